@@ -1,0 +1,158 @@
+#include "core/fs/atomic_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace veyra::AtomicFile {
+namespace {
+
+    FaultHook& faultHook()
+    {
+        static FaultHook hook;
+        return hook;
+    }
+
+    // True when the hook asks this step to fail; errno is set to its error.
+    bool injected(Step step)
+    {
+        auto& hook = faultHook();
+        if (!hook)
+            return false;
+        if (int error = hook(step)) {
+            errno = error;
+            return true;
+        }
+        return false;
+    }
+
+    bool writeAll(int fd, std::string_view bytes)
+    {
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            if (injected(Step::write))
+                return false;
+            ssize_t n = ::write(fd, data, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (n == 0) { // no progress: treat as a full device rather than spin
+                errno = ENOSPC;
+                return false;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool syncFolder(const std::filesystem::path& folder)
+    {
+        if (injected(Step::fsyncFolder))
+            return false;
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+        ::close(fd);
+        return ok;
+    }
+
+} // namespace
+
+void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+
+bool ensureFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+bool write(const std::filesystem::path& target, std::string_view bytes)
+{
+    const auto folder = target.parent_path();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (injected(Step::createTemp))
+        return false;
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // mkostemp creates the file with mode 0600
+    if (fd < 0)
+        return false;
+    const std::filesystem::path temp = pattern;
+
+    bool ok = writeAll(fd, bytes);
+    if (ok && (injected(Step::fsyncFile) || ::fsync(fd) != 0))
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && (injected(Step::rename) || ::rename(temp.c_str(), target.c_str()) != 0))
+        ok = false;
+    if (!ok) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    // The new file is in place; a failed folder sync only means it may not survive a power cut.
+    return syncFolder(folder);
+}
+
+ReadResult read(const std::filesystem::path& path, std::uintmax_t limit)
+{
+    ReadResult result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadResult::Status::missing
+                                                            : ReadResult::Status::unreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > limit) {
+        ::close(fd);
+        result.status = ReadResult::Status::unreadable;
+        return result;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
+            ::close(fd);
+            result.status = ReadResult::Status::unreadable;
+            return result;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    result.status = ReadResult::Status::ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+void keepAside(const std::filesystem::path& path)
+{
+    const std::filesystem::path aside = path.string() + ".unreadable";
+    const std::filesystem::path staging = path.string() + ".unreadable.new";
+    ::unlink(staging.c_str());
+    if (::link(path.c_str(), staging.c_str()) == 0) {
+        if (::rename(staging.c_str(), aside.c_str()) != 0)
+            ::unlink(staging.c_str());
+        return;
+    }
+    // No hard links here: move the file itself aside; the coming write puts a new one in its place.
+    ::rename(path.c_str(), aside.c_str());
+}
+
+} // namespace veyra::AtomicFile

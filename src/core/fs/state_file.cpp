@@ -1,0 +1,47 @@
+#include "core/fs/state_file.h"
+
+#include "core/fs/atomic_file.h"
+
+namespace veyra::StateFile {
+
+std::optional<nlohmann::json> readJson(const std::filesystem::path& path)
+{
+    auto file = AtomicFile::read(path);
+    if (file.status != AtomicFile::ReadResult::Status::ok)
+        return std::nullopt;
+    // nlohmann's parser is iterative, so deeply nested input cannot exhaust the stack.
+    auto value = nlohmann::json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> encode(const nlohmann::json& value)
+{
+    try {
+        return value.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool writeJson(const std::filesystem::path& path, const nlohmann::json& value,
+    const std::function<bool(const nlohmann::json&)>& accepts)
+{
+    auto bytes = encode(value);
+    if (!bytes)
+        return false;
+    if (!AtomicFile::ensureFolder(path.parent_path()))
+        return false;
+    auto current = AtomicFile::read(path);
+    if (current.status == AtomicFile::ReadResult::Status::unreadable) {
+        AtomicFile::keepAside(path);
+    } else if (current.status == AtomicFile::ReadResult::Status::ok) {
+        auto parsed = nlohmann::json::parse(current.bytes, nullptr, false);
+        if (parsed.is_discarded() || !accepts(parsed))
+            AtomicFile::keepAside(path);
+    }
+    return AtomicFile::write(path, *bytes);
+}
+
+} // namespace veyra::StateFile

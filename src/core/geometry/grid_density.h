@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/util/enum_strings.h"
+
+namespace veyra {
+
+// The density setting of the grid; its raw strings are what the settings store holds.
+enum class GridDensity { automatic, compact, standard, spacious };
+
+template <>
+struct EnumTraits<GridDensity> {
+    static constexpr std::array<EnumCase<GridDensity>, 4> cases { {
+        { GridDensity::automatic, "automatic", "自动（按屏幕）" },
+        { GridDensity::compact, "compact", "紧凑" },
+        { GridDensity::standard, "standard", "标准" },
+        { GridDensity::spacious, "spacious", "宽松" },
+    } };
+};
+
+} // namespace veyra

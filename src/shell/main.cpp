@@ -1,0 +1,11 @@
+#include <cstdio>
+
+namespace {
+constexpr const char* usage = "usage: veyra [--check]";
+}
+
+int main()
+{
+    std::puts(usage);
+    return 0;
+}
