@@ -18,7 +18,8 @@ public:
             // With repetitions the median aggregate wins over single runs of the same name.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
-            const std::string name = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
+            const std::string name
+                = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
             if (run.run_type == Run::RT_Aggregate || !times.count(name))
                 times[name] = run.GetAdjustedRealTime() * unitSeconds(run.time_unit);
         }

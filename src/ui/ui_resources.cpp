@@ -2,7 +2,10 @@
 
 #include <QtCore/qresource.h>
 
-static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(veyra_ui); }
+static void initResourcesOutsideNamespace()
+{
+    Q_INIT_RESOURCE(veyra_ui);
+}
 
 namespace veyra {
 

@@ -8,28 +8,28 @@
 namespace veyra::Catalog {
 namespace {
 
-    long clampIndex(long index, std::size_t count)
-    {
-        return std::clamp<long>(index, 0, static_cast<long>(count));
-    }
+long clampIndex(long index, std::size_t count)
+{
+    return std::clamp<long>(index, 0, static_cast<long>(count));
+}
 
-    Layout::const_iterator findKey(const Layout& nodes, const std::string& key)
-    {
-        return std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.key() == key; });
-    }
+Layout::const_iterator findKey(const Layout& nodes, const std::string& key)
+{
+    return std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) { return n.key() == key; });
+}
 
-    Layout::iterator findFolder(Layout& nodes, const std::string& id)
-    {
-        return std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) {
-            const auto* f = n.asFolder();
-            return f && f->id == id;
-        });
-    }
+Layout::iterator findFolder(Layout& nodes, const std::string& id)
+{
+    return std::find_if(nodes.begin(), nodes.end(), [&](const Node& n) {
+        const auto* f = n.asFolder();
+        return f && f->id == id;
+    });
+}
 
-    bool contains(const std::vector<std::string>& paths, const std::string& path)
-    {
-        return std::find(paths.begin(), paths.end(), path) != paths.end();
-    }
+bool contains(const std::vector<std::string>& paths, const std::string& path)
+{
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
 
 } // namespace
 

@@ -7,7 +7,10 @@
 
 namespace veyra::Store {
 
-std::filesystem::path fileURL() { return dataFolder() / "layout.json"; }
+std::filesystem::path fileURL()
+{
+    return dataFolder() / "layout.json";
+}
 
 Layout load()
 {

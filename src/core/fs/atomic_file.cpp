@@ -5,69 +5,76 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
 namespace veyra::AtomicFile {
 namespace {
 
-    FaultHook& faultHook()
-    {
-        static FaultHook hook;
-        return hook;
-    }
+// Bytes handed to one write(2) call; larger contents take several rounds.
+constexpr std::size_t writeChunk = 256 * 1024;
 
-    // True when the hook asks this step to fail; errno is set to its error.
-    bool injected(Step step)
-    {
-        auto& hook = faultHook();
-        if (!hook)
-            return false;
-        if (int error = hook(step)) {
-            errno = error;
-            return true;
-        }
+FaultHook& faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+// True when the hook asks this step to fail; errno is set to its error.
+bool injected(Step step)
+{
+    auto& hook = faultHook();
+    if (!hook)
         return false;
-    }
-
-    bool writeAll(int fd, std::string_view bytes)
-    {
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            if (injected(Step::write))
-                return false;
-            ssize_t n = ::write(fd, data, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            if (n == 0) { // no progress: treat as a full device rather than spin
-                errno = ENOSPC;
-                return false;
-            }
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
+    if (int error = hook(step)) {
+        errno = error;
         return true;
     }
+    return false;
+}
 
-    bool syncFolder(const std::filesystem::path& folder)
-    {
-        if (injected(Step::fsyncFolder))
+bool writeAll(int fd, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        if (injected(Step::write))
             return false;
-        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        ssize_t n = ::write(fd, data, std::min(left, writeChunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
-        bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
-        ::close(fd);
-        return ok;
+        }
+        if (n == 0) { // no progress: treat as a full device rather than spin
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool syncFolder(const std::filesystem::path& folder)
+{
+    if (injected(Step::fsyncFolder))
+        return false;
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    ::close(fd);
+    return ok;
+}
 
 } // namespace
 
-void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+void setFaultHook(FaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
 
 bool ensureFolder(const std::filesystem::path& folder)
 {
@@ -113,8 +120,9 @@ ReadResult read(const std::filesystem::path& path, std::uintmax_t limit)
                                                             : ReadResult::Status::unreadable;
         return result;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > limit) {
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<std::uintmax_t>(info.st_size) > limit) {
         ::close(fd);
         result.status = ReadResult::Status::unreadable;
         return result;

@@ -4,16 +4,21 @@
 
 namespace veyra::StateFile {
 
+std::optional<nlohmann::json> parse(std::string_view bytes)
+{
+    // nlohmann's parser is iterative, so deeply nested input cannot exhaust the stack.
+    auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<nlohmann::json> readJson(const std::filesystem::path& path)
 {
     auto file = AtomicFile::read(path);
     if (file.status != AtomicFile::ReadResult::Status::ok)
         return std::nullopt;
-    // nlohmann's parser is iterative, so deeply nested input cannot exhaust the stack.
-    auto value = nlohmann::json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    return parse(file.bytes);
 }
 
 std::optional<std::string> encode(const nlohmann::json& value)
@@ -37,8 +42,8 @@ bool writeJson(const std::filesystem::path& path, const nlohmann::json& value,
     if (current.status == AtomicFile::ReadResult::Status::unreadable) {
         AtomicFile::keepAside(path);
     } else if (current.status == AtomicFile::ReadResult::Status::ok) {
-        auto parsed = nlohmann::json::parse(current.bytes, nullptr, false);
-        if (parsed.is_discarded() || !accepts(parsed))
+        auto parsed = parse(current.bytes);
+        if (!parsed || !accepts(*parsed))
             AtomicFile::keepAside(path);
     }
     return AtomicFile::write(path, *bytes);

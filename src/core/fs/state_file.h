@@ -9,6 +9,9 @@
 
 namespace veyra::StateFile {
 
+// Parses JSON text; absent when it is not JSON (including bytes that are not UTF-8).
+std::optional<nlohmann::json> parse(std::string_view bytes);
+
 // The parsed document; absent when the file is missing, unreadable, too large or not JSON
 // (including bytes that are not UTF-8).
 std::optional<nlohmann::json> readJson(const std::filesystem::path& path);

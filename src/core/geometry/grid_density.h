@@ -7,8 +7,7 @@ namespace veyra {
 // The density setting of the grid; its raw strings are what the settings store holds.
 enum class GridDensity { automatic, compact, standard, spacious };
 
-template <>
-struct EnumTraits<GridDensity> {
+template <> struct EnumTraits<GridDensity> {
     static constexpr std::array<EnumCase<GridDensity>, 4> cases { {
         { GridDensity::automatic, "automatic", "自动（按屏幕）" },
         { GridDensity::compact, "compact", "紧凑" },

@@ -7,8 +7,7 @@ namespace veyra {
 // Light, dark, or whatever the desktop uses, for the launcher window only.
 enum class AppearanceMode { system, dark, light };
 
-template <>
-struct EnumTraits<AppearanceMode> {
+template <> struct EnumTraits<AppearanceMode> {
     static constexpr std::array<EnumCase<AppearanceMode>, 3> cases { {
         { AppearanceMode::system, "system", "跟随系统" },
         { AppearanceMode::dark, "dark", "深色" },

@@ -14,41 +14,41 @@
 namespace veyra {
 namespace {
 
-    std::string lowered(std::string text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-        return text;
-    }
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 
-    // The leading integer of a string, as strtoll reads it; 0 when there is none.
-    std::int64_t leadingInteger(const std::string& text)
-    {
-        errno = 0;
-        long long n = std::strtoll(text.c_str(), nullptr, 10);
-        if (errno == ERANGE)
-            return n < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-        return n;
-    }
+// The leading integer of a string, as strtoll reads it; 0 when there is none.
+std::int64_t leadingInteger(const std::string& text)
+{
+    errno = 0;
+    long long n = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE)
+        return n < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return n;
+}
 
-    std::int64_t clampedInteger(double d)
-    {
-        if (std::isnan(d))
-            return 0;
-        if (d >= 9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::max();
-        if (d <= -9.2233720368547758e18)
-            return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(d);
-    }
+std::int64_t clampedInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
 
-    std::string fileSignature(const std::filesystem::path& file)
-    {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0)
-            return "absent";
-        return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":"
-            + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-    }
+std::string fileSignature(const std::filesystem::path& file)
+{
+    struct stat info { };
+    if (::stat(file.c_str(), &info) != 0)
+        return "absent";
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":"
+        + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
 
 } // namespace
 
@@ -124,14 +124,20 @@ std::optional<DefaultsStore::Value> MemoryDefaultsStore::userValue(const std::st
     return std::nullopt;
 }
 
-void MemoryDefaultsStore::setUserValue(const std::string& key, const Value& value) { values[key] = value; }
+void MemoryDefaultsStore::setUserValue(const std::string& key, const Value& value)
+{
+    values[key] = value;
+}
 
 JsonDefaultsStore::JsonDefaultsStore(std::filesystem::path path)
     : file(std::move(path))
 {
 }
 
-std::filesystem::path JsonDefaultsStore::defaultFile() { return configFolder() / "settings.json"; }
+std::filesystem::path JsonDefaultsStore::defaultFile()
+{
+    return configFolder() / "settings.json";
+}
 
 void JsonDefaultsStore::refresh() const
 {

@@ -5,9 +5,15 @@
 
 namespace veyra::HiddenApps {
 
-std::filesystem::path fileURL() { return Recents::supportRoot() / "hidden.json"; }
+std::filesystem::path fileURL()
+{
+    return Recents::supportRoot() / "hidden.json";
+}
 
-std::vector<std::string> load() { return JsonLists::readPaths(fileURL()); }
+std::vector<std::string> load()
+{
+    return JsonLists::readPaths(fileURL());
+}
 
 void hide(const std::string& path)
 {
@@ -24,7 +30,10 @@ void unhide(const std::string& path)
     JsonLists::writePaths(fileURL(), hidden);
 }
 
-void unhideAll() { JsonLists::writePaths(fileURL(), {}); }
+void unhideAll()
+{
+    JsonLists::writePaths(fileURL(), {});
+}
 
 void prune(const std::unordered_set<std::string>& installed)
 {

@@ -5,25 +5,24 @@
 namespace veyra::Preferences {
 namespace {
 
-    struct Registry {
-        std::shared_ptr<DefaultsStore> store;
-        bool didRegisterDefaults = false;
-    };
+struct Registry {
+    std::shared_ptr<DefaultsStore> store;
+    bool didRegisterDefaults = false;
+};
 
-    Registry& registry()
-    {
-        static Registry r;
-        return r;
-    }
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
 
-    template <class E>
-    E parsedOrFirst(const std::optional<std::string>& text)
-    {
-        if (text)
-            if (auto value = fromRaw<E>(*text))
-                return *value;
-        return allCases<E>()[0];
-    }
+template <class E> E parsedOrFirst(const std::optional<std::string>& text)
+{
+    if (text)
+        if (auto value = fromRaw<E>(*text))
+            return *value;
+    return allCases<E>()[0];
+}
 
 } // namespace
 
@@ -69,29 +68,44 @@ void registerDefaults()
         s.setString(Keys::gridDensity, "automatic");
 }
 
-bool didShowWelcome() { return store().boolForKey(Keys::didShowWelcome); }
-void setDidShowWelcome(bool value) { store().setBool(Keys::didShowWelcome, value); }
+bool didShowWelcome()
+{
+    return store().boolForKey(Keys::didShowWelcome);
+}
+void setDidShowWelcome(bool value)
+{
+    store().setBool(Keys::didShowWelcome, value);
+}
 
 bool showRecents()
 {
     registerDefaults();
     return store().boolForKey(Keys::showRecents);
 }
-void setShowRecents(bool value) { store().setBool(Keys::showRecents, value); }
+void setShowRecents(bool value)
+{
+    store().setBool(Keys::showRecents, value);
+}
 
 std::int64_t recentsMaxCount()
 {
     registerDefaults();
     return store().integerForKey(Keys::recentsMaxCount);
 }
-void setRecentsMaxCount(std::int64_t value) { store().setInteger(Keys::recentsMaxCount, value < 1 ? 0 : value); }
+void setRecentsMaxCount(std::int64_t value)
+{
+    store().setInteger(Keys::recentsMaxCount, value < 1 ? 0 : value);
+}
 
 GridDensity gridDensity()
 {
     registerDefaults();
     return parsedOrFirst<GridDensity>(store().stringForKey(Keys::gridDensity));
 }
-void setGridDensity(GridDensity value) { store().setString(Keys::gridDensity, std::string(rawValue(value))); }
+void setGridDensity(GridDensity value)
+{
+    store().setString(Keys::gridDensity, std::string(rawValue(value)));
+}
 
 ScreenPlacement screenPlacement()
 {
@@ -136,13 +150,19 @@ bool showInDock()
     registerDefaults();
     return store().boolForKey(Keys::showInDock);
 }
-void setShowInDock(bool value) { store().setBool(Keys::showInDock, value); }
+void setShowInDock(bool value)
+{
+    store().setBool(Keys::showInDock, value);
+}
 
 bool includeDesktopEntries()
 {
     auto& s = store();
     return s.object(Keys::includeDesktopEntries) ? s.boolForKey(Keys::includeDesktopEntries) : true;
 }
-void setIncludeDesktopEntries(bool value) { store().setBool(Keys::includeDesktopEntries, value); }
+void setIncludeDesktopEntries(bool value)
+{
+    store().setBool(Keys::includeDesktopEntries, value);
+}
 
 } // namespace veyra::Preferences

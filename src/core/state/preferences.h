@@ -14,16 +14,16 @@ namespace veyra::Preferences {
 enum class ScreenPlacement { mouse, main, last };
 
 namespace Keys {
-    inline constexpr const char* didShowWelcome = "vorela.didShowWelcome";
-    inline constexpr const char* showRecents = "vorela.showRecents";
-    inline constexpr const char* recentsMaxCount = "vorela.recentsMaxCount";
-    inline constexpr const char* gridDensity = "vorela.gridDensity";
-    inline constexpr const char* screenPlacement = "vorela.screenPlacement";
-    inline constexpr const char* lastScreenNumber = "vorela.lastScreenNumber";
-    inline constexpr const char* appearanceMode = "vorela.appearanceMode";
-    inline constexpr const char* showInDock = "vorela.showInDock";
-    inline constexpr const char* includeDesktopEntries = "vorela.includeDesktopEntries";
-    inline constexpr const char* densityMigrated = "vorela.gridDensityAutoMigrated.v1";
+inline constexpr const char* didShowWelcome = "vorela.didShowWelcome";
+inline constexpr const char* showRecents = "vorela.showRecents";
+inline constexpr const char* recentsMaxCount = "vorela.recentsMaxCount";
+inline constexpr const char* gridDensity = "vorela.gridDensity";
+inline constexpr const char* screenPlacement = "vorela.screenPlacement";
+inline constexpr const char* lastScreenNumber = "vorela.lastScreenNumber";
+inline constexpr const char* appearanceMode = "vorela.appearanceMode";
+inline constexpr const char* showInDock = "vorela.showInDock";
+inline constexpr const char* includeDesktopEntries = "vorela.includeDesktopEntries";
+inline constexpr const char* densityMigrated = "vorela.gridDensityAutoMigrated.v1";
 } // namespace Keys
 
 // The store behind every setting: the settings file unless a test installed another. Installing a
@@ -59,8 +59,7 @@ void setIncludeDesktopEntries(bool value);
 } // namespace veyra::Preferences
 
 namespace veyra {
-template <>
-struct EnumTraits<Preferences::ScreenPlacement> {
+template <> struct EnumTraits<Preferences::ScreenPlacement> {
     static constexpr std::array<EnumCase<Preferences::ScreenPlacement>, 3> cases { {
         { Preferences::ScreenPlacement::mouse, "mouse", "鼠标所在屏幕" },
         { Preferences::ScreenPlacement::main, "main", "主屏幕" },

@@ -8,25 +8,46 @@
 namespace veyra::Recents {
 namespace {
 
-    std::filesystem::path recentsFile() { return supportRoot() / "recents.json"; }
-    std::filesystem::path pinnedFile() { return supportRoot() / "pinned.json"; }
-    std::filesystem::path countsFile() { return supportRoot() / "launch-counts.json"; }
+std::filesystem::path recentsFile()
+{
+    return supportRoot() / "recents.json";
+}
+std::filesystem::path pinnedFile()
+{
+    return supportRoot() / "pinned.json";
+}
+std::filesystem::path countsFile()
+{
+    return supportRoot() / "launch-counts.json";
+}
 
-    void moveToFront(std::vector<std::string>& list, const std::string& path, std::size_t cap)
-    {
-        std::erase(list, path);
-        list.insert(list.begin(), path);
-        if (list.size() > cap)
-            list.resize(cap);
-    }
+void moveToFront(std::vector<std::string>& list, const std::string& path, std::size_t cap)
+{
+    std::erase(list, path);
+    list.insert(list.begin(), path);
+    if (list.size() > cap)
+        list.resize(cap);
+}
 
 } // namespace
 
-std::filesystem::path supportRoot() { return dataFolder(); }
+std::filesystem::path supportRoot()
+{
+    return dataFolder();
+}
 
-std::vector<std::string> load() { return JsonLists::readPaths(recentsFile()); }
-std::vector<std::string> loadPinned() { return JsonLists::readPaths(pinnedFile()); }
-JsonLists::Counts launchCounts() { return JsonLists::readCounts(countsFile()); }
+std::vector<std::string> load()
+{
+    return JsonLists::readPaths(recentsFile());
+}
+std::vector<std::string> loadPinned()
+{
+    return JsonLists::readPaths(pinnedFile());
+}
+JsonLists::Counts launchCounts()
+{
+    return JsonLists::readCounts(countsFile());
+}
 
 bool isPinned(const std::string& path)
 {

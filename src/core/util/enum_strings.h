@@ -8,8 +8,7 @@
 
 namespace veyra {
 
-template <class E>
-struct EnumCase {
+template <class E> struct EnumCase {
     E value;
     std::string_view raw;
     std::string_view title;
@@ -18,8 +17,7 @@ struct EnumCase {
 template <class E>
 struct EnumTraits; // specialized next to each enumeration: static constexpr std::array cases
 
-template <class E>
-constexpr auto allCases()
+template <class E> constexpr auto allCases()
 {
     constexpr auto& cases = EnumTraits<E>::cases;
     std::array<E, cases.size()> values {};
@@ -28,8 +26,7 @@ constexpr auto allCases()
     return values;
 }
 
-template <class E>
-constexpr std::string_view rawValue(E value)
+template <class E> constexpr std::string_view rawValue(E value)
 {
     for (const auto& c : EnumTraits<E>::cases)
         if (c.value == value)
@@ -37,8 +34,7 @@ constexpr std::string_view rawValue(E value)
     return {};
 }
 
-template <class E>
-constexpr std::string_view title(E value)
+template <class E> constexpr std::string_view title(E value)
 {
     for (const auto& c : EnumTraits<E>::cases)
         if (c.value == value)
@@ -47,8 +43,7 @@ constexpr std::string_view title(E value)
 }
 
 // Exact match, no case folding or trimming; absent for text that names no case.
-template <class E>
-constexpr std::optional<E> fromRaw(std::string_view raw)
+template <class E> constexpr std::optional<E> fromRaw(std::string_view raw)
 {
     for (const auto& c : EnumTraits<E>::cases)
         if (c.raw == raw)
