@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/geometry/rect.h"
 #include "core/util/enum_strings.h"
 
 namespace veyra {
@@ -15,5 +16,10 @@ template <> struct EnumTraits<GridDensity> {
         { GridDensity::spacious, "spacious", "宽松" },
     } };
 };
+
+// The density a page of this size is laid out with: any preference but `automatic` is returned as it
+// is; `automatic` picks compact, standard or spacious by the page's area (each side counted as at least
+// one point). Never returns `automatic`.
+GridDensity resolvedDensity(Size page, GridDensity preference);
 
 } // namespace veyra
