@@ -1,0 +1,419 @@
+#include "platform/bundles/info_plist.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veyra {
+
+namespace {
+
+constexpr const char* infoPlistPath = "/Contents/Info.plist";
+constexpr const char* resourcesPath = "/Contents/Resources/";
+constexpr const char* stringsFileName = ".lproj/InfoPlist.strings";
+
+// The whole file, or absent when it is not a readable regular file within the size cap. Opened
+// non-blocking so that a FIFO in place of a property list cannot stall the caller.
+std::optional<std::string> readCapped(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st { };
+    std::optional<std::string> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0
+        && static_cast<std::size_t>(st.st_size) <= InfoPlist::maxFileBytes) {
+        std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        // A file that shrank while being read is taken as far as it went.
+        bytes.resize(done);
+        if (!failed)
+            result = std::move(bytes);
+    }
+    ::close(fd);
+    return result;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(u));
+    }
+    return out;
+}
+
+// Strings files come in UTF-16 as often as in UTF-8; without a byte-order mark, a zero byte among
+// the first two tells UTF-16 and its byte order.
+std::string decodeText(std::string_view bytes)
+{
+    if (bytes.size() >= 2) {
+        const auto a = static_cast<unsigned char>(bytes[0]);
+        const auto b = static_cast<unsigned char>(bytes[1]);
+        if (a == 0xFE && b == 0xFF)
+            return utf16ToUtf8(bytes.substr(2), true);
+        if (a == 0xFF && b == 0xFE)
+            return utf16ToUtf8(bytes.substr(2), false);
+        if (a == 0 && b != 0)
+            return utf16ToUtf8(bytes, true);
+        if (a != 0 && b == 0)
+            return utf16ToUtf8(bytes, false);
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return std::string(bytes.substr(3));
+    return std::string(bytes);
+}
+
+// The old text form: a sequence of `key = value;` with quoted or bare words and C comments.
+class StringsParser {
+public:
+    explicit StringsParser(std::string_view text)
+        : text(text)
+    {
+    }
+
+    bool parse(std::map<std::string, std::string, std::less<>>& out)
+    {
+        // A strings file may also wrap its pairs in one pair of braces.
+        skipSpace();
+        bool braced = false;
+        if (pos < text.size() && text[pos] == '{') {
+            braced = true;
+            ++pos;
+        }
+        while (true) {
+            skipSpace();
+            if (pos >= text.size())
+                return !braced;
+            if (braced && text[pos] == '}') {
+                ++pos;
+                skipSpace();
+                return pos >= text.size();
+            }
+            std::string key;
+            std::string value;
+            if (!word(key))
+                return false;
+            skipSpace();
+            if (pos < text.size() && text[pos] == '=') {
+                ++pos;
+                skipSpace();
+                if (!word(value))
+                    return false;
+                skipSpace();
+            } else {
+                value = key;
+            }
+            if (pos >= text.size() || text[pos] != ';')
+                return false;
+            ++pos;
+            out.insert_or_assign(std::move(key), std::move(value));
+        }
+    }
+
+private:
+    void skipSpace()
+    {
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++pos;
+            } else if (text.substr(pos, 2) == "//") {
+                const auto end = text.find('\n', pos);
+                pos = end == std::string_view::npos ? text.size() : end + 1;
+            } else if (text.substr(pos, 2) == "/*") {
+                const auto end = text.find("*/", pos + 2);
+                pos = end == std::string_view::npos ? text.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    static bool bareChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool word(std::string& out)
+    {
+        if (pos >= text.size())
+            return false;
+        if (text[pos] != '"') {
+            const std::size_t start = pos;
+            while (pos < text.size() && bareChar(text[pos]))
+                ++pos;
+            out = std::string(text.substr(start, pos - start));
+            return pos > start;
+        }
+        ++pos;
+        while (pos < text.size()) {
+            const char c = text[pos++];
+            if (c == '"')
+                return true;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos >= text.size())
+                return false;
+            const char e = text[pos++];
+            switch (e) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'U':
+            case 'u': {
+                char32_t code = 0;
+                int digits = 0;
+                while (digits < 4 && pos < text.size() && hexValue(text[pos]) >= 0) {
+                    code = code * 16 + static_cast<char32_t>(hexValue(text[pos++]));
+                    ++digits;
+                }
+                if (digits == 0)
+                    return false;
+                appendUtf8(out, (code >= 0xD800 && code <= 0xDFFF) ? char32_t(0xFFFD) : code);
+                break;
+            }
+            default:
+                out += e;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+
+} // namespace
+
+std::optional<InfoPlist> InfoPlist::parse(std::string_view bytes)
+{
+    if (bytes.empty() || bytes.size() > maxFileBytes)
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    std::unique_ptr<void, PlistFree> root(raw);
+    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
+        return std::nullopt;
+    InfoPlist result;
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(root.get(), &it);
+    if (!it)
+        return result;
+    while (true) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(root.get(), it, &key, &value);
+        if (!key)
+            break;
+        if (value && plist_get_node_type(value) == PLIST_STRING) {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(value, &length);
+            if (text)
+                result.strings.insert_or_assign(std::string(key), std::string(text, length));
+        }
+        std::free(key);
+    }
+    std::free(it);
+    return result;
+}
+
+std::optional<InfoPlist> InfoPlist::readFile(const std::string& filePath)
+{
+    const auto bytes = readCapped(filePath);
+    if (!bytes)
+        return std::nullopt;
+    return parse(*bytes);
+}
+
+std::optional<InfoPlist> InfoPlist::read(const std::string& bundlePath)
+{
+    return readFile(bundlePath + infoPlistPath);
+}
+
+std::optional<InfoPlist> InfoPlist::parseStrings(std::string_view bytes)
+{
+    if (bytes.size() > maxFileBytes)
+        return std::nullopt;
+    InfoPlist result;
+    const std::string text = decodeText(bytes);
+    StringsParser parser(text);
+    if (!parser.parse(result.strings))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<InfoPlist> InfoPlist::readLocalized(
+    const std::string& bundlePath, const std::vector<std::string>& languages)
+{
+    for (const auto& language : languages) {
+        const auto bytes = readCapped(bundlePath + resourcesPath + language + stringsFileName);
+        if (!bytes)
+            continue;
+        // Built bundles carry their strings files as property lists; hand-written ones use the old
+        // text form. Try the property list first, since the text form would not reject XML quickly.
+        if (bytes->starts_with("bplist") || bytes->find("<plist") != std::string::npos) {
+            if (auto list = parse(*bytes))
+                return list;
+        }
+        if (auto list = parseStrings(*bytes))
+            return list;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> InfoPlist::string(const char* key) const
+{
+    if (!key)
+        return std::nullopt;
+    auto it = strings.find(std::string_view(key));
+    if (it == strings.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> InfoPlist::languagesFor(std::string_view locale)
+{
+    // "ll_RR.codeset@modifier": only language and region matter for a folder name.
+    const auto cut = locale.find_first_of(".@");
+    if (cut != std::string_view::npos)
+        locale = locale.substr(0, cut);
+    if (locale.empty() || locale == "C" || locale == "POSIX")
+        return { "en", "English", "Base" };
+    std::vector<std::string> out;
+    auto add = [&](std::string name) {
+        for (const auto& have : out)
+            if (have == name)
+                return;
+        out.push_back(std::move(name));
+    };
+    const auto sep = locale.find_first_of("_-");
+    const std::string language(locale.substr(0, sep));
+    const std::string region(sep == std::string_view::npos ? "" : locale.substr(sep + 1));
+    if (!region.empty()) {
+        add(language + "_" + region);
+        add(language + "-" + region);
+    }
+    if (language == "zh") {
+        const bool traditional = region == "TW" || region == "HK" || region == "MO" || region == "Hant";
+        add(traditional ? "zh-Hant" : "zh-Hans");
+        add(traditional ? "zh_TW" : "zh_CN");
+    }
+    add(language);
+    if (language == "en")
+        add("English");
+    return out;
+}
+
+std::vector<std::string> InfoPlist::userLanguages()
+{
+    std::vector<std::string> out;
+    auto merge = [&](const std::vector<std::string>& more) {
+        for (const auto& name : more) {
+            bool have = false;
+            for (const auto& existing : out)
+                have = have || existing == name;
+            if (!have)
+                out.push_back(name);
+        }
+    };
+    // LANGUAGE is a colon-separated preference list and only counts when a real locale is set.
+    std::string_view locale;
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    const char* preferred = std::getenv("LANGUAGE");
+    if (preferred && *preferred && !locale.empty() && locale != "C" && locale != "POSIX") {
+        std::string_view list(preferred);
+        while (!list.empty()) {
+            const auto colon = list.find(':');
+            const auto item = list.substr(0, colon);
+            if (!item.empty())
+                merge(languagesFor(item));
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+    }
+    merge(languagesFor(locale));
+    return out;
+}
+
+} // namespace veyra
