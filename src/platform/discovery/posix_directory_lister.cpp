@@ -1,5 +1,6 @@
 #include "platform/discovery/posix_directory_lister.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,6 +42,8 @@ bool PosixDirectoryLister::list(const std::string& folder, std::vector<Directory
         entries.push_back({ name, kind });
     }
     ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+        [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Directory listing straight from the directory: one readdir pass per folder, entry types from d_type,
-// lstat only when the file system does not report a type. Any thread.
+// lstat only when the file system does not report a type. Entries come sorted by their bytes: the
+// order readdir gives is the file system's hash order, and the first of two copies of an app must not
+// depend on it. Any thread.
 
 #include "core/discovery/directory_lister.h"
 
