@@ -24,6 +24,15 @@ DiscoveryRoots DiscoveryRoots::standard(const std::string& home)
     return roots;
 }
 
+std::vector<BundleFacts> AppSources::bundleFactsForAll(const std::vector<std::string>& paths) const
+{
+    std::vector<BundleFacts> out;
+    out.reserve(paths.size());
+    for (const auto& path : paths)
+        out.push_back(bundleFacts(path));
+    return out;
+}
+
 AppIndex::AppIndex(std::shared_ptr<const AppSources> sources)
     : sources(std::move(sources))
 {
@@ -47,20 +56,30 @@ std::vector<IndexedApp> AppIndex::collect(const std::string& excluding, const Ap
         if (lister.kindAt(location) != EntryKind::missing)
             found.push_back(location);
 
+    // A path seen twice is the same bundle with the same identifier, so repeats can go before the
+    // facts are read; that lets the sources read all the facts in one batch.
     std::unordered_set<std::string> seenPaths;
-    std::unordered_set<std::string> seenIdentifiers;
-    std::vector<IndexedApp> result;
-    result.reserve(found.size());
+    std::vector<std::string> locations;
+    std::vector<std::string> paths;
     for (const auto& location : found) {
         std::string path = AppPaths::standardized(location);
-        if (path == excluding || seenPaths.count(path))
+        if (path == excluding || !seenPaths.insert(path).second)
             continue;
-        BundleFacts facts = sources.bundleFacts(location);
-        if (facts.identifier && !seenIdentifiers.insert(*facts.identifier).second)
+        locations.push_back(location);
+        paths.push_back(std::move(path));
+    }
+    std::vector<BundleFacts> facts = sources.bundleFactsForAll(locations);
+    facts.resize(locations.size());
+
+    std::unordered_set<std::string> seenIdentifiers;
+    std::vector<IndexedApp> result;
+    result.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto& identifier = facts[i].identifier;
+        if (identifier && !seenIdentifiers.insert(*identifier).second)
             continue;
-        seenPaths.insert(path);
-        std::string name = displayName(path, facts);
-        result.emplace_back(std::move(path), std::move(name), std::move(facts.identifier));
+        std::string name = displayName(paths[i], facts[i]);
+        result.emplace_back(std::move(paths[i]), std::move(name), std::move(identifier));
     }
 
     // Desktop applications follow the bundles and share their de-duplication, so a bundle and a

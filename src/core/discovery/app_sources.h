@@ -45,6 +45,9 @@ public:
     virtual const DirectoryLister& lister() const = 0;
     virtual DiscoveryRoots roots() const = 0;
     virtual BundleFacts bundleFacts(const std::string& path) const = 0;
+    // The facts of several bundles, in the order given. By default one bundleFacts call each; a source
+    // may read them side by side.
+    virtual std::vector<BundleFacts> bundleFactsForAll(const std::vector<std::string>& paths) const;
     // Empty when desktop entries are left out.
     virtual std::vector<DesktopApp> desktopApps() const = 0;
     // Where the running program's own bundle is: the ".app" folder that holds its executable, else

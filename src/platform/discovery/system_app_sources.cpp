@@ -4,12 +4,23 @@
 #include "platform/bundles/info_plist.h"
 #include "platform/discovery/desktop_entries.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <pwd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace veyra {
+
+namespace {
+// Below this many bundles per thread, starting threads costs more than it saves.
+constexpr std::size_t bundlesPerThread = 128;
+constexpr unsigned maxReaderThreads = 4;
+constexpr std::size_t bundlesPerClaim = 16;
+} // namespace
 
 SystemAppSources::SystemAppSources(DiscoveryRoots roots, bool includeDesktopEntries)
     : discoveryRoots(std::move(roots))
@@ -42,6 +53,32 @@ std::string SystemAppSources::executablePath()
     if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
         return {};
     return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+std::vector<BundleFacts> SystemAppSources::bundleFactsForAll(const std::vector<std::string>& paths) const
+{
+    std::vector<BundleFacts> out(paths.size());
+    std::atomic<std::size_t> next { 0 };
+    auto work = [&] {
+        for (std::size_t start; (start = next.fetch_add(bundlesPerClaim)) < paths.size();)
+            for (std::size_t i = start; i < std::min(start + bundlesPerClaim, paths.size()); ++i)
+                out[i] = bundles.read(paths[i]);
+    };
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const auto wanted
+        = std::min<std::size_t>({ maxReaderThreads, hardware, paths.size() / bundlesPerThread });
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the calling thread still reads whatever the helpers do not
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return out;
 }
 
 std::vector<DesktopApp> SystemAppSources::desktopApps() const

@@ -24,6 +24,8 @@ public:
     const DirectoryLister& lister() const override { return posixLister; }
     DiscoveryRoots roots() const override { return discoveryRoots; }
     BundleFacts bundleFacts(const std::string& path) const override { return bundles.read(path); }
+    // Reads on a few threads at once when there are many: parsing dominates a first scan.
+    std::vector<BundleFacts> bundleFactsForAll(const std::vector<std::string>& paths) const override;
     std::vector<DesktopApp> desktopApps() const override;
     std::string ownBundlePath() const override;
 
