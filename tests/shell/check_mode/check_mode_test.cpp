@@ -191,7 +191,7 @@ TEST_F(CheckModeProcess, HostileBundleFilesAreReadAsAbsent)
         "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><integer>7</integer></dict></plist>");
     tree.file("home/Applications/Odd Twin.app/Contents/Info.plist",
         "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><integer>7</integer></dict></plist>");
-    tree.file("home/Applications/Garbage.app/Contents/Info.plist", "\x00\x01garbage");
+    tree.file("home/Applications/Garbage.app/Contents/Info.plist", "\x01\x02garbage \xff");
     EXPECT_EQ(run().out, "apps 4\nGarbage\nHuge\nOdd\nOdd Twin\n");
 }
 
