@@ -116,6 +116,40 @@ void BM_FirstCollect(benchmark::State& state)
     state.counters["apps"] = static_cast<double>(found);
 }
 
+// The same sources read one bundle after another, to show what the batch's threads buy.
+class OneThreadSources final : public AppSources {
+public:
+    explicit OneThreadSources(const SystemAppSources& inner)
+        : inner(inner)
+    {
+    }
+    const DirectoryLister& lister() const override { return inner.lister(); }
+    DiscoveryRoots roots() const override { return inner.roots(); }
+    BundleFacts bundleFacts(const std::string& path) const override { return inner.bundleFacts(path); }
+    std::vector<DesktopApp> desktopApps() const override { return inner.desktopApps(); }
+    std::string ownBundlePath() const override { return inner.ownBundlePath(); }
+
+private:
+    const SystemAppSources& inner;
+};
+
+void BM_FirstCollectOneThread(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const SystemAppSources sources(roots(), false);
+        benchmark::DoNotOptimize(AppIndex::collect("", OneThreadSources(sources)));
+    }
+}
+
+void BM_RescanOneThread(benchmark::State& state)
+{
+    const SystemAppSources sources(roots(), false);
+    const OneThreadSources oneThread(sources);
+    AppIndex::collect("", oneThread);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppIndex::collect("", oneThread));
+}
+
 void BM_Rescan(benchmark::State& state)
 {
     const SystemAppSources sources(roots(), false);
@@ -155,6 +189,8 @@ void BM_DesktopEntries(benchmark::State& state)
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_FirstCollect)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_Rescan)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FirstCollectOneThread)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_RescanOneThread)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_DesktopEntries)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 
 double secondsOf(const std::function<void()>& work)
@@ -206,6 +242,11 @@ int main(int argc, char** argv)
     if (floor > 0 && rescan > 0)
         bench::printGoal("rescan / floor", rescan / floor, 1.5);
     bench::printGoal("cold first scan / 0.5 s", cold / coldScanGoalSeconds, 1);
+    const double firstOne = reporter.seconds("BM_FirstCollectOneThread/repeats:5/real_time");
+    const double rescanOne = reporter.seconds("BM_RescanOneThread/repeats:5/real_time");
+    if (floor > 0 && firstOne > 0 && rescanOne > 0)
+        std::printf("on one thread: first collect / floor %.2f, rescan / floor %.2f\n", firstOne / floor,
+            rescanOne / floor);
 
     fs::remove_all(benchRoot);
     return status;
