@@ -108,7 +108,7 @@ std::optional<double> DragSession::nextDeadline() const
 
 void DragSession::enterFolder(DragScene folder)
 {
-    if (mode != Mode::grid || !lifted)
+    if ((mode != Mode::grid && mode != Mode::intoFolder) || !lifted)
         return;
     scene = std::move(folder);
     mode = Mode::intoFolder;

@@ -90,7 +90,7 @@ public:
     // When `tick` next has something to do; absent when nothing is pending.
     std::optional<double> nextDeadline() const;
     // The folder opened on hover is now shown: the dragged application moves among its members and a
-    // drop inside the panel puts it there.
+    // drop inside the panel puts it there. May be called again with the folder's final geometry.
     void enterFolder(DragScene folder);
     // Ends the drag and says what to change. The session is idle afterwards.
     DropOutcome release(Point point);

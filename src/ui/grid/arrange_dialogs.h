@@ -1,0 +1,50 @@
+#pragma once
+// The modal questions the arranging asks: the folder name, the confirmation before moving an
+// application to the Trash, and the alert when that fails. Each is a replaceable function so tests
+// answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
+// thread only.
+
+#include "core/grid/tile_menu.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace veyra {
+
+struct ArrangeDialogs {
+    static constexpr const char* renameTitle = "重命名文件夹";
+    static constexpr const char* renameOk = "好";
+    static constexpr const char* renameCancel = "取消";
+    static constexpr const char* trashQuestionEnd = "”移到废纸篓吗？";
+    static constexpr const char* trashInformative = "应用会从这台 Mac 上移到废纸篓。";
+    static constexpr const char* trashConfirm = "移到废纸篓";
+    static constexpr const char* trashCancel = "取消";
+    static constexpr const char* trashFailedEnd = "”移到废纸篓。";
+    static constexpr const char* alertOk = "好";
+    static constexpr const char* trashFailedStart = "无法将“";
+
+    // The new name for a folder now called `current`; absent when the user cancels.
+    std::function<std::optional<QString>(const QString& current)> askFolderName;
+    // Whether to move the application called `name` to the Trash.
+    std::function<bool(const QString& name)> confirmTrash;
+    // Tells the user that `name` could not be moved to the Trash, and why.
+    std::function<void(const QString& name, const QString& reason)> trashFailed;
+    // Shows the tile menu at a global position; the index of the chosen item, absent when none.
+    std::function<std::optional<std::size_t>(const std::vector<TileMenuItem>& items, QPoint global)>
+        popUpMenu;
+
+    // Qt's input dialog, message boxes and menu, parented to `parent` (which must outlive them).
+    static ArrangeDialogs standard(QWidget* parent);
+
+    // The texts, shared by the standard dialogs and their tests.
+    static QString trashQuestion(const QString& name);
+    static QString trashFailure(const QString& name);
+};
+
+} // namespace veyra
