@@ -9,7 +9,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -40,6 +43,8 @@ constexpr int collationBits = 28;
 constexpr std::uint64_t recencyMax = (1ULL << recencyBits) - 1;
 constexpr std::uint64_t countMax = (1ULL << countBits) - 1;
 constexpr std::uint64_t collationMax = (1ULL << collationBits) - 1;
+constexpr int tierShift = 1 + countBits + recencyBits + collationBits;
+constexpr std::size_t tierCount = static_cast<std::size_t>(MatchTier::subsequence) + 1;
 
 struct Transliterators {
     std::unique_ptr<icu::Transliterator> script;
@@ -69,6 +74,24 @@ const Transliterators& transliterators()
         transliteratorStore.ascii = makeTransliterator(asciiRule);
     });
     return transliteratorStore;
+}
+
+// Equality of two byte ranges of the same length, inlined: a call per name to memcmp costs more
+// than the comparison of a typical name.
+inline bool sameBytes(const char* a, const char* b, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 bool isAscii(std::string_view text)
@@ -110,7 +133,6 @@ struct Entry {
     std::uint64_t mask = 0;
     std::uint32_t collationRank = 0;
     bool latinSame = true;
-    bool built = false; // false only while a name occurs twice among one call's missing names
 
     const std::string& latinForm() const { return latinSame ? folded : latin; }
 };
@@ -118,8 +140,9 @@ struct Entry {
 void joinWords(Entry& entry, const TextFold::Worded& worded)
 {
     for (const auto& w : worded.words) {
-        entry.joinedStarts.push_back(
-            static_cast<std::uint16_t>(std::min<std::size_t>(entry.joined.size(), 0xFFFF)));
+        if (entry.joined.size() + (w.end - w.begin) > std::numeric_limits<std::uint16_t>::max())
+            break;
+        entry.joinedStarts.push_back(static_cast<std::uint16_t>(entry.joined.size()));
         entry.joined.append(worded.text, w.begin, w.end - w.begin);
     }
 }
@@ -132,6 +155,40 @@ std::size_t heapBytes(const std::string& s)
 template <class T> std::size_t heapBytes(const std::vector<T>& v)
 {
     return v.capacity() * sizeof(T);
+}
+
+struct Standing {
+    bool pinned = false;
+    std::uint64_t countRank = countMax;
+    std::uint64_t recencyRank = recencyMax;
+};
+
+std::unordered_map<std::string_view, Standing> makeStandings(const std::vector<std::string>& recent,
+    const std::vector<std::string>& pinned, const JsonLists::Counts& launchCounts)
+{
+    std::unordered_map<std::string_view, Standing> out;
+    for (const auto& path : pinned)
+        out[path].pinned = true;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        auto& s = out[recent[i]];
+        s.recencyRank = std::min<std::uint64_t>(s.recencyRank, std::min<std::uint64_t>(i, recencyMax - 1));
+    }
+    // More launches rank first; a path never launched (or with a count of zero or less) ranks
+    // after all launched ones.
+    std::vector<std::int64_t> distinct;
+    for (const auto& [path, count] : launchCounts)
+        if (count > 0)
+            distinct.push_back(count);
+    std::sort(distinct.begin(), distinct.end(), std::greater<>());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (const auto& [path, count] : launchCounts) {
+        if (count <= 0)
+            continue;
+        const auto rank = static_cast<std::uint64_t>(
+            std::lower_bound(distinct.begin(), distinct.end(), count, std::greater<>()) - distinct.begin());
+        out[path].countRank = std::min(rank, countMax - 1);
+    }
+    return out;
 }
 
 class Engine {
@@ -164,99 +221,174 @@ public:
 
     void clear()
     {
-        cache.clear();
-        previous.clear();
+        store.clear();
+        byName.clear();
+        slots.clear();
+        lastNames.clear();
+        ordered.clear();
         ranksStale = false;
+        orderStale = true;
     }
+
+    const Entry& entry(std::uint32_t index) const { return store[index]; }
 
     const Entry& entryFor(const std::string& name)
     {
-        auto it = cache.find(name);
-        if (it == cache.end()) {
-            if (cache.size() >= cacheCapacity)
+        auto it = byName.find(name);
+        if (it == byName.end()) {
+            if (byName.size() >= cacheCapacity)
                 clear();
-            it = cache.emplace(name, build(name)).first;
+            it = byName.emplace(name, static_cast<std::uint32_t>(store.size())).first;
+            store.push_back(build(name));
             ranksStale = true;
         }
-        return it->second;
+        return store[it->second];
     }
 
-    // The entries of one call's names, in order. Consecutive keystrokes pass the same names, so
-    // the previous call's entries are checked first, by comparing the names, before any hashing.
-    std::vector<const Entry*> entriesFor(const std::vector<NamedPath>& named)
+    // One name of the last list given to `slotsFor`: where it lies in `lastNames`, its entry and the
+    // entry's character mask, side by side so that a search runs through memory in order.
+    struct Slot {
+        std::size_t offset;
+        std::size_t length;
+        std::uint32_t entry;
+    };
+
+    // The same names in collation order (then list order), with what a search looks at first.
+    struct Ordered {
+        std::uint64_t mask;
+        std::uint32_t entry;
+        std::uint32_t index; // in the caller's list
+    };
+
+    // The call's names in collation order. Rebuilt only when the names or the ranks change.
+    const std::vector<Ordered>& orderedFor(const std::vector<NamedPath>& named)
     {
-        std::vector<const Entry*> entries(named.size());
-        std::vector<const std::string*> keys(named.size());
+        slotsFor(named);
+        refreshRanks();
+        if (orderStale) {
+            ordered.clear();
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                ordered.push_back(
+                    { store[slots[i].entry].mask, slots[i].entry, static_cast<std::uint32_t>(i) });
+            std::sort(ordered.begin(), ordered.end(), [&](const Ordered& a, const Ordered& b) {
+                const auto ra = store[a.entry].collationRank;
+                const auto rb = store[b.entry].collationRank;
+                return ra != rb ? ra < rb : a.index < b.index;
+            });
+            orderStale = false;
+        }
+        return ordered;
+    }
+
+    // The entries of one call's names, in order. Consecutive keystrokes pass the same names, so the
+    // last list is compared first, name by name, before any hashing.
+    const std::vector<Slot>& slotsFor(const std::vector<NamedPath>& named)
+    {
+        if (isLastList(named))
+            return slots;
+        std::vector<std::uint32_t> indexes(named.size());
         std::vector<std::size_t> missing;
-        const bool sameShape = previous.size() == named.size();
-        bool allReused = sameShape;
         for (std::size_t i = 0; i < named.size(); ++i) {
-            if (sameShape && *previous[i].first == named[i].second) {
-                keys[i] = previous[i].first;
-                entries[i] = previous[i].second;
-                continue;
-            }
-            allReused = false;
-            auto it = cache.find(named[i].second);
-            if (it == cache.end()) {
+            const auto it = byName.find(named[i].second);
+            if (it == byName.end())
                 missing.push_back(i);
-                continue;
-            }
-            keys[i] = &it->first;
-            entries[i] = &it->second;
+            else
+                indexes[i] = it->second;
         }
         if (!missing.empty()) {
-            // Make room for the whole call at once, so that no entry of this call is dropped
-            // while it is in use; a call with more names than the capacity keeps them all.
-            if (!cache.empty() && cache.size() + missing.size() > cacheCapacity) {
+            // Make room for the whole call at once; a call with more names than the capacity
+            // keeps them all.
+            if (!byName.empty() && byName.size() + missing.size() > cacheCapacity) {
                 clear();
-                return entriesFor(named);
+                return slotsFor(named);
             }
             for (std::size_t i : missing) {
-                auto it = cache.try_emplace(named[i].second).first;
-                if (!it->second.built)
-                    it->second = build(named[i].second);
-                keys[i] = &it->first;
-                entries[i] = &it->second;
+                const auto [it, inserted]
+                    = byName.try_emplace(named[i].second, static_cast<std::uint32_t>(store.size()));
+                if (inserted)
+                    store.push_back(build(named[i].second));
+                indexes[i] = it->second;
             }
             ranksStale = true;
         }
-        if (!allReused) {
-            previous.resize(named.size());
-            for (std::size_t i = 0; i < named.size(); ++i)
-                previous[i] = { keys[i], entries[i] };
+        slots.clear();
+        lastNames.clear();
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const std::string& name = named[i].second;
+            slots.push_back({ lastNames.size(), name.size(), indexes[i] });
+            lastNames += name;
         }
-        return entries;
+        orderStale = true;
+        return slots;
     }
+
+    // Pinned state, count and recency rank by path. Kept while the caller passes equal lists, which
+    // it does for every keystroke of one search.
+    const std::unordered_map<std::string_view, Standing>& standingsFor(const std::vector<std::string>& recent,
+        const std::vector<std::string>& pinned, const JsonLists::Counts& launchCounts)
+    {
+        if (!haveStandings || recent != lastRecent || pinned != lastPinned || launchCounts != lastCounts) {
+            lastRecent = recent;
+            lastPinned = pinned;
+            lastCounts = launchCounts;
+            standings = makeStandings(lastRecent, lastPinned, lastCounts);
+            haveStandings = true;
+        }
+        return standings;
+    }
+
+    // Buffers of `filter`, kept to save their allocations from keystroke to keystroke.
+    struct Match {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<Match> lifted;
+    std::array<std::vector<std::uint32_t>, tierCount> buckets;
 
     void refreshRanks()
     {
         if (!ranksStale)
             return;
-        std::vector<Entry*> all;
-        all.reserve(cache.size());
-        for (auto& [name, entry] : cache)
-            all.push_back(&entry);
-        std::sort(
-            all.begin(), all.end(), [](const Entry* a, const Entry* b) { return a->sortKey < b->sortKey; });
+        std::vector<std::uint32_t> order(store.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return store[a].sortKey < store[b].sortKey; });
+        // The entries move into collation order too, so that a search, which visits names in that
+        // order, reads the store front to back.
+        std::vector<Entry> sorted;
+        sorted.reserve(store.size());
+        std::vector<std::uint32_t> moved(store.size());
         std::uint32_t rank = 0;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (i > 0 && all[i]->sortKey != all[i - 1]->sortKey)
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Compared with the entry moved just before, whose key now lives in `sorted`.
+            if (i > 0 && store[order[i]].sortKey != sorted.back().sortKey)
                 ++rank;
-            all[i]->collationRank = static_cast<std::uint32_t>(std::min<std::uint64_t>(rank, collationMax));
+            moved[order[i]] = static_cast<std::uint32_t>(i);
+            sorted.push_back(std::move(store[order[i]]));
+            sorted.back().collationRank
+                = static_cast<std::uint32_t>(std::min<std::uint64_t>(rank, collationMax));
         }
+        store = std::move(sorted);
+        for (auto& [name, index] : byName)
+            index = moved[index];
+        for (auto& slot : slots)
+            slot.entry = moved[slot.entry];
         ranksStale = false;
+        orderStale = true;
     }
 
     CacheStats stats() const
     {
         CacheStats s;
-        s.entries = cache.size();
-        s.bytes = cache.bucket_count() * sizeof(void*) + previous.capacity() * sizeof(previous[0]);
-        for (const auto& [name, e] : cache) {
-            // A node: the key, the entry and the next pointer plus the cached hash.
-            s.bytes += sizeof(name) + sizeof(e) + 2 * sizeof(void*);
-            s.bytes += heapBytes(name) + heapBytes(e.folded) + heapBytes(e.wordStarts) + heapBytes(e.latin)
+        s.entries = store.size();
+        s.bytes = store.capacity() * sizeof(Entry) + byName.bucket_count() * sizeof(void*)
+            + slots.capacity() * sizeof(Slot) + heapBytes(lastNames);
+        for (const auto& [name, index] : byName) {
+            // A node: the key, the index, the next pointer and the cached hash.
+            s.bytes += sizeof(name) + sizeof(index) + 2 * sizeof(void*) + heapBytes(name);
+            const Entry& e = store[index];
+            s.bytes += heapBytes(e.folded) + heapBytes(e.wordStarts) + heapBytes(e.latin)
                 + heapBytes(e.joined) + heapBytes(e.joinedStarts) + heapBytes(e.sortKey);
         }
         return s;
@@ -292,7 +424,6 @@ private:
         e.joined.shrink_to_fit();
         e.joinedStarts.shrink_to_fit();
         e.sortKey.shrink_to_fit();
-        e.built = true;
         return e;
     }
 
@@ -342,8 +473,31 @@ private:
         return key;
     }
 
-    std::unordered_map<std::string, Entry> cache;
-    std::vector<std::pair<const std::string*, const Entry*>> previous;
+    bool isLastList(const std::vector<NamedPath>& named) const
+    {
+        if (named.size() != slots.size())
+            return false;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const std::string& name = named[i].second;
+            const Slot& slot = slots[i];
+            if (name.size() != slot.length
+                || !sameBytes(lastNames.data() + slot.offset, name.data(), name.size()))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Entry> store;
+    std::unordered_map<std::string, std::uint32_t> byName; // index into `store`
+    std::vector<Slot> slots;
+    std::vector<Ordered> ordered;
+    bool orderStale = true;
+    std::string lastNames;
+    std::vector<std::string> lastRecent;
+    std::vector<std::string> lastPinned;
+    JsonLists::Counts lastCounts;
+    std::unordered_map<std::string_view, Standing> standings; // views into the lists above
+    bool haveStandings = false;
     std::unique_ptr<icu::Collator> collator;
     TextFold::LocaleIds locale;
     bool haveLocale = false;
@@ -385,18 +539,12 @@ std::optional<Query> prepare(std::string_view raw, bool turkic)
     return q;
 }
 
-bool startsWord(const std::vector<std::uint16_t>& starts, std::size_t offset)
-{
-    return std::binary_search(starts.begin(), starts.end(),
-               static_cast<std::uint16_t>(std::min<std::size_t>(offset, 0xFFFF)))
-        && offset <= 0xFFFF;
-}
-
+// Names have a few words, so trying each word start beats finding every occurrence.
 bool occursAtWordStart(
     const std::string& text, const std::vector<std::uint16_t>& starts, const std::string& q)
 {
-    for (auto pos = text.find(q); pos != std::string::npos; pos = text.find(q, pos + 1))
-        if (startsWord(starts, pos))
+    for (const std::size_t start : starts)
+        if (start + q.size() <= text.size() && sameBytes(text.data() + start, q.data(), q.size()))
             return true;
     return false;
 }
@@ -455,64 +603,47 @@ bool isSubsequence(const std::string& q, const std::string& text)
     return true;
 }
 
+// The caller has checked the character masks.
 std::optional<MatchTier> classify(const Entry& e, const Query& q)
 {
-    if (q.mask & ~e.mask)
-        return std::nullopt;
-    const auto pos = e.folded.find(q.folded);
-    if (pos == 0)
-        return MatchTier::namePrefix;
-    if (pos != std::string::npos)
-        return occursAtWordStart(e.folded, e.wordStarts, q.folded) ? MatchTier::wordPrefix
-                                                                   : MatchTier::containsOrLatinPrefix;
-    if (!e.latinSame) {
+    // Every tier needs the query's characters in order in the folded name or in the Latin form, so
+    // that cheap scan settles most names that do not match. For one ASCII character the mask has
+    // settled it already.
+    bool inFolded = true;
+    bool inLatin = !e.latinSame;
+    if (q.compact.size() > 1) {
+        inFolded = isSubsequence(q.compact, e.folded);
+        inLatin = inLatin && isSubsequence(q.compact, e.latin);
+        if (!inFolded && !inLatin)
+            return std::nullopt;
+    }
+    if (inFolded) {
+        const auto pos = e.folded.find(q.folded);
+        if (pos == 0)
+            return MatchTier::namePrefix;
+        if (pos != std::string::npos)
+            return occursAtWordStart(e.folded, e.wordStarts, q.folded) ? MatchTier::wordPrefix
+                                                                       : MatchTier::containsOrLatinPrefix;
+    }
+    if (inLatin) {
         const auto latinPos = e.latin.find(q.folded);
         if (latinPos == 0)
             return MatchTier::containsOrLatinPrefix;
         if (latinPos != std::string::npos)
             return MatchTier::latinContains;
     }
-    if (occursAtWordStart(e.joined, e.joinedStarts, q.compact))
-        return MatchTier::latinWords;
-    if (abbreviates(e, q.compact))
-        return MatchTier::latinInitials;
-    if (isSubsequence(q.compact, e.folded) || (!e.latinSame && isSubsequence(q.compact, e.latin)))
+    // The Latin words are the folded name's own when there is no separate Latin form.
+    if (e.latinSame ? inFolded : inLatin) {
+        if (occursAtWordStart(e.joined, e.joinedStarts, q.compact))
+            return MatchTier::latinWords;
+        if (abbreviates(e, q.compact))
+            return MatchTier::latinInitials;
+    }
+    if (q.compact.size() > 1)
+        return MatchTier::subsequence; // established above
+    if (isSubsequence(q.compact, e.folded) || (inLatin && isSubsequence(q.compact, e.latin)))
         return MatchTier::subsequence;
     return std::nullopt;
-}
-
-struct Standing {
-    bool pinned = false;
-    std::uint64_t countRank = countMax;
-    std::uint64_t recencyRank = recencyMax;
-};
-
-std::unordered_map<std::string_view, Standing> standings(const std::vector<std::string>& recent,
-    const std::vector<std::string>& pinned, const JsonLists::Counts& launchCounts)
-{
-    std::unordered_map<std::string_view, Standing> out;
-    for (const auto& path : pinned)
-        out[path].pinned = true;
-    for (std::size_t i = 0; i < recent.size(); ++i) {
-        auto& s = out[recent[i]];
-        s.recencyRank = std::min<std::uint64_t>(s.recencyRank, std::min<std::uint64_t>(i, recencyMax - 1));
-    }
-    // More launches rank first; a path never launched (or with a count of zero or less) ranks
-    // after all launched ones.
-    std::vector<std::int64_t> distinct;
-    for (const auto& [path, count] : launchCounts)
-        if (count > 0)
-            distinct.push_back(count);
-    std::sort(distinct.begin(), distinct.end(), std::greater<>());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    for (const auto& [path, count] : launchCounts) {
-        if (count <= 0)
-            continue;
-        const auto rank = static_cast<std::uint64_t>(
-            std::lower_bound(distinct.begin(), distinct.end(), count, std::greater<>()) - distinct.begin());
-        out[path].countRank = std::min(rank, countMax - 1);
-    }
-    return out;
 }
 
 } // namespace
@@ -528,46 +659,57 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     if (!q)
         return {};
 
-    const std::vector<const Entry*> entries = en.entriesFor(named);
-    struct Match {
-        std::uint64_t key;
-        std::uint32_t index;
-    };
-    std::vector<Match> matches;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (const auto t = classify(*entries[i], *q))
-            matches.push_back({ static_cast<std::uint64_t>(*t), static_cast<std::uint32_t>(i) });
-    if (matches.empty())
-        return {};
-
-    en.refreshRanks();
+    const auto& ordered = en.orderedFor(named);
     const bool anyStanding = !recent.empty() || !pinned.empty() || !launchCounts.empty();
-    const auto standing = anyStanding ? standings(recent, pinned, launchCounts)
-                                      : std::unordered_map<std::string_view, Standing> {};
-    for (auto& m : matches) {
-        Standing s;
-        if (anyStanding) {
-            const auto it = standing.find(named[m.index].first);
-            if (it != standing.end())
-                s = it->second;
-        }
-        std::uint64_t key = m.key;
-        key = (key << 1) | (s.pinned ? 0 : 1);
-        key = (key << countBits) | s.countRank;
-        key = (key << recencyBits) | s.recencyRank;
-        key = (key << collationBits) | entries[m.index]->collationRank;
-        m.key = key;
-    }
-    std::sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return named[a.index].first < named[b.index].first;
-    });
+    const auto* standing = anyStanding ? &en.standingsFor(recent, pinned, launchCounts) : nullptr;
+    if (standing && standing->empty())
+        standing = nullptr;
 
+    // The names are visited in collation order and dropped into one bucket per tier, so that the
+    // buckets come out sorted without a sort. Matches with a pin, launches or a recent launch are
+    // few; they are lifted out, sorted by their full key, and go before the rest of their tier.
+    auto& lifted = en.lifted;
+    auto& buckets = en.buckets;
+    lifted.clear();
+    for (auto& bucket : buckets)
+        bucket.clear();
+    for (const auto& o : ordered) {
+        if (q->mask & ~o.mask)
+            continue;
+        const Entry& entry = en.entry(o.entry);
+        const auto t = classify(entry, *q);
+        if (!t)
+            continue;
+        if (standing) {
+            const auto it = standing->find(named[o.index].first);
+            if (it != standing->end()) {
+                const Standing& s = it->second;
+                std::uint64_t key = static_cast<std::uint64_t>(*t);
+                key = (key << 1) | (s.pinned ? 0 : 1);
+                key = (key << countBits) | s.countRank;
+                key = (key << recencyBits) | s.recencyRank;
+                key = (key << collationBits) | entry.collationRank;
+                lifted.push_back({ key, o.index });
+                continue;
+            }
+        }
+        buckets[static_cast<std::size_t>(*t)].push_back(o.index);
+    }
+    std::sort(lifted.begin(), lifted.end(),
+        [](const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+
+    std::size_t total = lifted.size();
+    for (const auto& bucket : buckets)
+        total += bucket.size();
     std::vector<std::string> paths;
-    paths.reserve(matches.size());
-    for (const auto& m : matches)
-        paths.push_back(named[m.index].first);
+    paths.reserve(total);
+    std::size_t next = 0;
+    for (std::size_t t = 0; t < tierCount; ++t) {
+        for (; next < lifted.size() && (lifted[next].key >> tierShift) == t; ++next)
+            paths.push_back(named[lifted[next].index].first);
+        for (const auto index : buckets[t])
+            paths.push_back(named[index].first);
+    }
     return paths;
 }
 
@@ -579,7 +721,10 @@ std::optional<MatchTier> tier(std::string_view name, std::string_view query)
     const auto q = prepare(query, en.isTurkic());
     if (!q)
         return std::nullopt;
-    return classify(en.entryFor(std::string(name)), *q);
+    const Entry& entry = en.entryFor(std::string(name));
+    if (q->mask & ~entry.mask)
+        return std::nullopt;
+    return classify(entry, *q);
 }
 
 void warm(const std::vector<std::string>& names)

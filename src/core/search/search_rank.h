@@ -16,7 +16,8 @@
 // becomes its pinyin syllable, a word of its own), reduced to ASCII and folded.
 //
 // Matches are ordered by tier, then pinned before unpinned, then more launches first, then more
-// recently launched first, then by the names' collation order in the current locale, then by path.
+// recently launched first, then by the names' collation order in the current locale, then in the order
+// of the given list.
 //
 // Thread safety: every function may be called from any thread; they share one cache behind a lock.
 // The cache keeps the folded form, Latin form, words and collation key of each distinct name across

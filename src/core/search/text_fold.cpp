@@ -13,6 +13,8 @@ namespace veyra::TextFold {
 
 namespace {
 
+constexpr std::size_t maxOffset = std::numeric_limits<std::uint16_t>::max();
+
 std::string localeVariable(const char* category)
 {
     for (const char* name : { "LC_ALL", category, "LANG" }) {
@@ -137,12 +139,6 @@ std::vector<CodePoint> decode(std::string_view text)
     return out;
 }
 
-std::uint16_t clampOffset(std::size_t offset)
-{
-    return static_cast<std::uint16_t>(
-        std::min<std::size_t>(offset, std::numeric_limits<std::uint16_t>::max()));
-}
-
 } // namespace
 
 LocaleIds localeFromEnvironment()
@@ -182,8 +178,9 @@ Worded foldWords(std::string_view original, bool turkic)
         const auto to = static_cast<std::size_t>(cps[end - 1].end);
         const std::size_t before = result.text.size();
         appendFolded(result.text, original.substr(from, to - from), turkic);
-        if (runIsWord && result.text.size() > before)
-            result.words.push_back({ clampOffset(before), clampOffset(result.text.size()) });
+        if (runIsWord && result.text.size() > before && result.text.size() <= maxOffset)
+            result.words.push_back(
+                { static_cast<std::uint16_t>(before), static_cast<std::uint16_t>(result.text.size()) });
     };
 
     for (std::size_t i = 0; i < cps.size(); ++i) {

@@ -26,7 +26,7 @@ bool isTurkic(std::string_view localeId);
 // recomposed, as UTF-8. Invalid UTF-8 becomes U+FFFD.
 std::string fold(std::string_view text, bool turkic);
 
-// A word of folded text: byte offsets [begin, end). Offsets of text beyond 65,535 bytes are not kept.
+// A word of folded text: byte offsets [begin, end). Words that end beyond 65,535 bytes are not kept.
 struct Span {
     std::uint16_t begin;
     std::uint16_t end;

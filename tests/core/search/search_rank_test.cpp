@@ -144,12 +144,11 @@ TEST_F(SearchRankTest, TieBreaksPinnedThenCountsThenRecency)
     EXPECT_EQ(all, paths({ "Delta", "Epsilon", "Alpha" }));
 }
 
-TEST_F(SearchRankTest, EqualNamesFallBackToPath)
+TEST_F(SearchRankTest, EqualNamesKeepTheListOrder)
 {
-    std::vector<SearchRank::NamedPath> named { { "/b/Mail.app", "Mail" }, { "/a/Mail.app", "Mail" },
-        { "/c/Mail.app", "MAIL" } };
-    EXPECT_EQ(
-        search(named, "mail"), (std::vector<std::string> { "/a/Mail.app", "/b/Mail.app", "/c/Mail.app" }));
+    std::vector<SearchRank::NamedPath> named { { "/b/Mail.app", "Mail" }, { "/a/Mail.app", "MAIL" },
+        { "/c/Mail.app", "Mail" } };
+    EXPECT_EQ(search(named, "mail"), (std::vector<std::string> { "/b/Mail.app", "/a/Mail.app", "/c/Mail.app" }));
 }
 
 TEST_F(SearchRankTest, NumbersCollateByValue)
