@@ -95,25 +95,43 @@ void BM_SearchFilterWarm(benchmark::State& state)
     state.counters["matches"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
-void BM_SubstringFloor(benchmark::State& state)
+// The floor: each query folded once, then every already-folded name scanned for it. The first variant
+// hands back the matching paths as `filter` does (so both pay for the same copies), the second only
+// their positions.
+template <bool returnPaths> void substringScan(benchmark::State& state)
 {
     const Corpus& c = corpus();
-    std::vector<std::string> folded;
-    for (const auto& q : queries)
-        folded.push_back(TextFold::fold(q, false));
     std::size_t found = 0;
-    std::vector<std::uint32_t> hits;
     for (auto _ : state) {
-        for (const auto& q : folded) {
-            hits.clear();
-            for (std::size_t i = 0; i < c.folded.size(); ++i)
-                if (c.folded[i].find(q) != std::string::npos)
-                    hits.push_back(static_cast<std::uint32_t>(i));
-            found += hits.size();
-            benchmark::DoNotOptimize(hits.data());
+        for (const auto& query : queries) {
+            const std::string q = TextFold::fold(query, false);
+            if constexpr (returnPaths) {
+                std::vector<std::string> paths;
+                for (std::size_t i = 0; i < c.folded.size(); ++i)
+                    if (c.folded[i].find(q) != std::string::npos)
+                        paths.push_back(c.named[i].first);
+                found += paths.size();
+                benchmark::DoNotOptimize(paths.data());
+            } else {
+                std::vector<std::uint32_t> hits;
+                for (std::size_t i = 0; i < c.folded.size(); ++i)
+                    if (c.folded[i].find(q) != std::string::npos)
+                        hits.push_back(static_cast<std::uint32_t>(i));
+                found += hits.size();
+                benchmark::DoNotOptimize(hits.data());
+            }
         }
     }
     state.counters["matches"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_SubstringFloor(benchmark::State& state)
+{
+    substringScan<true>(state);
+}
+void BM_SubstringPositions(benchmark::State& state)
+{
+    substringScan<false>(state);
 }
 
 void BM_SearchCacheCold(benchmark::State& state)
@@ -128,6 +146,7 @@ void BM_SearchCacheCold(benchmark::State& state)
 
 BENCHMARK(BM_SearchFilterWarm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SubstringFloor)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SubstringPositions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchCacheCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
@@ -146,13 +165,17 @@ int main(int argc, char** argv)
 
     const double warm = reporter.seconds("BM_SearchFilterWarm/repeats:5");
     const double floor = reporter.seconds("BM_SubstringFloor/repeats:5");
+    const double positions = reporter.seconds("BM_SubstringPositions/repeats:5");
     const double cold = reporter.seconds("BM_SearchCacheCold/repeats:5");
+    const double perQuery = 1e6 / static_cast<double>(queries.size());
     if (warm > 0 && floor > 0) {
-        std::printf(
-            "queries per run %zu, names %d: warm filter %.1f us a query, substring floor %.1f us a query\n",
-            queries.size(), nameCount, warm * 1e6 / static_cast<double>(queries.size()),
-            floor * 1e6 / static_cast<double>(queries.size()));
+        std::printf("%d names, %zu queries a run: warm filter %.1f us a query, substring floor %.1f us "
+                    "(returning paths) and %.1f us (positions only)\n",
+            nameCount, queries.size(), warm * perQuery, floor * perQuery, positions * perQuery);
         bench::printGoal("warm filter vs substring floor", warm / floor, filterGoal);
+        if (positions > 0)
+            std::printf(
+                "warm filter vs positions-only scan ratio %.2f (for information)\n", warm / positions);
     }
     SearchRank::clearCache();
     SearchRank::warm(corpus().names);

@@ -148,7 +148,8 @@ TEST_F(SearchRankTest, EqualNamesKeepTheListOrder)
 {
     std::vector<SearchRank::NamedPath> named { { "/b/Mail.app", "Mail" }, { "/a/Mail.app", "MAIL" },
         { "/c/Mail.app", "Mail" } };
-    EXPECT_EQ(search(named, "mail"), (std::vector<std::string> { "/b/Mail.app", "/a/Mail.app", "/c/Mail.app" }));
+    EXPECT_EQ(
+        search(named, "mail"), (std::vector<std::string> { "/b/Mail.app", "/a/Mail.app", "/c/Mail.app" }));
 }
 
 TEST_F(SearchRankTest, NumbersCollateByValue)
@@ -167,6 +168,37 @@ TEST_F(SearchRankTest, RepeatedAndChangingListsGiveFreshResults)
     named.pop_back();
     EXPECT_EQ(search(named, "ma"), paths({ "Mail", "Mastodon" }));
     EXPECT_EQ(SearchRank::cacheStats().entries, 4u);
+}
+
+TEST_F(SearchRankTest, CollationOrderHoldsAsTheCacheGrows)
+{
+    EXPECT_EQ(search(apps({ "Delta", "Beta" }), "t"), paths({ "Beta", "Delta" }));
+    EXPECT_EQ(SearchRank::tier("Gamma", "g"), MatchTier::namePrefix); // cached between the lists
+    const auto named = apps({ "Echo", "Delta", "Alpha", "Gamma", "Beta", "Charlie" });
+    // All but Charlie and Echo hold an "a" after their first letter: one tier, in collation order.
+    EXPECT_EQ(search(named, "a"), paths({ "Alpha", "Beta", "Charlie", "Delta", "Gamma" }));
+    EXPECT_EQ(search(named, "e"), paths({ "Echo", "Beta", "Charlie", "Delta" }));
+}
+
+TEST_F(SearchRankTest, CacheStaysBounded)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back("App " + std::to_string(i));
+    SearchRank::warm(names);
+    EXPECT_LE(SearchRank::cacheStats().entries, 16384u);
+    EXPECT_GT(SearchRank::cacheStats().entries, 0u);
+    // A list larger than the bound is still searched as a whole.
+    std::vector<SearchRank::NamedPath> named;
+    for (const auto& name : names)
+        named.push_back({ "/apps/" + name, name });
+    EXPECT_EQ(search(named, "app 19999"), (std::vector<std::string> { "/apps/App 19999" }));
+    const auto found = search(named, "app 1999");
+    // The prefix matches first, in numeric order; then the subsequence matches (App 10999...).
+    ASSERT_GT(found.size(), 11u);
+    EXPECT_EQ(found[0], "/apps/App 1999");
+    EXPECT_EQ(found[1], "/apps/App 19990");
+    EXPECT_EQ(found[10], "/apps/App 19999");
 }
 
 TEST_F(SearchRankTest, LocaleChangeRebuildsTheCache)
