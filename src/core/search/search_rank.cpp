@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace veyra::SearchRank {
 
@@ -133,8 +132,6 @@ struct Entry {
     std::uint64_t mask = 0;
     std::uint32_t collationRank = 0;
     bool latinSame = true;
-
-    const std::string& latinForm() const { return latinSame ? folded : latin; }
 };
 
 void joinWords(Entry& entry, const TextFold::Worded& worded)
