@@ -13,11 +13,12 @@
 //   subsequence           4   the query's characters occur in order in the folded name or Latin form
 // The two word tiers and the subsequence tier ignore white space in the query ("wei xin", "vs code").
 // The Latin form is the name with letters of other scripts transformed to Latin (each Han character
-// becomes its pinyin syllable, a word of its own), reduced to ASCII and folded.
+// becomes its pinyin syllable, a word of its own), reduced to ASCII and folded. Words are split as
+// TextFold::foldWords says (spaces and punctuation, case changes, digit runs, script changes).
 //
 // Matches are ordered by tier, then pinned before unpinned, then more launches first, then more
-// recently launched first, then by the names' collation order in the current locale, then in the order
-// of the given list.
+// recently launched first, then by the names' collation order in the current locale (secondary
+// strength, numbers by value), then in the order of the given list.
 //
 // Thread safety: every function may be called from any thread; they share one cache behind a lock.
 // The cache keeps the folded form, Latin form, words and collation key of each distinct name across
