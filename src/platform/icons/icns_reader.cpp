@@ -12,6 +12,8 @@ namespace veyra {
 namespace {
 
 constexpr qsizetype headerBytes = 8; // four-character type (or magic) and a big-endian length
+// Real files hold a few dozen entries; a table of millions of empty ones is not walked to its end.
+constexpr size_t maxEntries = 1024;
 
 struct TypeInfo {
     std::string_view type;
@@ -77,7 +79,7 @@ std::vector<IcnsEntry> allEntries(QIODevice& in)
     // The declared total may lie; never look past the data we actually have.
     const qsizetype total = std::min(qsizetype(bigEndian32(header, 4)), qsizetype(in.size()));
     qsizetype pos = headerBytes;
-    while (pos + headerBytes <= total) {
+    while (pos + headerBytes <= total && found.size() < maxEntries) {
         if (!in.seek(pos))
             break;
         const QByteArray entryHeader = in.read(headerBytes);
