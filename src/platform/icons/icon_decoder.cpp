@@ -91,11 +91,8 @@ QImage IconDecoder::decodeFile(const QString& path, int edgePixels)
     // An ICNS file holds many sizes; only its table and the entry wanted are read.
     if (IcnsReader::isIcns(file.peek(8)))
         return IcnsReader::decode(file, edgePixels);
-    // Read at most the limit even when the size lied (a growing file).
-    const QByteArray data = file.read(maxFileBytes + 1);
-    if (data.size() > maxFileBytes)
-        return {};
-    return decodeData(data, edgePixels);
+    // Exactly the size checked above, even when the file grows meanwhile.
+    return decodeData(file.read(file.size()), edgePixels);
 }
 
 } // namespace veyra
