@@ -260,8 +260,13 @@ void IconRaster::finishQueued(const std::string& path, const QImage& image, long
                 completed.emplace_back(folder.id, std::move(composite));
         }
         pendingFolders = std::move(waiting);
-        if (onUpdate)
+        if (onUpdate) {
+            // The callback may reach back into its owner, which may let the rasterizer go.
+            const QPointer<IconRaster> self(this);
             onUpdate(path, image, completed);
+            if (!self)
+                return;
+        }
     }
     pump();
 }

@@ -1,6 +1,8 @@
 #include "fake_render.h"
 #include "ui/icons/icon_raster.h"
 
+#include <QtCore/QPointer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,6 +334,23 @@ TEST(IconRasterLifetime, ResultsAfterDestructionAreDroppedAndTheCompletionStillR
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(updates, 0);
+}
+
+TEST(IconRasterLifetime, AnOwnerMayLetTheRasterGoFromOnUpdate)
+{
+    FakeRender fake;
+    auto* raster = new IconRaster(fake.function());
+    QPointer<IconRaster> watch(raster);
+    fake.hold();
+    for (const auto& path : numbered("/q", 10))
+        raster->requestAppImage(path, false);
+    raster->onUpdate = [&](const std::string&, const QImage&, const IconRaster::FolderImages&) {
+        fake.release();
+        delete raster;
+    };
+    fake.release();
+    ASSERT_TRUE(eventually([&] { return watch.isNull(); }));
+    QCoreApplication::processEvents();
 }
 
 } // namespace
