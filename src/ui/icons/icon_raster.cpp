@@ -72,10 +72,11 @@ int IconRaster::appIconPixels(double scale)
 
 std::string IconRaster::compositeKey(const std::string& id, const std::vector<std::string>& paths)
 {
-    std::string key = id;
+    std::string key = id + '\n';
     const size_t count = std::min(paths.size(), size_t(maxFolderMembers));
     for (size_t i = 0; i < count; ++i) {
-        key += '\n';
+        if (i > 0)
+            key += '\n';
         key += paths[i];
     }
     return key;

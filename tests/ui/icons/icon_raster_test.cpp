@@ -239,7 +239,8 @@ TEST_F(IconRasterTest, CompositeKeyUsesTheFirstNineMembers)
     const std::vector<std::string> nine(twelve.begin(), twelve.begin() + 9);
     EXPECT_EQ(IconRaster::compositeKey("f", twelve), IconRaster::compositeKey("f", nine));
     EXPECT_EQ(IconRaster::compositeKey("f", { "/a", "/b" }), "f\n/a\n/b");
-    EXPECT_EQ(IconRaster::compositeKey("f", {}), "f");
+    EXPECT_EQ(IconRaster::compositeKey("f", {}), "f\n");
+    EXPECT_EQ(IconRaster::compositeKey("f", { "/a" }), "f\n/a");
     EXPECT_NE(IconRaster::compositeKey("f", { "/a", "/b" }), IconRaster::compositeKey("f", { "/b", "/a" }));
 
     cache(raster, nine);
