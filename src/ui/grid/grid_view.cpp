@@ -3,6 +3,7 @@
 #include "core/grid/grid_chrome.h"
 #include "core/state/preferences.h"
 #include "ui/grid/grid_items.h"
+#include "ui/icons/system_icons.h"
 #include "ui/ui_resources.h"
 
 #include <QtCore/QPointer>
@@ -89,8 +90,10 @@ QImage appIconImage()
 
 } // namespace
 
-GridView::GridView(QWidget* parent)
+GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     : QGraphicsView(parent)
+    , raster(new IconRaster(
+          render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
     , scene(new QGraphicsScene(this))
     , springTimer(new QTimer(this))
 {
@@ -180,6 +183,13 @@ GridView::GridView(QWidget* parent)
     loadingDetail->setAlignment(Qt::AlignLeft);
     loadingSpinner->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
 
+    QPointer<GridView> self(this);
+    raster->onUpdate
+        = [self](const std::string& path, const QImage& image, const IconRaster::FolderImages& folders) {
+              if (self)
+                  self->onIconArrived(path, image, folders);
+          };
+
     springTimer->setInterval(springIntervalMs);
     springTimer->setTimerType(Qt::PreciseTimer);
     connect(springTimer, &QTimer::timeout, this, [this] { stepSpring(); });
@@ -209,6 +219,14 @@ void GridView::setNodes(Layout nodes)
         highlight = false;
         layoutTiles(false);
     }
+}
+
+void GridView::setIndex(const AppIndex* index)
+{
+    if (index)
+        setNames([index](const std::string& path) { return index->name(path); });
+    else
+        setNames(nullptr);
 }
 
 void GridView::setNames(TileList::NameFunction names)
@@ -1110,30 +1128,31 @@ void GridView::showEvent(QShowEvent* event)
     layoutPass();
 }
 
-// MARK: icon source
+// MARK: the rasterizer
 
-void GridView::setIconsScale(double)
+void GridView::setIconsScale(double s)
 {
+    raster->setScale(s);
 }
 
-QImage GridView::cachedIcon(const std::string&)
+QImage GridView::cachedIcon(const std::string& path)
 {
-    return {};
+    return raster->cachedAppImage(path);
 }
 
-void GridView::requestIcon(const std::string&)
+void GridView::requestIcon(const std::string& path)
 {
+    raster->requestAppImage(path, false);
 }
 
-QImage GridView::folderIcon(const std::string&, const std::vector<std::string>&)
+QImage GridView::folderIcon(const std::string& id, const std::vector<std::string>& paths)
 {
-    return {};
+    return raster->requestFolderImage(id, paths);
 }
 
-void GridView::prepareIcons(const std::vector<std::string>&, std::function<void()> completion)
+void GridView::prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion)
 {
-    if (completion)
-        completion();
+    raster->prepare(paths, std::move(completion));
 }
 
 } // namespace veyra

@@ -9,12 +9,14 @@
 // Coordinates are points with the origin at the view's top left, y downwards, like GridMetrics.
 
 #include "core/catalog/node.h"
+#include "core/discovery/app_index.h"
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/grid_navigation.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
 #include "core/launcher/theme.h"
 #include "ui/grid/tile_layers.h"
+#include "ui/icons/icon_raster.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QGraphicsView>
@@ -32,7 +34,6 @@ class QKeyEvent;
 
 namespace veyra {
 
-class AppIndex;
 class TextItem;
 class PlateItem;
 class SpinnerItem;
@@ -48,15 +49,22 @@ public:
     static constexpr long preparePagesAround = 1;
     static constexpr double clickSlop = 6; // points a press may move and still be a click
 
-    explicit GridView(QWidget* parent = nullptr);
+    // `render` draws application icons for the view's own IconRaster (on its pool threads); without
+    // one the desktop's file icons are used.
+    explicit GridView(IconRaster::RenderFunction render = {}, QWidget* parent = nullptr);
     ~GridView() override;
 
     // The layout shown. Replacing it keeps the page (clamped), the open folder while it still exists
     // and the selection while its key is still shown; it does not report through onNodesChanged.
     void setNodes(Layout nodes);
     const Layout& nodes() const { return state.nodes; }
-    // Display names; absent falls back to file names. The index must outlive its use here.
+    // Display names from the index; null falls back to file names. The index must outlive the view
+    // or be replaced first.
+    void setIndex(const AppIndex* index);
+    // Display names from any function; empty falls back to file names.
     void setNames(TileList::NameFunction names);
+    // The rasterizer that draws the tiles' icons; owned by the view.
+    IconRaster& rasters() { return *raster; }
     // The search ranking; without one a search finds nothing.
     void setSearch(TileList::SearchFunction search);
     // Where the recents band and the search's tie-breaks come from; the user's files by default.
@@ -203,6 +211,7 @@ private:
     std::vector<Tile> shownRecents;
     GridMetrics bandMetrics;
 
+    IconRaster* raster = nullptr; // a child object of the view
     QGraphicsScene* scene = nullptr;
     ContainerItem* strip = nullptr;
     ContainerItem* dotsLayer = nullptr;

@@ -9,6 +9,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,18 @@ inline TileList::RecentsSource fakeRecents(std::shared_ptr<std::vector<std::stri
     return source;
 }
 
+// A solid square whose colour follows the path's hash; counts its calls. Thread-safe.
+inline IconRaster::RenderFunction fakeRender(std::shared_ptr<std::atomic<int>> calls = nullptr)
+{
+    return [calls](const std::string& path, int edge) {
+        if (calls)
+            ++*calls;
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
+        return image;
+    };
+}
+
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,7 +83,7 @@ protected:
         Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
         Preferences::setShowRecents(false);
         Preferences::setGridDensity(GridDensity::compact);
-        view = std::make_unique<GridView>();
+        view = std::make_unique<GridView>(fakeRender(renders));
         view->applyPreferences();
         view->setRecentsSource(fakeRecents(recents));
         view->setSearch(substringSearch());
@@ -92,6 +106,7 @@ protected:
         return group->root->scenePos();
     }
 
+    std::shared_ptr<std::atomic<int>> renders = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::vector<std::string>> recents = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<GridView> view;
 };
