@@ -760,6 +760,7 @@ void GridView::onIconArrived(
 void GridView::prepareForShow()
 {
     const int generation = ++presentationGeneration;
+    presented = false;
     layoutPass();
     std::vector<std::string> paths = iconPathsAround(shownTiles, preparePagesAround);
     for (const Tile& tile : shownRecents) {
@@ -791,6 +792,7 @@ void GridView::finishIconPresentation(int generation)
     if (generation != presentationGeneration)
         return;
     showIconLoading(false);
+    presented = true;
     layoutPass();
 }
 
@@ -814,6 +816,7 @@ void GridView::showIconLoading(bool on)
 void GridView::prepareForHide()
 {
     ++presentationGeneration;
+    presented = false;
     showIconLoading(false);
     if (springTimer->isActive()) {
         springTimer->stop();
@@ -1122,6 +1125,15 @@ void GridView::resizeEvent(QResizeEvent* event)
     layoutPass();
 }
 
+bool GridView::event(QEvent* event)
+{
+    const bool handled = QGraphicsView::event(event);
+    // Moving to a screen of another pixel density changes the backing scale.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        layoutPass();
+    return handled;
+}
+
 void GridView::showEvent(QShowEvent* event)
 {
     QGraphicsView::showEvent(event);
@@ -1142,7 +1154,10 @@ QImage GridView::cachedIcon(const std::string& path)
 
 void GridView::requestIcon(const std::string& path)
 {
-    raster->requestAppImage(path, false);
+    // Until the first pages have been prepared nothing is queued: prepare() renders those paths, and
+    // queueing them as well would render them twice.
+    if (presented)
+        raster->requestAppImage(path, false);
 }
 
 QImage GridView::folderIcon(const std::string& id, const std::vector<std::string>& paths)

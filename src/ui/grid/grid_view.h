@@ -78,7 +78,8 @@ public:
     void applyPreferences();
 
     // Starts icon presentation: the loading overlay shows until the icons of the pages around the
-    // current one are prepared, unless they are all ready already.
+    // current one are prepared, unless they are all ready already. Until the first call the tiles
+    // show only icons already cached; afterwards missing icons are queued and appear as they come.
     void prepareForShow();
     // Ends animations and the loading overlay, closes an open folder and drops the keyboard
     // highlight, so the grid shows still and whole the next time.
@@ -157,6 +158,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void layoutPass() { relayout(false); }
@@ -206,6 +208,7 @@ private:
     bool loadingIcons = false;
     int presentationGeneration = 0;
     bool bandShown = false;
+    bool presented = false; // the first pages' icons are prepared; later ones are queued
     long pageBeforeSearch = 0;
     std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;

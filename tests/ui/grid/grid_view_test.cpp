@@ -439,3 +439,29 @@ TEST_F(GridTest, ThemeRecoloursLabelsDotsAndEmptyLine)
     EXPECT_EQ(view->dots()[1]->fill(), colour(light.pageDotIdle()));
     EXPECT_EQ(view->emptyLabel().color(), colour(light.primaryLabel()));
 }
+
+TEST_F(GridTest, DropTargetAndIdleRingLooks)
+{
+    view->setNodes(numberedApps(1));
+    TileLayers& group = *view->layers().begin()->second;
+    const Theme theme = view->theme();
+    group.style(theme, RingStyle::dropTarget);
+    EXPECT_TRUE(group.ring->isVisible());
+    EXPECT_EQ(group.ring->fill(), QColor(Qt::transparent));
+    EXPECT_EQ(group.ring->borderWidth(), 2.5);
+    EXPECT_EQ(group.ring->borderColor(), colour(theme.selectionBorder()));
+    group.style(theme, RingStyle::none);
+    EXPECT_FALSE(group.ring->isVisible());
+    EXPECT_EQ(group.ring->fill(), colour(theme.selectionIdle()));
+    EXPECT_EQ(group.ring->borderWidth(), 0);
+}
+
+TEST_F(GridTest, BackingScaleReachesTheRasterizer)
+{
+    // Shown offscreen the window's pixel ratio is 1; a view without a window uses 2.
+    EXPECT_EQ(view->backingScale(), view->devicePixelRatioF());
+    EXPECT_EQ(view->rasters().currentScale(), view->backingScale());
+    GridView hidden(fakeRender());
+    EXPECT_EQ(hidden.backingScale(), 2);
+    EXPECT_EQ(hidden.rasters().currentScale(), 2);
+}

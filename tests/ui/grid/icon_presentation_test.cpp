@@ -20,6 +20,9 @@ TEST_F(GridTest, LoadingOverlayShowsUntilTheFirstPagesAreReady)
     EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->icon->image().isNull());
     EXPECT_FALSE(view->rasters().cachedAppImage(appPath(63)).isNull());
     EXPECT_TRUE(view->rasters().cachedAppImage(appPath(99)).isNull());
+    // Each prepared icon was rendered once: the visible and warmed pages were not queued as well.
+    QTRY_VERIFY(view->rasters().runningCount() == 0 && view->rasters().queuedCount() == 0);
+    EXPECT_EQ(renders->load(), 64);
 
     // A second show finds everything cached: no overlay at all.
     changes.clear();
