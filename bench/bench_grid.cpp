@@ -61,23 +61,6 @@ IconRaster::RenderFunction solidIcons()
     };
 }
 
-// Paths whose names contain the trimmed query.
-TileList::SearchFunction substringSearch()
-{
-    return [](const std::vector<TileList::NamedPath>& named, std::string_view query,
-               const std::vector<std::string>&, const std::vector<std::string>&, const JsonLists::Counts&) {
-        std::string needle(query);
-        needle.erase(0, needle.find_first_not_of(' '));
-        needle.erase(needle.find_last_not_of(' ') + 1);
-        std::vector<std::string> out;
-        for (const auto& [path, name] : named) {
-            if (name.find(needle) != std::string::npos)
-                out.push_back(path);
-        }
-        return out;
-    };
-}
-
 TileList::RecentsSource noRecents()
 {
     TileList::RecentsSource source;
@@ -92,7 +75,6 @@ std::unique_ptr<GridView> makeView(int count)
 {
     auto view = std::make_unique<GridView>(solidIcons());
     view->setRecentsSource(noRecents());
-    view->setSearch(substringSearch());
     view->resize(viewWidth, viewHeight);
     view->show();
     (void)QTest::qWaitForWindowExposed(view.get());
@@ -191,7 +173,11 @@ void BM_Keystroke(benchmark::State& state)
 {
     auto view = makeView(1000);
     QImage target = frameBuffer(*view);
-    const std::string queries[] = { "S", "Sa", "Saf", "Safa", "Saf", "Sa" };
+    // Latin prefixes, a pinyin spelling of Chinese names and a subsequence.
+    const std::string queries[] = { "s", "sa", "saf", "weixin", "wx", "sfi" };
+    // The ranking's caches are filled when the index is built, before anyone types.
+    view->setQuery(std::string("x"));
+    view->setQuery(std::string());
     std::size_t k = 0;
     for (auto _ : state) {
         view->setQuery(queries[k++ % 6]);

@@ -1,6 +1,7 @@
 #include "ui/grid/grid_view.h"
 
 #include "core/grid/grid_chrome.h"
+#include "core/search/search_rank.h"
 #include "core/state/preferences.h"
 #include "ui/grid/grid_items.h"
 #include "ui/icons/system_icons.h"
@@ -122,6 +123,11 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     setSceneRect(0, 0, defaultWidth, defaultHeight);
 
     state.recents = TileList::RecentsSource::stored();
+    state.search = [](const std::vector<TileList::NamedPath>& named, std::string_view query,
+                       const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
+                       const JsonLists::Counts& counts) {
+        return SearchRank::filter(named, query, recent, pinned, counts);
+    };
     showRecentsSetting = Preferences::showRecents();
     recentsMaxCountSetting
         = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));

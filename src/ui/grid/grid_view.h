@@ -65,7 +65,7 @@ public:
     void setNames(TileList::NameFunction names);
     // The rasterizer that draws the tiles' icons; owned by the view.
     IconRaster& rasters() { return *raster; }
-    // The search ranking; without one a search finds nothing.
+    // The search ranking; SearchRank::filter unless replaced; an empty function finds nothing.
     void setSearch(TileList::SearchFunction search);
     // Where the recents band and the search's tie-breaks come from; the user's files by default.
     void setRecentsSource(TileList::RecentsSource source);

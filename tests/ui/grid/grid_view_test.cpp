@@ -465,3 +465,15 @@ TEST_F(GridTest, BackingScaleReachesTheRasterizer)
     EXPECT_EQ(hidden.backingScale(), 2);
     EXPECT_EQ(hidden.rasters().currentScale(), 2);
 }
+
+TEST_F(GridTest, TheDefaultRankingFindsChineseNamesByTheirPinyin)
+{
+    GridView ranked(fakeRender());
+    ranked.setRecentsSource(fakeRecents(recents));
+    ranked.resize(1200, 800);
+    ranked.show();
+    ranked.setNodes({ Node::app("/Applications/微信.app"), Node::app("/Applications/Safari.app") });
+    ranked.setQuery(std::string("weixin"));
+    ASSERT_EQ(ranked.layers().size(), 1u);
+    EXPECT_TRUE(ranked.layers().count("app:/Applications/微信.app"));
+}
