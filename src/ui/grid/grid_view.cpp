@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "core/state/preferences.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/tile_arranger.h"
 #include "ui/icons/system_icons.h"
 #include "ui/ui_resources.h"
 
@@ -203,10 +204,13 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail })
         text->setScale(scale);
     loadingImage->setScale(scale);
+
+    arranging = std::make_unique<TileArranger>(*this);
 }
 
 GridView::~GridView()
 {
+    arranging.reset();
     // Groups delete their items; do it before the scene goes.
     tileLayers.clear();
     recentTileLayers.clear();
@@ -329,7 +333,8 @@ std::vector<Tile> GridView::recentTiles() const
     const int columns = std::max(gridMetrics.columns, 1);
     if (!recentBandWanted(columns))
         return {};
-    return TileList::recentTiles(state, columns, true, recentsMaxCountSetting);
+    return TileList::recentTiles(state, columns, true, recentsMaxCountSetting,
+        arranging ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
 long GridView::pageCount() const
@@ -475,6 +480,9 @@ void GridView::applyScroll()
 void GridView::layoutTiles(bool animated)
 {
     shownTiles = currentTiles();
+    if (arranging)
+        if (auto preview = arranging->previewTiles(shownTiles))
+            shownTiles = std::move(*preview);
 
     std::unordered_set<std::string> keys;
     keys.reserve(shownTiles.size());
@@ -496,8 +504,13 @@ void GridView::layoutTiles(bool animated)
             slot->root->setParentItem(strip);
         }
         slot->setTitle(tile.title);
-        const RingStyle ring = highlight && selection == tile.key ? RingStyle::selected : RingStyle::none;
+        if (arranging && arranging->isLifted(tile.key, false))
+            continue;
+        RingStyle ring = highlight && selection == tile.key ? RingStyle::selected : RingStyle::none;
+        if (arranging && arranging->dropTargetKey() == tile.key)
+            ring = RingStyle::dropTarget;
         placeGroup(*slot, gridMetrics.cellFrame(static_cast<long>(i)), gridMetrics, animated, ring);
+        slot->setBadgeVisible(arranging && arranging->showsBadge(tile));
     }
     paintVisibleIcons();
 
@@ -605,6 +618,8 @@ void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
             slot->root->setParentItem(recentHost);
         }
         slot->setTitle(tile.title);
+        if (arranging && arranging->isLifted(tile.key, true))
+            continue;
         placeGroup(
             *slot, bandMetrics.cellFrame(static_cast<long>(i)), bandMetrics, animated, RingStyle::none);
         paintIcon(*slot, tile);
@@ -765,6 +780,7 @@ void GridView::onIconArrived(
 
 void GridView::prepareForShow()
 {
+    arranging->begin();
     const int generation = ++presentationGeneration;
     presented = false;
     layoutPass();
@@ -821,6 +837,7 @@ void GridView::showIconLoading(bool on)
 
 void GridView::prepareForHide()
 {
+    arranging->end();
     ++presentationGeneration;
     presented = false;
     showIconLoading(false);
@@ -898,6 +915,8 @@ void GridView::closeFolder(bool notify)
 
 QString GridView::hintText() const
 {
+    if (arranging && arranging->isEditing())
+        return QString::fromUtf8(TileArranger::editHint);
     return state.openFolderKey && !TileList::isSearching(state.query) ? QString::fromUtf8(folderHint)
                                                                       : QString();
 }
@@ -948,6 +967,8 @@ void GridView::moveSelection(GridNavigation::Move move)
 
 bool GridView::handleKey(QKeyEvent* event)
 {
+    if (event && arranging->key(event))
+        return true;
     if (!event || loadingIcons)
         return false;
     using GridNavigation::Move;
@@ -1047,6 +1068,8 @@ std::optional<std::string> GridView::tileKeyAt(QPointF point) const
 
 void GridView::mousePressEvent(QMouseEvent* event)
 {
+    if (arranging->mousePress(event))
+        return;
     if (event->button() != Qt::LeftButton) {
         QGraphicsView::mousePressEvent(event);
         return;
@@ -1058,6 +1081,8 @@ void GridView::mousePressEvent(QMouseEvent* event)
 
 void GridView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (arranging->mouseMove(event))
+        return;
     if (pressPoint) {
         const QPointF d = event->position() - *pressPoint;
         if (std::hypot(d.x(), d.y()) > clickSlop) {
@@ -1070,6 +1095,8 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
 
 void GridView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (arranging->mouseRelease(event))
+        return;
     if (event->button() != Qt::LeftButton || !pressPoint) {
         pressPoint.reset();
         QGraphicsView::mouseReleaseEvent(event);

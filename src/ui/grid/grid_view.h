@@ -38,6 +38,7 @@ class TextItem;
 class PlateItem;
 class SpinnerItem;
 class ImageItem;
+class TileArranger;
 
 class GridView : public QGraphicsView {
     Q_OBJECT
@@ -141,6 +142,10 @@ public:
     int runningMoves() const;
     // The tile (main grid or recents band) under a point of the view, if any.
     std::optional<std::string> tileKeyAt(QPointF point) const;
+    // The recents band's row of cells as last laid out.
+    const GridMetrics& recentBandMetrics() const { return bandMetrics; }
+    // Drag and drop, edit mode, the tile menu and undo.
+    TileArranger& arranger() { return *arranging; }
 
     // The recurring passes, public so the owner can force one after changing shared state.
     void layoutTiles(bool animated);
@@ -239,6 +244,7 @@ private:
 
     std::optional<QPointF> pressPoint;
     std::optional<std::string> pressKey;
+    std::unique_ptr<TileArranger> arranging;
 };
 
 } // namespace veyra

@@ -1,0 +1,152 @@
+#pragma once
+// Everything the user does to rearrange the grid: dragging tiles (reorder, make or join folders, move
+// into an open folder, drag out of one), reordering pins in the recents band, edit mode with the
+// delete badges, the tile menu, renaming folders, and undo/redo of all of it. The layout itself only
+// ever changes through the pure catalog operations; this object decides which one to apply, hands
+// the result to the grid and reports it through the grid's `onNodesChanged`.
+//
+// Owned by its GridView, which calls the hooks below from its event handlers and layout passes.
+// Main thread only. The dialogs, the Trash, the file test and the folder identifiers are replaceable
+// so tests drive every path without modal loops or real files.
+
+#include "core/grid/deletability.h"
+#include "core/grid/drag_session.h"
+#include "core/grid/layout_history.h"
+#include "core/grid/pinned_drag.h"
+#include "core/grid/tile.h"
+#include "platform/workspace/trash.h"
+#include "ui/grid/arrange_dialogs.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QObject>
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QGraphicsItem;
+class QKeyEvent;
+class QMouseEvent;
+class QTimer;
+class QVariantAnimation;
+
+namespace veyra {
+
+class GridView;
+class PlateItem;
+class TextItem;
+class TileLayers;
+
+class TileArranger : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* editHint = "整理模式 · 拖拽排序 · 点 × 删除（可删应用）· Esc / 点空白退出";
+    static constexpr double menuHitOutset = 4; // points around the icon that still hit the tile
+    static constexpr double liftScale = 1.08;
+    static constexpr double liftZ = 50;
+    static constexpr double liftShadowBlur = 22;
+    static constexpr double liftShadowAlpha = 0.45;
+    static constexpr double wiggleDegrees = 1.8;
+    static constexpr int wigglePeriodMs = 280;
+    static constexpr double ejectBarZ = 40;
+
+    explicit TileArranger(GridView& grid);
+    ~TileArranger() override;
+
+    // Event hooks: each returns whether it used the event (the grid then leaves it alone).
+    bool mousePress(QMouseEvent* event);
+    bool mouseMove(QMouseEvent* event);
+    bool mouseRelease(QMouseEvent* event);
+    bool key(QKeyEvent* event);
+
+    // Layout hooks. While a tile is lifted the grid lays out `current` in the drag's preview order;
+    // absent means "as they are".
+    std::optional<std::vector<Tile>> previewTiles(const std::vector<Tile>& current) const;
+    // The tile following the pointer, which the grid must not place: in the recents band (`inBand`)
+    // or in the main grid.
+    bool isLifted(const std::string& key, bool inBand) const;
+    // The tile a drop would merge onto: it shows the drop-target ring.
+    std::optional<std::string> dropTargetKey() const;
+    // Whether the tile shows the delete badge (edit mode, deletable application).
+    bool showsBadge(const Tile& tile) const;
+    // The recents band's paths while a pin is being dragged in it.
+    std::optional<std::vector<std::string>> recentPreviewPaths() const;
+
+    // The launcher opens: arranging starts from the layout shown, with nothing to undo.
+    void begin();
+    // The launcher closes: any drag is cancelled and edit mode ends.
+    void end();
+
+    void enterEditMode();
+    void leaveEditMode();
+    bool isEditing() const { return editing; }
+    // Asks for a new name and renames the folder; a name of only white space changes nothing.
+    void renameFolder(const std::string& folderID);
+    // Shows the tile menu for the tile under `viewPoint` (if any) at the global position.
+    void showMenu(QPointF viewPoint, QPoint global);
+    // Runs one item of a tile menu (what choosing it in the menu does).
+    void perform(const TileMenuItem& item);
+    // The menu items for the tile under `viewPoint`; empty when there is none.
+    std::vector<TileMenuItem> menuAt(QPointF viewPoint) const;
+    bool undo();
+    bool redo();
+
+    ArrangeDialogs dialogs;
+    Trash::Function trash = Trash::moveToTrash;
+    Deletability::FileExists fileExists = Deletability::fileExists;
+    std::function<std::string()> newFolderID;
+
+    // State, for tests.
+    const DragSession& drag() const { return session; }
+    const PinnedDrag& pinnedDrag() const { return pinned; }
+    const LayoutHistory& history() const { return steps; }
+    bool isEjectBarVisible() const;
+    QString ejectBarText() const;
+    QRectF ejectBarFrame() const;
+    bool isWiggling() const;
+
+private:
+    double now() const;
+    std::optional<std::size_t> tileIndexAt(QPointF viewPoint) const;
+    std::optional<Tile> menuTileAt(QPointF viewPoint) const;
+    std::optional<std::string> openFolderID() const;
+    DragScene sceneOfGrid() const;
+    DragScene sceneOfFolder(const std::string& folderID, bool fromGrid) const;
+    bool pressBand(QPointF viewPoint);
+    bool pressBadge(QPointF viewPoint);
+    void handle(const DragUpdate& update);
+    void schedule();
+    void finishDrag(const DropOutcome& outcome);
+    void finishPinned(const PinnedDrop& drop);
+    void commit(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
+    void show(const Layout& next);
+    void syncHistory();
+    void moveToTrash(const Tile& tile);
+    void afterPins();
+    TileLayers* liftedGroup() const;
+    void liftVisuals(TileLayers* group, bool lifted);
+    void followPointer();
+    void updateEjectBar();
+    void applyWiggle(double phase);
+    template <typename Dialog> auto modal(Dialog&& dialog) -> decltype(dialog());
+
+    GridView& grid;
+    DragSession session;
+    PinnedDrag pinned;
+    LayoutHistory steps;
+    bool editing = false;
+    std::optional<Tile> draggedTile; // the tile lifted, as it was pressed
+    std::string liftedKey; // the key of the group following the pointer, empty when none
+    QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
+    mutable std::unordered_map<std::string, bool> deletable; // per path, for one edit mode
+    QTimer* timer = nullptr;
+    QElapsedTimer elapsed;
+    QVariantAnimation* wiggle = nullptr;
+    PlateItem* ejectBar = nullptr;
+    TextItem* ejectLabel = nullptr;
+};
+
+} // namespace veyra

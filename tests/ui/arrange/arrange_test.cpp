@@ -1,0 +1,406 @@
+#include "arrange_fixture.h"
+
+#include "core/grid/grid_chrome.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/recents.h"
+#include "core/util/uuid.h"
+
+#include <QtWidgets/QApplication>
+
+#include <regex>
+
+using namespace veyra;
+using namespace veyra::testing;
+
+namespace veyra::testing {
+std::unique_ptr<GridView> ArrangeTest::makeGrid()
+{
+    // Solid squares instead of real icons: arranging never looks at pixels.
+    return std::make_unique<GridView>([](const std::string&, int edge) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::gray);
+        return image;
+    });
+}
+} // namespace veyra::testing
+
+namespace {
+
+const std::string A = appPath(0), B = appPath(1), C = appPath(2), D = appPath(3);
+
+TEST_F(ArrangeTest, DraggingReordersWithinThePage)
+{
+    setLayout(numberedApps(4));
+    lift(iconPoint(0), marginPoint(2, true));
+    ASSERT_TRUE(arranger().drag().isLifted());
+    ASSERT_EQ(arranger().drag().intent(), DropIntent::reorder(2));
+    // The others already head for where the drop would put them: B into A's old cell.
+    const Rect first = view->metrics().cellFrame(0);
+    EXPECT_EQ(
+        view->layers().at(appKey(B))->target, QPointF(std::round(first.midX()), std::round(first.midY())));
+    const auto preview = arranger().previewTiles(view->currentTiles());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ((*preview)[2].key, appKey(A));
+    release(marginPoint(2, true));
+    expectLayout({ Node::app(B), Node::app(C), Node::app(A), Node::app(D) });
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(ArrangeTest, AClickStillLaunches)
+{
+    setLayout(numberedApps(3));
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(1));
+    EXPECT_EQ(launched, std::vector<std::string> { B });
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(ArrangeTest, HoldingAtTheEdgeTurnsThePageAndTheDropLandsThere)
+{
+    setLayout(numberedApps(40)); // 32 per page
+    ASSERT_EQ(view->pageCount(), 2);
+    lift(iconPoint(0), QPoint(view->viewport()->width() - 4, 300));
+    now += 0.6;
+    QTRY_COMPARE(view->page(), 1);
+    QTRY_VERIFY(!view->isTurningPage());
+    const QPoint drop = marginPoint(32, true);
+    moveTo(drop);
+    release(drop);
+    Layout expected = numberedApps(32, 1);
+    expected.push_back(Node::app(A));
+    for (const auto& n : numberedApps(7, 33))
+        expected.push_back(n);
+    expectLayout(expected);
+}
+
+TEST_F(ArrangeTest, DroppingOnAnAppMakesANewFolder)
+{
+    setLayout(numberedApps(3));
+    lift(iconPoint(0), iconPoint(2));
+    EXPECT_EQ(arranger().dropTargetKey(), appKey(C));
+    EXPECT_TRUE(view->layers().at(appKey(C))->ring->isVisible()) << "the drop target shows its ring";
+    release(iconPoint(2));
+    expectLayout({ Node::app(B), Node::folder("F1", "文件夹", { C, A }) });
+}
+
+TEST_F(ArrangeTest, NewFoldersGetFreshUpperCaseIdentifiersAndUniqueNames)
+{
+    arranger().newFolderID = [] { return Uuid::make(); };
+    setLayout({ Node::folder("X", "文件夹", { C, D }), Node::app(A), Node::app(B) });
+    dragAndDrop(iconPoint(1), iconPoint(2));
+    ASSERT_EQ(view->nodes().size(), 2u);
+    const FolderEntry* made = view->nodes()[1].asFolder();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, "文件夹 2");
+    EXPECT_TRUE(std::regex_match(
+        made->id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+        << made->id;
+    EXPECT_EQ(Store::load(), view->nodes());
+}
+
+TEST_F(ArrangeTest, DroppingOnAFolderJoinsIt)
+{
+    setLayout({ Node::folder("W", "Work", { C, D }), Node::app(A), Node::app(B) });
+    dragAndDrop(iconPoint(2), iconPoint(0));
+    expectLayout({ Node::folder("W", "Work", { C, D, B }), Node::app(A) });
+}
+
+TEST_F(ArrangeTest, HoveringAFolderOpensItForADropInside)
+{
+    setLayout({ Node::app(A), Node::folder("W", "Work", { C, D }) });
+    lift(iconPoint(0), iconPoint(1));
+    now += 1;
+    QTRY_COMPARE(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+    const QPoint inside = marginPoint(0, true);
+    moveTo(inside);
+    release(inside);
+    expectLayout({ Node::folder("W", "Work", { C, A, D }) });
+}
+
+TEST_F(ArrangeTest, EscapeCancelsADragWithNothingChanged)
+{
+    setLayout(numberedApps(3));
+    lift(iconPoint(0), iconPoint(2));
+    keyPress(Qt::Key_Escape);
+    EXPECT_FALSE(arranger().drag().isActive());
+    EXPECT_FALSE(arranger().dropTargetKey());
+    release(iconPoint(2));
+    expectLayout(numberedApps(3));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(ArrangeTest, MembersReorderInsideAnOpenFolder)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
+    ASSERT_TRUE(view->openFolderKey());
+    dragAndDrop(iconPoint(0), marginPoint(1, true));
+    expectLayout({ Node::folder("W", "Work", { B, A }), Node::app(C) });
+    EXPECT_TRUE(view->openFolderKey()) << "the folder stays open";
+}
+
+TEST_F(ArrangeTest, DraggingAMemberOutOfTheFolderEjectsIt)
+{
+    setLayout({ Node::folder("W", "Work", { A, B, C }), Node::app(D) });
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
+    ASSERT_TRUE(view->openFolderKey());
+    const Rect panel = view->folderPanel();
+    lift(iconPoint(1), iconPoint(2));
+    EXPECT_TRUE(arranger().isEjectBarVisible());
+    EXPECT_EQ(arranger().ejectBarText(), "拖到文件夹外移出");
+    const QPoint outside = QPointF(panel.minX() - 30, panel.midY()).toPoint();
+    moveTo(outside);
+    EXPECT_EQ(arranger().ejectBarText(), "松开即可移出");
+    release(outside);
+    EXPECT_FALSE(arranger().isEjectBarVisible());
+    expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
+    EXPECT_FALSE(view->openFolderKey()) << "dropping outside leaves the folder";
+}
+
+TEST_F(ArrangeTest, ClickingTheFolderTitleRenamesIt)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }) });
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
+    const Rect title = GridChrome::folderTitleFrame(view->folderPanel());
+    const QPoint onTitle = QPointF(title.midX(), title.midY()).toPoint();
+
+    nameAnswer = QStringLiteral("   ");
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, onTitle);
+    ASSERT_EQ(askedNames, std::vector<QString> { "Work" });
+    expectLayout({ Node::folder("W", "Work", { A, B }) });
+    EXPECT_EQ(reports, 0) << "a name of only spaces changes nothing";
+
+    nameAnswer = QStringLiteral("  Games  ");
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, onTitle);
+    expectLayout({ Node::folder("W", "Games", { A, B }) });
+
+    nameAnswer.reset();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, onTitle);
+    expectLayout({ Node::folder("W", "Games", { A, B }) });
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(ArrangeTest, LongPressEntersEditModeWithBadgesOnDeletableAppsOnly)
+{
+    setLayout({ Node::app(A), Node::app(B), Node::folder("W", "Work", { C, D }) });
+    files.insert(A + "/Contents/_MASReceipt/receipt");
+    press(iconPoint(1));
+    now += 0.6;
+    QTRY_VERIFY(arranger().isEditing());
+    release(iconPoint(1));
+    EXPECT_TRUE(launched.empty()) << "the long press is no click";
+    EXPECT_TRUE(arranger().isWiggling());
+    EXPECT_EQ(view->hintText(), QString::fromUtf8(TileArranger::editHint));
+    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
+    EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
+    EXPECT_FALSE(view->layers().at(folderKey("W"))->badge->isVisible());
+
+    keyPress(Qt::Key_Escape);
+    EXPECT_FALSE(arranger().isEditing());
+    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
+
+    arranger().enterEditMode();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(600, 760));
+    EXPECT_FALSE(arranger().isEditing()) << "a click on empty space leaves";
+}
+
+QPoint badgePoint(const GridView& view, long index)
+{
+    const Rect badge = GridChrome::badgeFrame(view.metrics().iconFrame(view.metrics().cellFrame(index)));
+    return QPointF(badge.midX() - view.scrollX(), badge.midY()).toPoint();
+}
+
+TEST_F(ArrangeTest, AConfirmedTrashRemovesTheApp)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
+    files.insert(C + "/Contents/_MASReceipt/receipt");
+    arranger().enterEditMode();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    EXPECT_EQ(confirmations, std::vector<QString> { "App 2" });
+    EXPECT_EQ(trashed, std::vector<std::string> { C });
+    expectLayout({ Node::folder("W", "Work", { A, B }) });
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
+{
+    setLayout(numberedApps(2));
+    files.insert(A + "/Contents/_MASReceipt/receipt");
+    arranger().enterEditMode();
+    confirmAnswer = false;
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 0));
+    EXPECT_TRUE(trashed.empty());
+
+    confirmAnswer = true;
+    trashWorks = false;
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 0));
+    EXPECT_EQ(trashed, std::vector<std::string> { A });
+    EXPECT_EQ(failures, std::vector<QString> { "App 0|permission denied" });
+    expectLayout(numberedApps(2));
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
+{
+    view->setRecentsSource(TileList::RecentsSource::stored());
+    Recents::pin(C);
+    Recents::pin(B);
+    Recents::pin(A); // band order A, B, C
+    Preferences::setShowRecents(true);
+    view->applyPreferences();
+    setLayout(numberedApps(4));
+    ASSERT_TRUE(view->isRecentBandShown());
+    const GridMetrics& band = view->recentBandMetrics();
+    auto bandIcon = [&](long i) {
+        const Rect r = band.iconFrame(band.cellFrame(i));
+        return QPointF(r.midX(), r.midY()).toPoint();
+    };
+    auto bandMargin = [&](long i) {
+        const Rect c = band.cellFrame(i);
+        return QPointF(c.midX() + 12, c.maxY() - 3).toPoint();
+    };
+    lift(bandIcon(0), bandMargin(2));
+    std::vector<std::string> shown;
+    for (const auto& tile : view->recentTiles())
+        shown.push_back(*tile.path);
+    EXPECT_EQ(shown, (std::vector<std::string> { B, C, A })) << "the band shows the tentative order";
+    EXPECT_EQ(Recents::loadPinned(), (std::vector<std::string> { A, B, C })) << "nothing stored yet";
+    release(bandMargin(2));
+    EXPECT_EQ(Recents::loadPinned(), (std::vector<std::string> { B, C, A }));
+    expectLayout(numberedApps(4));
+}
+
+TEST_F(ArrangeTest, TheMenuOfAnApp)
+{
+    setLayout(numberedApps(3));
+    rightClick(iconPoint(1));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], TileMenu::build({ appKey(B), false, B, std::nullopt }, std::nullopt, false));
+    EXPECT_TRUE(suspendedDuringMenu);
+    EXPECT_FALSE(view->suspendDismiss);
+
+    menuChoice = "打开";
+    rightClick(labelPoint(1)); // the title hits the tile too
+    EXPECT_EQ(launched, std::vector<std::string> { B });
+
+    menuChoice = "在访达中显示";
+    const QPoint nearIcon = iconPoint(1) + QPoint(0, -int(view->metrics().iconSize / 2) - 3);
+    rightClick(nearIcon); // within 4 points of the icon
+    EXPECT_EQ(revealed, std::vector<std::string> { B });
+
+    menuChoice = "固定到最近使用";
+    rightClick(iconPoint(1));
+    EXPECT_TRUE(Recents::isPinned(B));
+    EXPECT_TRUE(Preferences::showRecents()) << "pinning turns the band on";
+
+    menuChoice = "取消固定";
+    rightClick(iconPoint(1));
+    EXPECT_EQ(menus.back()[3].title, "取消固定");
+    EXPECT_FALSE(Recents::isPinned(B));
+
+    menuChoice = "不在 Veyra 里显示";
+    Recents::pin(B);
+    rightClick(iconPoint(1));
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { B });
+    EXPECT_FALSE(Recents::isPinned(B));
+    expectLayout({ Node::app(A), Node::app(C) });
+}
+
+TEST_F(ArrangeTest, ARightClickOnEmptySpaceShowsNothing)
+{
+    setLayout(numberedApps(2));
+    rightClick(QPoint(600, 760));
+    EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(ArrangeTest, TheMenuOfAFolder)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
+    rightClick(iconPoint(0));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0],
+        (std::vector<TileMenuItem> {
+            { "打开文件夹", TileMenuAction::open, folderKey("W") },
+            { "重命名", TileMenuAction::rename, "W" },
+        }));
+
+    menuChoice = "重命名";
+    nameAnswer = QStringLiteral("Tools");
+    rightClick(iconPoint(0));
+    expectLayout({ Node::folder("W", "Tools", { A, B }), Node::app(C) });
+
+    menuChoice = "打开文件夹";
+    rightClick(iconPoint(0));
+    EXPECT_EQ(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+}
+
+TEST_F(ArrangeTest, TheMenuOfAnAppInAnOpenFolder)
+{
+    setLayout({ Node::folder("W", "Work", { A, B, C }), Node::app(D) });
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
+    rightClick(iconPoint(1));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0],
+        (std::vector<TileMenuItem> {
+            { "打开", TileMenuAction::open, appKey(B) },
+            { "在访达中显示", TileMenuAction::reveal, B },
+            { "移出文件夹", TileMenuAction::eject, B + "\nW" },
+            { "", TileMenuAction::separator, "" },
+            { "固定到最近使用", TileMenuAction::pin, B },
+            { "不在 Veyra 里显示", TileMenuAction::hide, B },
+        }));
+
+    menuChoice = "移出文件夹";
+    rightClick(iconPoint(1));
+    expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
+    EXPECT_FALSE(view->openFolderKey());
+}
+
+TEST_F(ArrangeTest, HidingTheLastAppOfAnOpenFolderClosesIt)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
+    ASSERT_TRUE(view->openFolderKey());
+    folderEvents.clear();
+    menuChoice = "不在 Veyra 里显示";
+    rightClick(iconPoint(0));
+    expectLayout({ Node::app(B), Node::app(C) });
+    EXPECT_FALSE(view->openFolderKey());
+    EXPECT_EQ(folderEvents, std::vector<bool> { false });
+}
+
+TEST_F(ArrangeTest, UndoAndRedoWalkThroughTheSteps)
+{
+    setLayout(numberedApps(4));
+    dragAndDrop(iconPoint(0), marginPoint(2, true)); // B C A D
+    dragAndDrop(iconPoint(0), iconPoint(1)); // F1{C,B} A D
+    const Layout merged { Node::folder("F1", "文件夹", { C, B }), Node::app(A), Node::app(D) };
+    expectLayout(merged);
+
+    keyPress(Qt::Key_Z, Qt::ControlModifier);
+    expectLayout({ Node::app(B), Node::app(C), Node::app(A), Node::app(D) });
+    keyPress(Qt::Key_Z, Qt::ControlModifier);
+    expectLayout(numberedApps(4));
+    keyPress(Qt::Key_Z, Qt::ControlModifier);
+    expectLayout(numberedApps(4));
+    keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expectLayout(merged);
+}
+
+TEST_F(ArrangeTest, UndoingAHideShowsTheAppAgain)
+{
+    setLayout(numberedApps(3));
+    menuChoice = "不在 Veyra 里显示";
+    rightClick(iconPoint(0));
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { A });
+    keyPress(Qt::Key_Z, Qt::ControlModifier);
+    expectLayout(numberedApps(3));
+    EXPECT_TRUE(HiddenApps::load().empty());
+    keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expectLayout(numberedApps(2, 1));
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { A });
+}
+
+} // namespace
