@@ -323,13 +323,13 @@ bool TileArranger::isWiggling() const
 
 void TileArranger::applyWiggle(double phase)
 {
-    // Neighbouring tiles swing out of step, so the grid shivers rather than sways.
-    long i = 0;
-    for (const auto& tile : grid.currentTiles()) {
-        const auto it = grid.layers().find(tile.key);
-        if (it != grid.layers().end() && !isLifted(tile.key, false))
-            it->second->root->setRotation(wiggleDegrees * std::sin(phase + (i % 2 ? std::numbers::pi : 0.0)));
-        ++i;
+    // Tiles swing out of step (half of them in the opposite phase), so the grid shivers rather than
+    // sways. The split follows the key, so a tile keeps its phase when others move.
+    for (const auto& [key, group] : grid.layers()) {
+        if (isLifted(key, false))
+            continue;
+        const double offset = std::hash<std::string> {}(key) % 2 ? std::numbers::pi : 0.0;
+        group->root->setRotation(wiggleDegrees * std::sin(phase + offset));
     }
 }
 

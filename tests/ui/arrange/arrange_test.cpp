@@ -41,10 +41,21 @@ TEST_F(ArrangeTest, DraggingReordersWithinThePage)
     const auto preview = arranger().previewTiles(view->currentTiles());
     ASSERT_TRUE(preview);
     EXPECT_EQ((*preview)[2].key, appKey(A));
+    // The lifted tile rides above the others, keeping its grip under the pointer.
+    const auto& lifted = *view->layers().at(appKey(A));
+    EXPECT_GT(lifted.root->zValue(), view->layers().at(appKey(B))->root->zValue());
+    EXPECT_GT(lifted.root->scale(), 1.0);
+    EXPECT_TRUE(lifted.icon->graphicsEffect()) << "a soft shadow";
+    const QPointF grip = QPointF(iconPoint(0)) - QPointF(std::round(first.midX()), std::round(first.midY()));
+    EXPECT_NEAR(lifted.root->scenePos().x(), marginPoint(2, true).x() - grip.x(), 1.5);
+    EXPECT_NEAR(lifted.root->scenePos().y(), marginPoint(2, true).y() - grip.y(), 1.5);
     release(marginPoint(2, true));
     expectLayout({ Node::app(B), Node::app(C), Node::app(A), Node::app(D) });
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(lifted.root->zValue(), 0);
+    EXPECT_EQ(lifted.root->scale(), 1.0);
+    EXPECT_FALSE(lifted.icon->graphicsEffect());
 }
 
 TEST_F(ArrangeTest, AClickStillLaunches)
@@ -191,6 +202,7 @@ TEST_F(ArrangeTest, LongPressEntersEditModeWithBadgesOnDeletableAppsOnly)
     release(iconPoint(1));
     EXPECT_TRUE(launched.empty()) << "the long press is no click";
     EXPECT_TRUE(arranger().isWiggling());
+    QTRY_VERIFY(view->layers().at(appKey(B))->root->rotation() != 0);
     EXPECT_EQ(view->hintText(), QString::fromUtf8(TileArranger::editHint));
     EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
     EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
@@ -199,6 +211,8 @@ TEST_F(ArrangeTest, LongPressEntersEditModeWithBadgesOnDeletableAppsOnly)
     keyPress(Qt::Key_Escape);
     EXPECT_FALSE(arranger().isEditing());
     EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
+    EXPECT_EQ(view->layers().at(appKey(B))->root->rotation(), 0);
+    EXPECT_EQ(hints.back(), QString()) << "the hint goes back to the grid's";
 
     arranger().enterEditMode();
     QTest::mouseClick(surface(), Qt::LeftButton, {}, QPoint(600, 760));

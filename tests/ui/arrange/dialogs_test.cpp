@@ -1,0 +1,168 @@
+#include "ui/grid/arrange_dialogs.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace veyra;
+
+namespace {
+
+// Runs `answer` on the modal dialog (or popup menu) once it is up, from inside its event loop.
+void whenShown(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        QWidget* up = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                        : QApplication::activePopupWidget();
+        if (!up || !up->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(up);
+    });
+    poll->start(10);
+}
+
+QStringList buttonTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+QPushButton* buttonNamed(QWidget* dialog, const QString& text)
+{
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+class DialogsTest : public ::testing::Test {
+protected:
+    QWidget parent;
+    ArrangeDialogs dialogs = ArrangeDialogs::standard(&parent);
+};
+
+TEST_F(DialogsTest, TheRenameDialogOffersTheNameAndReturnsTheAnswer)
+{
+    QString title;
+    QStringList buttons;
+    QString shown;
+    whenShown([&](QWidget* up) {
+        auto* input = qobject_cast<QInputDialog*>(up);
+        if (!input) {
+            ADD_FAILURE() << "not the expected dialog";
+            up->close();
+            return;
+        }
+        title = input->windowTitle();
+        buttons = buttonTexts(input);
+        shown = input->textValue();
+        input->setTextValue(QStringLiteral("Games"));
+        QTest::mouseClick(buttonNamed(input, QStringLiteral("好")), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogs.askFolderName(QStringLiteral("Work")), QStringLiteral("Games"));
+    EXPECT_EQ(title, "重命名文件夹");
+    EXPECT_EQ(buttons, (QStringList { "取消", "好" }));
+    EXPECT_EQ(shown, "Work");
+
+    whenShown(
+        [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("取消")), Qt::LeftButton); });
+    EXPECT_EQ(dialogs.askFolderName(QStringLiteral("Work")), std::nullopt);
+}
+
+TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
+{
+    QString text, informative;
+    QStringList buttons;
+    whenShown([&](QWidget* up) {
+        auto* box = qobject_cast<QMessageBox*>(up);
+        if (!box) {
+            ADD_FAILURE() << "not the expected dialog";
+            up->close();
+            return;
+        }
+        text = box->text();
+        informative = box->informativeText();
+        buttons = buttonTexts(box);
+        QTest::keyClick(box, Qt::Key_Return); // the default button
+    });
+    EXPECT_FALSE(dialogs.confirmTrash(QStringLiteral("Mail")));
+    EXPECT_EQ(text, "“Mail”移到废纸篓吗？");
+    EXPECT_EQ(informative, "应用会从这台 Mac 上移到废纸篓。");
+    EXPECT_EQ(buttons, (QStringList { "取消", "移到废纸篓" }));
+
+    whenShown([&](QWidget* up) {
+        QTest::mouseClick(buttonNamed(up, QStringLiteral("移到废纸篓")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(dialogs.confirmTrash(QStringLiteral("Mail")));
+}
+
+TEST_F(DialogsTest, TheFailureAlertNamesTheAppAndTheReason)
+{
+    QString text, informative;
+    whenShown([&](QWidget* up) {
+        auto* box = qobject_cast<QMessageBox*>(up);
+        if (!box) {
+            ADD_FAILURE() << "not the expected dialog";
+            up->close();
+            return;
+        }
+        text = box->text();
+        informative = box->informativeText();
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
+    });
+    dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied"));
+    EXPECT_EQ(text, "无法将“Mail”移到废纸篓。");
+    EXPECT_EQ(informative, "permission denied");
+}
+
+TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
+{
+    const std::vector<TileMenuItem> items {
+        { "打开", TileMenuAction::open, "app:/A.app" },
+        { "", TileMenuAction::separator, "" },
+        { "不在 Veyra 里显示", TileMenuAction::hide, "/A.app" },
+    };
+    QStringList titles;
+    int separators = 0;
+    whenShown([&](QWidget* up) {
+        auto* menu = qobject_cast<QMenu*>(up);
+        if (!menu) {
+            ADD_FAILURE() << "not the expected dialog";
+            up->close();
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            separators += action->isSeparator();
+            if (!action->isSeparator())
+                titles << action->text();
+        }
+        // Down to the first item, over the separator to the last, and choose it.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    parent.show();
+    EXPECT_EQ(dialogs.popUpMenu(items, parent.mapToGlobal(QPoint(10, 10))), std::optional<std::size_t>(2));
+    EXPECT_EQ(titles, (QStringList { "打开", "不在 Veyra 里显示" }));
+    EXPECT_EQ(separators, 1);
+
+    whenShown([](QWidget* up) { QTest::keyClick(up, Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.popUpMenu(items, parent.mapToGlobal(QPoint(10, 10))), std::nullopt);
+}
+
+} // namespace
