@@ -1,0 +1,159 @@
+// The arranging hot paths: one pointer move of a drag through the pure session (resolve, preview
+// order) and through the real grid offscreen at 1920 × 1080 (session, preview layout, one painted
+// frame), and recording a step of a large layout in the undo history, with the history's memory.
+
+#include "bench_report.h"
+
+#include "core/grid/drag_session.h"
+#include "core/grid/layout_history.h"
+#include "core/state/preferences.h"
+#include "ui/grid/grid_view.h"
+#include "ui/grid/tile_arranger.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+using namespace veyra;
+
+namespace {
+
+constexpr int viewWidth = 1920;
+constexpr int viewHeight = 1080;
+constexpr int gridApps = 500;
+constexpr int historyApps = 1000;
+
+std::string appPath(int i)
+{
+    return "/Applications/Application number " + std::to_string(i) + ".app";
+}
+
+Layout apps(int count)
+{
+    Layout nodes;
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(Node::app(appPath(i)));
+    return nodes;
+}
+
+void BM_SessionMove(benchmark::State& state)
+{
+    DragScene scene;
+    for (int i = 0; i < gridApps; ++i)
+        scene.items.push_back({ appKey(appPath(i)), false, appPath(i), std::nullopt });
+    scene.metrics = GridMetrics::make({ viewWidth, viewHeight }, GridDensity::automatic);
+    scene.pageCount = scene.metrics.pageCount(gridApps);
+    double now = 0;
+    DragSession session([&] { return now; });
+    const Rect first = scene.metrics.cellFrame(0);
+    session.press(scene, 0, first.center());
+    session.move({ first.midX() + 20, first.midY() });
+    // Between the margins of cells far apart on the page: every move changes the intent.
+    const Rect a = scene.metrics.cellFrame(3), b = scene.metrics.cellFrame(scene.metrics.slotsPerPage() - 2);
+    bool flip = false;
+    for (auto _ : state) {
+        const Rect& r = (flip = !flip) ? a : b;
+        auto update = session.move({ r.midX() + 8, r.maxY() - 4 });
+        benchmark::DoNotOptimize(update);
+        benchmark::DoNotOptimize(session.previewKeys());
+    }
+}
+BENCHMARK(BM_SessionMove)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void BM_GridDragFrame(benchmark::State& state)
+{
+    auto view = std::make_unique<GridView>([](const std::string& path, int edge) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
+        return image;
+    });
+    view->resize(viewWidth, viewHeight);
+    view->setNodes(apps(gridApps));
+    view->show();
+    QCoreApplication::processEvents();
+    QImage frame(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const GridMetrics& m = view->metrics();
+    const Rect first = m.cellFrame(0);
+    QWidget* surface = view->viewport();
+    sendMouse(surface, QEvent::MouseButtonPress, { first.midX(), first.midY() }, Qt::LeftButton);
+    sendMouse(surface, QEvent::MouseMove, { first.midX() + 20, first.midY() }, Qt::LeftButton);
+    const Rect a = m.cellFrame(3), b = m.cellFrame(m.slotsPerPage() - 2);
+    bool flip = false;
+    for (auto _ : state) {
+        const Rect& r = (flip = !flip) ? a : b;
+        sendMouse(surface, QEvent::MouseMove, { r.midX() + 8, r.maxY() - 4 }, Qt::LeftButton);
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        view->render(&painter);
+        painter.end();
+        // The replaced tile animations are deleted later; let that happen as the event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    sendMouse(surface, QEvent::MouseButtonRelease, { first.midX(), first.midY() }, Qt::NoButton);
+}
+BENCHMARK(BM_GridDragFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_HistoryRecord(benchmark::State& state)
+{
+    const Layout a = apps(historyApps);
+    Layout b = a;
+    std::swap(b.front(), b.back());
+    LayoutHistory history;
+    history.reset(a);
+    bool flip = false;
+    for (auto _ : state)
+        history.record((flip = !flip) ? b : a);
+
+    // A full history of this layout: the default number of steps, each a whole copy.
+    const std::size_t before = heapInUse();
+    {
+        LayoutHistory full;
+        full.reset(a);
+        for (std::size_t i = 0; i < LayoutHistory::defaultCapacity; ++i)
+            full.record(i % 2 ? a : b);
+        state.counters["full_history_kib"] = static_cast<double>(heapInUse() - before) / 1024.0;
+    }
+}
+BENCHMARK(BM_HistoryRecord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
+    Preferences::setShowRecents(false);
+
+    bench::RecordingReporter reporter;
+    if (int rc = bench::runBenchmarks(argc, argv, reporter))
+        return rc;
+    const auto ratio = [&](const char* name, double goal) {
+        const double seconds = reporter.seconds(name);
+        return seconds < 0 ? -1 : seconds / goal;
+    };
+    bench::printGoal("session move (500 tiles) / 0.1 ms", ratio("BM_SessionMove/repeats:5", 0.0001), 1);
+    bench::printGoal(
+        "drag move with preview and frame / 8 ms", ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
+    bench::printGoal("history step (1,000 apps) / 1 ms", ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
+    return 0;
+}
