@@ -913,6 +913,13 @@ void GridView::closeFolder(bool notify)
     emitHint();
 }
 
+void GridView::leaveFolder(const std::string& key)
+{
+    closeFolder(true);
+    selection = key;
+    layoutTiles(false);
+}
+
 QString GridView::hintText() const
 {
     if (arranging && arranging->isEditing())

@@ -93,6 +93,9 @@ public:
 
     // Opens the folder with this key in its panel, or closes the open one (std::nullopt).
     void openFolder(const std::optional<std::string>& folderKey);
+    // Closes the open folder and makes `key` the selection (its ring shows while the keyboard
+    // highlight is on).
+    void leaveFolder(const std::string& key);
     // Turns to `page` (clamped), with the spring or at once.
     void turnToPage(long page, bool animated = true);
     // Launches an application tile or opens a folder tile shown under this key.

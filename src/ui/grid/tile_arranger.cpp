@@ -674,7 +674,13 @@ std::vector<TileMenuItem> TileArranger::menuAt(QPointF viewPoint) const
     const auto tile = menuTileAt(viewPoint);
     if (!tile)
         return {};
-    return TileMenu::build(subjectOf(*tile), openFolderID(), tile->path && Recents::isPinned(*tile->path));
+    // "Open" here means a folder key is held, also while search results stand in for its members.
+    std::optional<std::string> folder;
+    if (const auto& key = grid.openFolderKey())
+        for (const auto& node : grid.nodes())
+            if (node.key() == *key)
+                folder = node.folderID();
+    return TileMenu::build(subjectOf(*tile), folder, tile->path && Recents::isPinned(*tile->path));
 }
 
 void TileArranger::showMenu(QPointF viewPoint, QPoint global)
@@ -704,7 +710,7 @@ void TileArranger::perform(const TileMenuItem& item)
     case TileMenuAction::eject:
         if (const auto request = TileMenu::parseEject(value)) {
             commit(Catalog::eject(request->path, request->folderID, grid.nodes()));
-            grid.openFolder(std::nullopt);
+            grid.leaveFolder(appKey(request->path));
         }
         break;
     case TileMenuAction::pin:

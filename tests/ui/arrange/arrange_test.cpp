@@ -321,6 +321,24 @@ TEST_F(ArrangeTest, TheMenuOfAnApp)
     expectLayout({ Node::app(A), Node::app(C) });
 }
 
+TEST_F(ArrangeTest, TheRecentsBandHasTheMenuOfItsApps)
+{
+    view->setRecentsSource(TileList::RecentsSource::stored());
+    Recents::pin(C);
+    Preferences::setShowRecents(true);
+    view->applyPreferences();
+    setLayout(numberedApps(4));
+    ASSERT_TRUE(view->isRecentBandShown());
+    const GridMetrics& band = view->recentBandMetrics();
+    const Rect icon = band.iconFrame(band.cellFrame(0));
+    menuChoice = "取消固定";
+    rightClick(QPointF(icon.midX(), icon.midY()).toPoint());
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], TileMenu::build({ appKey(C), false, C, std::nullopt }, std::nullopt, true));
+    EXPECT_FALSE(Recents::isPinned(C));
+    EXPECT_FALSE(view->isRecentBandShown()) << "nothing left to show";
+}
+
 TEST_F(ArrangeTest, ARightClickOnEmptySpaceShowsNothing)
 {
     setLayout(numberedApps(2));
@@ -369,6 +387,7 @@ TEST_F(ArrangeTest, TheMenuOfAnAppInAnOpenFolder)
     rightClick(iconPoint(1));
     expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
     EXPECT_FALSE(view->openFolderKey());
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(B))) << "the moved-out app is selected";
 }
 
 TEST_F(ArrangeTest, HidingTheLastAppOfAnOpenFolderClosesIt)
