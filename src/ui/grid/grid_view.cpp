@@ -95,7 +95,7 @@ QImage appIconImage()
 GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     : QGraphicsView(parent)
     , raster(new IconRaster(
-          render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource({})), this))
+          render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
     , scene(new QGraphicsScene(this))
     , springTimer(new QTimer(this))
 {
