@@ -40,8 +40,6 @@ DragUpdate DragSession::move(Point point)
     if (!lifted) {
         if (std::hypot(point.x - start.x, point.y - start.y) < tuning.liftDistance)
             return tick();
-        // A mere member of the search results or a tile the owner cannot arrange never gets here:
-        // the owner only presses tiles it lets the user drag.
         lifted = true;
         update.lifted = true;
         if (mode == Mode::member)

@@ -81,8 +81,9 @@ public:
 
     explicit DragSession(Clock clock, DragTuning tuning = {});
 
-    // Presses the tile at `index` of `scene` at `point`. False (and nothing starts) when the index is
-    // out of range.
+    // Presses the tile at `index` of `scene` at `point`. The scene must be arrangeable (the layout's
+    // own order or an open folder's members, never search results). False (and nothing starts) when
+    // the index is out of range.
     bool press(DragScene scene, long index, Point point);
     DragUpdate move(Point point);
     // Runs what is due: the long press, edge page turns, opening a hovered folder.

@@ -554,8 +554,10 @@ TileLayers* TileArranger::liftedGroup() const
 
 void TileArranger::liftVisuals(TileLayers* group, bool lifted)
 {
-    if (!group)
+    if (!group) {
+        liftedHome = nullptr;
         return;
+    }
     QGraphicsItem* root = group->root;
     if (lifted) {
         if (group->motion)
