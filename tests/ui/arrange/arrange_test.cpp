@@ -141,6 +141,31 @@ TEST_F(ArrangeTest, EscapeCancelsADragWithNothingChanged)
     EXPECT_TRUE(launched.empty());
 }
 
+TEST_F(ArrangeTest, ARightClickDuringADragShowsNoMenu)
+{
+    setLayout(numberedApps(3));
+    lift(iconPoint(0), iconPoint(2));
+    QTest::mousePress(surface(), Qt::RightButton, {}, iconPoint(2));
+    QTest::mouseRelease(surface(), Qt::RightButton, {}, iconPoint(2));
+    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(arranger().drag().isLifted()) << "the drag goes on";
+    release(iconPoint(2));
+    EXPECT_EQ(view->nodes().size(), 2u);
+}
+
+TEST_F(ArrangeTest, HidingTheLauncherMidDragChangesNothing)
+{
+    setLayout(numberedApps(3));
+    arranger().enterEditMode();
+    lift(iconPoint(0), marginPoint(2, true));
+    view->prepareForHide();
+    EXPECT_FALSE(arranger().drag().isActive());
+    EXPECT_FALSE(arranger().isEditing());
+    release(marginPoint(2, true));
+    expectLayout(numberedApps(3));
+    EXPECT_EQ(reports, 0);
+}
+
 TEST_F(ArrangeTest, MembersReorderInsideAnOpenFolder)
 {
     setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
