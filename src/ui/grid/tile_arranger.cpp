@@ -146,6 +146,7 @@ bool TileArranger::mouseMove(QMouseEvent* event)
         const bool changed = pinned.move(toPoint(at));
         if (pinned.isLifted() && !wasLifted) {
             liftedKey = appKey(pinned.draggingPath());
+            liftedInBand = true;
             liftVisuals(liftedGroup(), true);
         }
         if (changed)
@@ -232,7 +233,7 @@ std::optional<std::vector<Tile>> TileArranger::previewTiles(const std::vector<Ti
 
 bool TileArranger::isLifted(const std::string& key, bool inBand) const
 {
-    return !liftedKey.empty() && key == liftedKey && inBand == pinned.isActive();
+    return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
 }
 
 std::optional<std::string> TileArranger::dropTargetKey() const
@@ -445,6 +446,7 @@ void TileArranger::handle(const DragUpdate& update)
         enterEditMode();
     if (update.lifted) {
         liftedKey = session.draggingKey();
+        liftedInBand = false;
         liftVisuals(liftedGroup(), true);
     }
     if (update.turnToPage)
@@ -547,7 +549,8 @@ TileLayers* TileArranger::liftedGroup() const
 {
     if (liftedKey.empty())
         return nullptr;
-    const auto& map = pinned.isActive() ? grid.recentLayers() : grid.layers();
+    // Chosen when the tile lifted: by the time the drop is handled the drag has already ended.
+    const auto& map = liftedInBand ? grid.recentLayers() : grid.layers();
     const auto it = map.find(liftedKey);
     return it == map.end() ? nullptr : it->second.get();
 }
@@ -593,8 +596,8 @@ void TileArranger::followPointer()
     TileLayers* group = liftedGroup();
     if (!group)
         return;
-    const Point p = pinned.isActive() ? pinned.pointer() : session.pointer();
-    const Point grab = pinned.isActive() ? pinned.grabOffset() : session.grabOffset();
+    const Point p = liftedInBand ? pinned.pointer() : session.pointer();
+    const Point grab = liftedInBand ? pinned.grabOffset() : session.grabOffset();
     const QPointF centre
         = grid.mapToScene(QPoint(int(std::lround(p.x - grab.x)), int(std::lround(p.y - grab.y))));
     group->root->setPos(group->root->parentItem() ? group->root->parentItem()->mapFromScene(centre) : centre);

@@ -140,6 +140,7 @@ private:
     bool editing = false;
     std::optional<Tile> draggedTile; // the tile lifted, as it was pressed
     std::string liftedKey; // the key of the group following the pointer, empty when none
+    bool liftedInBand = false; // whether that group is the recents band's (else the main grid's)
     QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
     mutable std::unordered_map<std::string, bool> deletable; // per path, for one edit mode
     QTimer* timer = nullptr;

@@ -56,6 +56,8 @@ TEST_F(ArrangeTest, DraggingReordersWithinThePage)
     EXPECT_EQ(lifted.root->zValue(), 0);
     EXPECT_EQ(lifted.root->scale(), 1.0);
     EXPECT_FALSE(lifted.icon->graphicsEffect());
+    EXPECT_EQ(lifted.root->parentItem(), view->layers().at(appKey(B))->root->parentItem())
+        << "back on the strip";
 }
 
 TEST_F(ArrangeTest, AClickStillLaunches)
@@ -308,6 +310,14 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     release(bandMargin(2));
     EXPECT_EQ(Recents::loadPinned(), (std::vector<std::string> { B, C, A }));
     expectLayout(numberedApps(4));
+    // Both tiles of A are back where they belong: the band's in the band, the grid's in the grid.
+    const auto& inBand = *view->recentLayers().at(appKey(A));
+    const auto& inGrid = *view->layers().at(appKey(A));
+    EXPECT_NE(inBand.root->parentItem(), inGrid.root->parentItem());
+    EXPECT_EQ(inBand.root->parentItem(), view->recentLayers().at(appKey(B))->root->parentItem());
+    EXPECT_EQ(inGrid.root->parentItem(), view->layers().at(appKey(B))->root->parentItem());
+    EXPECT_EQ(inBand.root->scale(), 1.0);
+    EXPECT_EQ(inBand.root->zValue(), 0);
 }
 
 TEST_F(ArrangeTest, TheMenuOfAnApp)
