@@ -499,7 +499,7 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
     const Layout next = DropApply::apply(outcome, grid.nodes(), newFolderID);
     commit(next);
     if (outcome.kind == Kind::eject)
-        grid.openFolder(std::nullopt);
+        grid.leaveFolder(appKey(outcome.path));
 }
 
 void TileArranger::finishPinned(const PinnedDrop& drop)

@@ -194,6 +194,7 @@ TEST_F(ArrangeTest, DraggingAMemberOutOfTheFolderEjectsIt)
     EXPECT_FALSE(arranger().isEjectBarVisible());
     expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
     EXPECT_FALSE(view->openFolderKey()) << "dropping outside leaves the folder";
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(B)));
 }
 
 TEST_F(ArrangeTest, ClickingTheFolderTitleRenamesIt)
