@@ -318,22 +318,31 @@ std::optional<InfoPlist> InfoPlist::parseStrings(std::string_view bytes)
     return result;
 }
 
+std::string InfoPlist::localizedStringsPath(const std::string& bundlePath, const std::string& language)
+{
+    return bundlePath + resourcesPath + language + stringsFileName;
+}
+
+std::optional<InfoPlist> InfoPlist::readStringsFile(const std::string& filePath)
+{
+    const auto bytes = readCapped(filePath);
+    if (!bytes)
+        return std::nullopt;
+    // Built bundles carry their strings files as property lists; hand-written ones use the old text
+    // form. Try the property list first, since the text form would not reject XML quickly.
+    if (bytes->starts_with("bplist") || bytes->find("<plist") != std::string::npos) {
+        if (auto list = parse(*bytes))
+            return list;
+    }
+    return parseStrings(*bytes);
+}
+
 std::optional<InfoPlist> InfoPlist::readLocalized(
     const std::string& bundlePath, const std::vector<std::string>& languages)
 {
-    for (const auto& language : languages) {
-        const auto bytes = readCapped(bundlePath + resourcesPath + language + stringsFileName);
-        if (!bytes)
-            continue;
-        // Built bundles carry their strings files as property lists; hand-written ones use the old
-        // text form. Try the property list first, since the text form would not reject XML quickly.
-        if (bytes->starts_with("bplist") || bytes->find("<plist") != std::string::npos) {
-            if (auto list = parse(*bytes))
-                return list;
-        }
-        if (auto list = parseStrings(*bytes))
+    for (const auto& language : languages)
+        if (auto list = readStringsFile(localizedStringsPath(bundlePath, language)))
             return list;
-    }
     return std::nullopt;
 }
 

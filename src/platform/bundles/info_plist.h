@@ -30,6 +30,10 @@ public:
     // of the forms above. Absent when none can.
     static std::optional<InfoPlist> readLocalized(
         const std::string& bundlePath, const std::vector<std::string>& languages);
+    // One strings file at any path, in any of the forms above.
+    static std::optional<InfoPlist> readStringsFile(const std::string& filePath);
+    // The path of the strings file readLocalized looks at for one language.
+    static std::string localizedStringsPath(const std::string& bundlePath, const std::string& language);
     // The old text form of a strings file, UTF-8 or UTF-16 (with or without a byte-order mark).
     // Absent when the text does not follow the form.
     static std::optional<InfoPlist> parseStrings(std::string_view bytes);

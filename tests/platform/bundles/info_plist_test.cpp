@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 
 using namespace veyra;
@@ -94,7 +95,7 @@ TEST_F(InfoPlistTest, BadFilesReadAsAbsent)
     } cases[] = {
         { "missing.app", std::nullopt },
         { "empty.app", std::string() },
-        { "garbage.app", std::string("\x01\x02 not a plist \xff", 18) },
+        { "garbage.app", std::string("\x01\x02 not a plist \xff") },
         { "truncated-binary.app", binaryPlist().substr(0, 20) },
         { "array-top.app", "<plist version=\"1.0\"><array><string>x</string></array></plist>" },
         { "broken-xml.app", "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>x" },
@@ -170,6 +171,32 @@ TEST(InfoPlistLanguages, LocaleNamesGiveFolderCandidates)
     EXPECT_EQ(InfoPlist::languagesFor("en_US.UTF-8"), (V { "en_US", "en-US", "en", "English" }));
     EXPECT_EQ(InfoPlist::languagesFor("C"), (V { "en", "English", "Base" }));
     EXPECT_EQ(InfoPlist::languagesFor(""), (V { "en", "English", "Base" }));
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of valid files: every one parses or reads as absent, and none crashes (the sanitizer
+// build turns a stray read into a failure).
+TEST(InfoPlistDamage, MutatedBytesNeverCrash)
+{
+    std::mt19937 random(20240501);
+    const std::string originals[] = { binaryPlist(), xmlPlist, "\"CFBundleDisplayName\" = \"Caf\\U00e9\";" };
+    int parsed = 0;
+    for (const auto& original : originals) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string bytes = original;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int f = 0; f < flips; ++f)
+                bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+            if (random() % 8 == 0)
+                bytes.resize(random() % bytes.size());
+            parsed += InfoPlist::parse(bytes).has_value();
+            parsed += InfoPlist::parseStrings(bytes).has_value();
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The app index's sources on this desktop: the application folders through POSIX listings, bundle
+// property lists through libplist (cached), desktop entries through GIO. Any thread once built; build
+// it on the main thread, where settings may be read.
+
+#include "core/discovery/app_sources.h"
+#include "platform/discovery/bundle_facts_reader.h"
+#include "platform/discovery/posix_directory_lister.h"
+
+namespace veyra {
+
+class SystemAppSources final : public AppSources {
+public:
+    // `includeDesktopEntries` false leaves desktop applications out.
+    SystemAppSources(DiscoveryRoots roots, bool includeDesktopEntries);
+
+    // The standard roots for the current user's home folder.
+    static DiscoveryRoots systemRoots();
+    // HOME, else the password database's entry; empty when neither knows.
+    static std::string homeFolder();
+    // The running executable (/proc/self/exe); empty when it cannot be read.
+    static std::string executablePath();
+
+    const DirectoryLister& lister() const override { return posixLister; }
+    DiscoveryRoots roots() const override { return discoveryRoots; }
+    BundleFacts bundleFacts(const std::string& path) const override { return bundles.read(path); }
+    // Reads on a few threads at once when there are many: parsing dominates a first scan.
+    std::vector<BundleFacts> bundleFactsForAll(const std::vector<std::string>& paths) const override;
+    std::vector<DesktopApp> desktopApps() const override;
+    std::string ownBundlePath() const override;
+
+    const BundleFactsReader& bundleReader() const { return bundles; }
+
+private:
+    DiscoveryRoots discoveryRoots;
+    bool includeDesktop;
+    PosixDirectoryLister posixLister;
+    BundleFactsReader bundles;
+};
+
+} // namespace veyra
