@@ -8,10 +8,12 @@
 #include "ui/launcher/vignette_view.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractScrollArea>
 
 namespace veyra {
 
@@ -185,12 +187,36 @@ void RootView::changeEvent(QEvent* event)
         applyChrome();
 }
 
+QWidget* RootView::gridEventTarget() const
+{
+    // A scroll area takes its pointer events through its viewport, never on itself.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(gridView))
+        return area->viewport();
+    return gridView;
+}
+
 void RootView::forwardMouse(QMouseEvent* event)
 {
-    const QPointF local = gridView->mapFrom(this, event->position());
+    // A press that started here keeps going to the grid until its release, wherever it moves. Anything
+    // else that reaches this view over the grid or the search field was left unaccepted there and
+    // travelled back up: it must not go round again.
+    const bool ownPress
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool dragging = pressForwarded && !ownPress;
+    if (forwarding || (!dragging && hitTarget(event->position().toPoint()) != this)) {
+        event->ignore();
+        return;
+    }
+    if (ownPress)
+        pressForwarded = true;
+    else if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton)
+        pressForwarded = false;
+    const QScopedValueRollback guard(forwarding, true);
+    QWidget* target = gridEventTarget();
+    const QPointF local = target->mapFrom(this, event->position());
     QMouseEvent forwarded(event->type(), local, event->scenePosition(), event->globalPosition(),
         event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-    QCoreApplication::sendEvent(gridView, &forwarded);
+    QCoreApplication::sendEvent(target, &forwarded);
     event->setAccepted(forwarded.isAccepted());
 }
 
@@ -213,19 +239,29 @@ void RootView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void RootView::wheelEvent(QWheelEvent* event)
 {
-    const QPointF local = gridView->mapFrom(this, event->position());
+    if (forwarding || hitTarget(event->position().toPoint()) != this) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback guard(forwarding, true);
+    QWidget* target = gridEventTarget();
+    const QPointF local = target->mapFrom(this, event->position());
     QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
         event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
         event->pointingDevice());
-    QCoreApplication::sendEvent(gridView, &forwarded);
+    QCoreApplication::sendEvent(target, &forwarded);
     event->setAccepted(forwarded.isAccepted());
 }
 
 bool RootView::event(QEvent* event)
 {
     // Touchpad gestures (swipes between pages) reach the grid from anywhere, like clicks.
-    if (event->type() == QEvent::NativeGesture)
-        return QCoreApplication::sendEvent(gridView, event);
+    if (event->type() == QEvent::NativeGesture) {
+        if (forwarding)
+            return false;
+        const QScopedValueRollback guard(forwarding, true);
+        return QCoreApplication::sendEvent(gridEventTarget(), event);
+    }
     return QWidget::event(event);
 }
 

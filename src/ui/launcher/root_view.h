@@ -66,6 +66,7 @@ protected:
 private:
     void layoutChildren();
     void forwardMouse(QMouseEvent* event);
+    QWidget* gridEventTarget() const;
     void updateHintVisibility();
     void updatePanelMask();
 
@@ -80,6 +81,8 @@ private:
     AppearanceMode mode = AppearanceMode::system;
     bool desktopDark = true;
     bool panel = false;
+    bool forwarding = false;
+    bool pressForwarded = false;
 };
 
 } // namespace veyra

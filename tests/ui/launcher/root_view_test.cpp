@@ -7,6 +7,7 @@
 #include "ui/launcher/vignette_view.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,56 @@ TEST(PassLabelTest, LetsClicksThrough)
 {
     PassLabel label;
     EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+} // namespace
+} // namespace veyra
+
+namespace veyra {
+namespace {
+
+// A grid that is a scroll area takes its clicks through its viewport.
+class ScrollGrid : public QAbstractScrollArea {
+public:
+    int viewportPresses = 0;
+
+protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            ++viewportPresses;
+        return QAbstractScrollArea::viewportEvent(e);
+    }
+};
+
+TEST(RootViewScrollAreaTest, ClicksOnTheChromeReachAScrollAreaGridsViewport)
+{
+    auto* grid = new ScrollGrid;
+    RootView root(grid, {});
+    root.resize(1440, 900);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    QTest::mouseClick(root.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(root.windowHandle(), Qt::LeftButton, {}, QPoint(720, 880));
+    EXPECT_EQ(grid->viewportPresses, 2);
+}
+
+} // namespace
+} // namespace veyra
+
+namespace veyra {
+namespace {
+
+TEST_F(RootViewTest, ADragStartedOnTheChromeStaysWithTheGridOverIt)
+{
+    showAt(1440, 900);
+    QWindow* window = root->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(window, QPoint(300, 400));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 400));
+    ASSERT_EQ(grid->mouse.size(), 2u);
+    EXPECT_EQ(grid->mouse[1].type, QEvent::MouseButtonRelease);
+    EXPECT_EQ(grid->mouse[1].position, QPointF(300, 322));
 }
 
 } // namespace
