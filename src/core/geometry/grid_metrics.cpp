@@ -61,11 +61,14 @@ const DensityRow& rowFor(GridDensity density)
 }
 
 // How many cells of at least `minExtent` fit in `available`, kept within the table's range. The
-// quotient is clamped as a real first so that huge pages cannot overflow the conversion.
+// quotient is clamped as a real first so that huge pages cannot overflow the conversion, and a
+// quotient that is not a number (a caller that broke the finite-size contract) gives the least.
 int fitCount(double available, double minExtent, int least, int most)
 {
     const double fitting = std::floor(available / minExtent);
-    return static_cast<int>(std::clamp(fitting, static_cast<double>(least), static_cast<double>(most)));
+    if (!(fitting >= least))
+        return least;
+    return static_cast<int>(std::min(fitting, static_cast<double>(most)));
 }
 
 // Floor division and remainder, so that negative indexes fall on the pages to the left.

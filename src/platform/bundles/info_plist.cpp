@@ -2,7 +2,9 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -255,6 +257,176 @@ private:
     std::size_t pos = 0;
 };
 
+// XML nesting, counted over the array and dict tags without parsing; tags inside comments count too,
+// which can only make the estimate deeper.
+bool xmlWithinDepth(std::string_view text, int limit)
+{
+    int depth = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        const auto name = text.substr(at + (closing ? 2 : 1), 5);
+        if (!name.starts_with("array") && !name.starts_with("dict"))
+            continue;
+        const auto end = text.find('>', at);
+        const bool empty = end != std::string_view::npos && text[end - 1] == '/';
+        if (closing)
+            --depth;
+        else if (!empty && ++depth > limit)
+            return false;
+    }
+    return true;
+}
+
+// Binary nesting: the longest chain of containers below the top object, and the number of nodes libplist
+// would build, which copies an object once for every reference to it (a few kilobytes of shared arrays
+// would expand into billions of nodes). Each object is looked at once; a reference loop, or more
+// references than the file has bytes, counts as hostile. Whatever this walk cannot make sense of is
+// left for libplist to reject.
+class BinaryDepth {
+public:
+    explicit BinaryDepth(std::string_view bytes)
+        : bytes(bytes)
+    {
+    }
+
+    bool within(int limit)
+    {
+        constexpr std::size_t headerSize = 8;
+        constexpr std::size_t trailerSize = 32;
+        if (bytes.size() < headerSize + trailerSize)
+            return true;
+        const std::size_t trailer = bytes.size() - trailerSize;
+        offsetSize = byteAt(trailer + 6);
+        refSize = byteAt(trailer + 7);
+        const std::uint64_t count = number(trailer + 8, 8);
+        const std::uint64_t top = number(trailer + 16, 8);
+        tableOffset = number(trailer + 24, 8);
+        if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count
+            || count > bytes.size() || tableOffset > trailer || count * offsetSize > trailer - tableOffset)
+            return true;
+        objects = count;
+        state.assign(count, 0);
+        depthOf.assign(count, 0);
+        nodesOf.assign(count, 0);
+        referenceBudget = bytes.size();
+        return deepest(top, limit) <= limit;
+    }
+
+private:
+    unsigned byteAt(std::size_t i) const { return static_cast<unsigned char>(bytes[i]); }
+    std::uint64_t number(std::uint64_t at, unsigned size) const
+    {
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < size && at + i < bytes.size(); ++i)
+            v = (v << 8) | byteAt(at + i);
+        return v;
+    }
+
+    // The references a container holds (none for anything else, or on bad data).
+    std::vector<std::uint64_t> children(std::uint64_t object)
+    {
+        std::vector<std::uint64_t> out;
+        const std::uint64_t at = number(tableOffset + object * offsetSize, offsetSize);
+        if (at >= bytes.size())
+            return out;
+        const unsigned marker = byteAt(at);
+        const unsigned kind = marker >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD)
+            return out;
+        std::uint64_t count = marker & 0xF;
+        std::uint64_t refs = at + 1;
+        if (count == 0xF) {
+            if (refs >= bytes.size() || (byteAt(refs) >> 4) != 0x1)
+                return out;
+            const unsigned size = 1u << (byteAt(refs) & 0xF);
+            if (size > 8)
+                return out;
+            count = number(refs + 1, size);
+            refs += 1 + size;
+        }
+        if (count > referenceBudget) {
+            hostile = true;
+            return out;
+        }
+        referenceBudget -= count;
+        // A dictionary lists its key references first; keys are strings, only values can nest.
+        if (kind == 0xD)
+            refs += count * refSize;
+        if (refs > bytes.size() || count * refSize > bytes.size() - refs)
+            return out;
+        for (std::uint64_t i = 0; i < count; ++i)
+            out.push_back(number(refs + i * refSize, refSize));
+        return out;
+    }
+
+    // Iterative, so the check itself cannot overflow the stack. More than `limit` means too deep.
+    int deepest(std::uint64_t top, int limit)
+    {
+        struct Frame {
+            std::uint64_t object;
+            std::vector<std::uint64_t> refs;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({ top, children(top) });
+        state[top] = onPath;
+        while (!stack.empty()) {
+            if (hostile || static_cast<int>(stack.size()) > limit)
+                return limit + 1;
+            Frame& frame = stack.back();
+            if (frame.next < frame.refs.size()) {
+                const std::uint64_t child = frame.refs[frame.next++];
+                if (child >= objects)
+                    continue;
+                if (state[child] == onPath)
+                    return limit + 1;
+                if (state[child] == done) {
+                    if (static_cast<int>(stack.size()) + depthOf[child] > limit)
+                        return limit + 1;
+                    continue;
+                }
+                state[child] = onPath;
+                auto refs = children(child);
+                stack.push_back({ child, std::move(refs) });
+                continue;
+            }
+            int depth = 1;
+            std::uint64_t nodes = 1;
+            for (auto child : frame.refs)
+                if (child < objects && state[child] == done) {
+                    depth = std::max(depth, depthOf[child] + 1);
+                    nodes += nodesOf[child];
+                }
+            if (nodes > InfoPlist::maxNodes)
+                return limit + 1;
+            depthOf[frame.object] = depth;
+            nodesOf[frame.object] = nodes;
+            state[frame.object] = done;
+            stack.pop_back();
+        }
+        return depthOf[top];
+    }
+
+    static constexpr unsigned char onPath = 1;
+    static constexpr unsigned char done = 2;
+
+    std::string_view bytes;
+    unsigned offsetSize = 0, refSize = 0;
+    std::uint64_t tableOffset = 0, objects = 0;
+    std::vector<unsigned char> state; // 0 not yet seen
+    std::vector<int> depthOf;
+    std::vector<std::uint64_t> nodesOf;
+    std::uint64_t referenceBudget = 0;
+    bool hostile = false;
+};
+
+bool withinDepth(std::string_view bytes)
+{
+    if (bytes.starts_with("bplist00"))
+        return BinaryDepth(bytes).within(InfoPlist::maxNestingDepth);
+    return xmlWithinDepth(bytes, InfoPlist::maxNestingDepth);
+}
+
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
@@ -263,7 +435,7 @@ struct PlistFree {
 
 std::optional<InfoPlist> InfoPlist::parse(std::string_view bytes)
 {
-    if (bytes.empty() || bytes.size() > maxFileBytes)
+    if (bytes.empty() || bytes.size() > maxFileBytes || !withinDepth(bytes))
         return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);

@@ -4,6 +4,7 @@
 // files, the old text form ("key" = "value";) in UTF-8 or UTF-16. Any thread; no state of its own.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,13 +17,20 @@ class InfoPlist {
 public:
     // Files larger than this read as absent: no bundle needs more, and a huge file is not parsed.
     static constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
+    // Deeper arrays and dictionaries read as absent: libplist parses them by recursion, and a small
+    // file nested a hundred thousand levels deep would overflow the stack.
+    static constexpr int maxNestingDepth = 256;
+    // Binary property lists whose objects, expanded for every reference to them, would make more nodes
+    // than this read as absent too.
+    static constexpr std::uint64_t maxNodes = 1 << 20;
 
     // "<bundlePath>/Contents/Info.plist". Absent when the file is missing, unreadable, not a regular
     // file, larger than maxFileBytes, or not a property list whose top level is a dictionary.
     static std::optional<InfoPlist> read(const std::string& bundlePath);
     // The same for a property list file at any path.
     static std::optional<InfoPlist> readFile(const std::string& filePath);
-    // The same for bytes already in memory (XML or binary).
+    // The same for bytes already in memory (XML or binary); absent also when nested deeper than
+    // maxNestingDepth or, binary, expanding to more than maxNodes.
     static std::optional<InfoPlist> parse(std::string_view bytes);
 
     // The localized "InfoPlist.strings" of the first of `languages` (such as "zh_CN", "zh-Hans", "zh")

@@ -1,5 +1,6 @@
 #include "platform/discovery/bundle_facts_reader.h"
 
+#include "core/discovery/app_paths.h"
 #include "platform/bundles/info_plist.h"
 
 #include <sys/stat.h>
@@ -68,6 +69,9 @@ BundleFacts BundleFactsReader::read(const std::string& bundlePath) const
             fresh.facts.localizedName = list->string(displayNameKey);
             if (!fresh.facts.localizedName)
                 fresh.facts.localizedName = list->string(bundleNameKey);
+            // A strings file saved in a legacy encoding would show as garbage; the file name is better.
+            if (fresh.facts.localizedName && !AppPaths::isValidUtf8(*fresh.facts.localizedName))
+                fresh.facts.localizedName.reset();
             break;
         }
     }

@@ -232,6 +232,25 @@ TEST(FolderMetrics, DegeneratePagesStayFinite)
     }
 }
 
+TEST(FolderMetrics, HugeItemCountsStayFinite)
+{
+    const auto [m, panel] = GridMetrics::makeFolder(std::numeric_limits<long>::max(), { 1440, 900 });
+    EXPECT_EQ(m.columns, 5);
+    EXPECT_GT(m.rows, 0);
+    EXPECT_TRUE(std::isfinite(panel.height));
+    EXPECT_EQ(m.pageCount(std::numeric_limits<long>::max()),
+        1 + (std::numeric_limits<long>::max() - 1) / m.slotsPerPage());
+}
+
+TEST(GridMetrics, HugePagesKeepTheMaximumGrid)
+{
+    const auto m = GridMetrics::make({ 1e12, 1e12 }, GridDensity::automatic, 1e11);
+    EXPECT_EQ(m.columns, 6);
+    EXPECT_EQ(m.rows, 4);
+    EXPECT_EQ(m.iconSize, 168);
+    EXPECT_TRUE(std::isfinite(m.cellFrame(1000).x));
+}
+
 TEST(Rect, EdgesAndContainment)
 {
     const Rect r { 10, 20, 30, 40 };

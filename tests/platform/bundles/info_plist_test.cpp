@@ -200,3 +200,105 @@ TEST(InfoPlistDamage, MutatedBytesNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+// A binary property list written by hand: objects given as raw bytes, references and offsets four
+// bytes wide, object 0 on top.
+std::string handBinary(const std::vector<std::string>& objects)
+{
+    auto be = [](std::string& s, std::uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            s += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    const std::uint64_t table = out.size();
+    for (auto offset : offsets)
+        be(out, offset, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x04';
+    be(out, objects.size(), 8);
+    be(out, 0, 8);
+    be(out, table, 8);
+    return out;
+}
+
+std::string ref(std::uint32_t index)
+{
+    std::string out;
+    for (int i = 3; i >= 0; --i)
+        out += static_cast<char>((index >> (8 * i)) & 0xff);
+    return out;
+}
+
+// Top: { "CFBundleIdentifier": "id", "x": object 4 }; objects from 4 on are the caller's.
+std::vector<std::string> dictOver(std::vector<std::string> rest)
+{
+    std::vector<std::string> objects = { "\xD2" + ref(1) + ref(3) + ref(2) + ref(4),
+        "\x5F\x10\x12"
+        "CFBundleIdentifier",
+        "\x52id", "\x51x" };
+    objects.insert(objects.end(), rest.begin(), rest.end());
+    return objects;
+}
+
+TEST(InfoPlistHostile, HandWrittenBinaryIsRead)
+{
+    const auto list = InfoPlist::parse(handBinary(dictOver({ std::string("\xA0") })));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->string("CFBundleIdentifier"), "id");
+}
+
+TEST(InfoPlistHostile, DeepNestingReadsAsAbsent)
+{
+    std::string xml
+        = "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>id</string><key>x</key>";
+    for (int i = 0; i < 250000; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 250000; ++i)
+        xml += "</array>";
+    xml += "</dict></plist>";
+    ASSERT_LE(xml.size(), InfoPlist::maxFileBytes);
+    EXPECT_FALSE(InfoPlist::parse(xml));
+
+    std::vector<std::string> chain;
+    constexpr std::uint32_t levels = 200000;
+    for (std::uint32_t i = 0; i < levels; ++i)
+        chain.push_back(i + 1 < levels ? "\xA1" + ref(5 + i) : std::string("\xA0"));
+    EXPECT_FALSE(InfoPlist::parse(handBinary(dictOver(chain))));
+}
+
+TEST(InfoPlistHostile, SharedObjectsThatWouldExpandReadAsAbsent)
+{
+    // Sixty levels of arrays holding the next level twice: a kilobyte that would expand to 2^60 nodes.
+    std::vector<std::string> levels;
+    for (std::uint32_t i = 0; i < 60; ++i)
+        levels.push_back("\xA2" + ref(5 + i) + ref(5 + i));
+    levels.push_back("\xA0");
+    EXPECT_FALSE(InfoPlist::parse(handBinary(dictOver(levels))));
+}
+
+TEST(InfoPlistHostile, ReferenceLoopReadsAsAbsent)
+{
+    EXPECT_FALSE(InfoPlist::parse(handBinary(dictOver({ "\xA1" + ref(4) }))));
+}
+
+TEST(InfoPlistHostile, OrdinaryNestingStillReads)
+{
+    std::string xml
+        = "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>id</string><key>x</key>";
+    for (int i = 0; i < 20; ++i)
+        xml += "<array><dict/>";
+    for (int i = 0; i < 20; ++i)
+        xml += "</array>";
+    xml += "</dict></plist>";
+    EXPECT_EQ(InfoPlist::parse(xml)->string("CFBundleIdentifier"), "id");
+}
+
+} // namespace

@@ -35,6 +35,8 @@ TEST(BundleFactsReader, DisplayNameFallsBackToBundleNameOfTheSameFile)
     tree.file("X.app/Contents/Resources/en.lproj/InfoPlist.strings", "CFBundleName = \"Ex\";");
     EXPECT_EQ(BundleFactsReader({ "en" }).read(path).localizedName, "Ex");
     EXPECT_FALSE(BundleFactsReader({ "de" }).read(path).localizedName);
+    tree.file("X.app/Contents/Resources/fr.lproj/InfoPlist.strings", "CFBundleDisplayName = \"Caf\xe9\";");
+    EXPECT_FALSE(BundleFactsReader({ "fr" }).read(path).localizedName);
 }
 
 TEST(BundleFactsReader, HostileFilesReadAsAbsent)
