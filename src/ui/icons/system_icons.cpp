@@ -1,6 +1,5 @@
 #include "ui/icons/system_icons.h"
 
-#include "platform/icons/file_icon_source.h"
 #include "ui/ui_resources.h"
 
 #include <QtGui/QPainter>
@@ -61,9 +60,9 @@ IconRaster::RenderFunction SystemIcons::renderFunction(std::shared_ptr<const Ico
     };
 }
 
-std::shared_ptr<const IconSource> SystemIcons::fileIconSource()
+std::shared_ptr<const IconSource> SystemIcons::fileIconSource(FileIconSource::BundleValue bundleValue)
 {
-    return std::make_shared<FileIconSource>(IconTheme::current(), FileIconSource::BundleValue {});
+    return std::make_shared<FileIconSource>(IconTheme::current(), std::move(bundleValue));
 }
 
 } // namespace veyra

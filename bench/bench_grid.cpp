@@ -1,0 +1,214 @@
+// The grid's hot paths, offscreen on the software renderer at 1920 × 1080: a layout pass, the frames of
+// a page turn, one full frame, and a search keystroke (query set, tiles rebuilt, frame painted).
+
+#include "bench_report.h"
+
+#include "core/state/preferences.h"
+#include "ui/grid/grid_view.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/qtestsupport_core.h>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/qtestsupport_widgets.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace veyra;
+
+namespace {
+
+constexpr int viewWidth = 1920;
+constexpr int viewHeight = 1080;
+
+const char* const words[] = { "Safari", "微信", "Studio", "终端", "Photo", "日历", "Note", "钉钉", "Music",
+    "计算器", "Mail", "地图", "Code", "照片", "Writer", "飞书", "Player", "设置", "Editor", "天气" };
+
+std::string appName(int i)
+{
+    return std::string(words[i % 20]) + " " + words[(i / 20) % 20] + " " + std::to_string(i);
+}
+
+Layout apps(int count)
+{
+    Layout nodes;
+    for (int i = 0; i < count; ++i) {
+        if (i % 25 == 7) {
+            nodes.push_back(Node::folder("f" + std::to_string(i), "文件夹 " + std::to_string(i),
+                { "/Applications/" + appName(i) + ".app", "/Applications/" + appName(i + 1) + ".app",
+                    "/Applications/" + appName(i + 2) + ".app" }));
+            i += 2;
+        } else {
+            nodes.push_back(Node::app("/Applications/" + appName(i) + ".app"));
+        }
+    }
+    return nodes;
+}
+
+IconRaster::RenderFunction solidIcons()
+{
+    return [](const std::string& path, int edge) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(edge * 0.08, edge * 0.08, edge * 0.84, edge * 0.84), edge * 0.2, edge * 0.2);
+        return image;
+    };
+}
+
+TileList::RecentsSource noRecents()
+{
+    TileList::RecentsSource source;
+    source.load = [] { return std::vector<std::string> {}; };
+    source.loadPinned = [] { return std::vector<std::string> {}; };
+    source.launchCounts = [] { return JsonLists::Counts {}; };
+    source.display = [](const std::unordered_set<std::string>&, long) { return std::vector<std::string> {}; };
+    return source;
+}
+
+std::unique_ptr<GridView> makeView(int count)
+{
+    auto view = std::make_unique<GridView>(solidIcons());
+    view->setRecentsSource(noRecents());
+    view->resize(viewWidth, viewHeight);
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view.get());
+    view->setNodes(apps(count));
+    view->prepareForShow();
+    (void)QTest::qWaitFor([&] { return !view->isLoadingIcons(); }, 10000);
+    return view;
+}
+
+// Paints the whole view the way the window would, on the software renderer.
+void paintFrame(GridView& view, QImage& target)
+{
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    static_cast<QWidget&>(view).render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+// The window's backing store: 1920 × 1080 points at the view's pixel ratio.
+QImage frameBuffer(const GridView& view)
+{
+    const double ratio = view.devicePixelRatioF();
+    QImage image(static_cast<int>(viewWidth * ratio), static_cast<int>(viewHeight * ratio),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+long residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+void BM_LayoutPass(benchmark::State& state)
+{
+    auto view = makeView(500);
+    view->layoutTiles(false);
+    for (auto _ : state)
+        view->layoutTiles(false);
+    state.counters["tiles"] = static_cast<double>(view->layers().size());
+    state.counters["visible"] = static_cast<double>(view->metrics().slotsPerPage());
+    state.counters["rss_kib"] = static_cast<double>(residentKiB());
+}
+BENCHMARK(BM_LayoutPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FullFrame(benchmark::State& state)
+{
+    auto view = makeView(500);
+    QImage target = frameBuffer(*view);
+    paintFrame(*view, target);
+    for (auto _ : state)
+        paintFrame(*view, target);
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One iteration is one page turn with the real spring; the time reported is per painted frame.
+void BM_PageTurnFrame(benchmark::State& state)
+{
+    auto view = makeView(500);
+    QImage target = frameBuffer(*view);
+    paintFrame(*view, target);
+    long page = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        page = page == 0 ? 1 : 0;
+        view->turnToPage(page, true);
+        double painting = 0;
+        int turnFrames = 0;
+        double last = view->scrollX();
+        while (view->isTurningPage()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (view->scrollX() == last)
+                continue;
+            last = view->scrollX();
+            QElapsedTimer timer;
+            timer.start();
+            paintFrame(*view, target);
+            painting += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            ++turnFrames;
+        }
+        frames += turnFrames;
+        state.SetIterationTime(turnFrames ? painting / turnFrames : 0);
+    }
+    state.counters["frames_per_turn"] = frames / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PageTurnFrame)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_Keystroke(benchmark::State& state)
+{
+    auto view = makeView(1000);
+    QImage target = frameBuffer(*view);
+    // Latin prefixes, a pinyin spelling of Chinese names and a subsequence.
+    const std::string queries[] = { "s", "sa", "saf", "weixin", "wx", "sfi" };
+    // The ranking's caches are filled when the index is built, before anyone types.
+    view->setQuery(std::string("x"));
+    view->setQuery(std::string());
+    std::size_t k = 0;
+    for (auto _ : state) {
+        view->setQuery(queries[k++ % 6]);
+        paintFrame(*view, target);
+    }
+    view->setQuery(std::string());
+    state.counters["rss_kib"] = static_cast<double>(residentKiB());
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
+    Preferences::setShowRecents(false);
+
+    bench::RecordingReporter reporter;
+    if (int rc = bench::runBenchmarks(argc, argv, reporter))
+        return rc;
+    const auto ratio = [&](const char* name, double goal) {
+        const double seconds = reporter.seconds(name);
+        return seconds < 0 ? -1 : seconds / goal;
+    };
+    bench::printGoal("layout pass (35 visible of 500) / 2 ms", ratio("BM_LayoutPass/repeats:5", 0.002), 1);
+    bench::printGoal(
+        "page turn frame / 8 ms", ratio("BM_PageTurnFrame/iterations:20/repeats:5/manual_time", 0.008), 1);
+    bench::printGoal("full frame / 8 ms", ratio("BM_FullFrame/repeats:5", 0.008), 1);
+    bench::printGoal("keystroke with 1,000 apps / 16 ms", ratio("BM_Keystroke/repeats:5", 0.016), 1);
+    return 0;
+}

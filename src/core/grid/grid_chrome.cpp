@@ -1,0 +1,68 @@
+#include "core/grid/grid_chrome.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veyra::GridChrome {
+
+double dotRowWidth(long pageCount)
+{
+    const double n = static_cast<double>(std::max(pageCount, 0L));
+    return n <= 0 ? 0 : (n - 1) * dotGap + n * dotSize;
+}
+
+std::vector<Rect> pageDots(long pageCount, Size view, const std::optional<Rect>& folderPanel)
+{
+    if (pageCount < 2)
+        return {};
+    double bottom = dotBottom;
+    if (folderPanel && !folderPanel->isEmpty())
+        bottom = std::max(view.height - folderPanel->maxY() + dotBelowPanel, dotBottom);
+    double x = (view.width - dotRowWidth(pageCount)) * 0.5;
+    std::vector<Rect> dots;
+    dots.reserve(static_cast<std::size_t>(pageCount));
+    for (long i = 0; i < pageCount; ++i) {
+        dots.push_back(fromBottom({ x, bottom, dotSize, dotSize }, view.height));
+        x += dotSize + dotGap;
+    }
+    return dots;
+}
+
+Rect badgeFrame(const Rect& icon)
+{
+    // Work in a frame whose origin is the icon's bottom edge, where the badge's placement is stated.
+    const Rect iconUp { icon.x, 0, icon.width, icon.height };
+    const Rect badgeUp { iconUp.minX() - badgeLeft, iconUp.maxY() - badgeDrop, badgeSize, badgeSize };
+    const Rect badge = fromBottom(badgeUp, icon.height);
+    return { badge.x, badge.y + icon.y, badge.width, badge.height };
+}
+
+Rect emptyFrame(Size view)
+{
+    return fromBottom({ 0, view.height / 2 - emptyBelowMiddle, view.width, emptyHeight }, view.height);
+}
+
+Rect recentCaptionFrame(double viewWidth)
+{
+    return { 0, recentCaptionTop, viewWidth, recentCaptionHeight };
+}
+
+GridMetrics recentMetrics(long count, double viewWidth, const GridMetrics& grid)
+{
+    GridMetrics band;
+    band.columns = static_cast<int>(std::clamp(count, 1L, 1000L));
+    band.rows = 1;
+    band.pageSize = { viewWidth, recentBand };
+    band.cellSize = { grid.cellSize.width, recentBand - recentRowTop };
+    band.iconSize = std::min(grid.iconSize, recentMaxIcon);
+    band.insetX = (viewWidth - band.columns * band.cellSize.width) / 2;
+    band.insetTop = recentRowTop;
+    return band;
+}
+
+Rect folderTitleFrame(const Rect& panel)
+{
+    return { panel.x + 16, panel.y + folderTitleTop, std::max(panel.width - 32, 0.0), folderTitleHeight };
+}
+
+} // namespace veyra::GridChrome

@@ -1,0 +1,75 @@
+#pragma once
+// Geometry of the grid's chrome around the tiles: the page dots, the tile ring and delete badge, the
+// empty-state line, the recents band and the open folder's title. Pure arithmetic in points, origin at
+// the top left of the view, y downwards (Qt's axes); any thread.
+//
+// Some of these frames are defined as distances from the bottom of the view (the dot row sits 28
+// points above the bottom edge); `fromBottom` converts those, and is the only place that does.
+
+#include "core/geometry/grid_metrics.h"
+#include "core/geometry/rect.h"
+
+#include <optional>
+#include <vector>
+
+namespace veyra::GridChrome {
+
+inline constexpr double dotSize = 9;
+inline constexpr double dotGap = 11; // between neighbouring dots, so dots are 20 apart
+inline constexpr double dotBottom = 28; // from the bottom of the view to the bottom of the dot row
+inline constexpr double dotBelowPanel = 8; // bottom of the dot row above the open panel's bottom edge
+inline constexpr double ringOutset = 6;
+inline constexpr double ringRadiusFactor = 0.225;
+inline constexpr double badgeSize = 22;
+inline constexpr double badgeLeft = 8; // left of the icon's left edge
+inline constexpr double badgeDrop = 14; // below the icon's top edge, to the badge's bottom edge
+inline constexpr double emptyHeight = 28;
+inline constexpr double emptyBelowMiddle = 12; // from the view's middle down to the line's bottom
+inline constexpr double recentBand = 152; // room kept at the top for the recents band
+inline constexpr double recentCaptionTop = 14;
+inline constexpr double recentCaptionHeight = 16;
+inline constexpr double recentRowTop = 36;
+inline constexpr double recentMaxIcon = 72;
+inline constexpr double folderTitleTop = 18; // from the panel's top edge
+inline constexpr double folderTitleHeight = 26;
+
+// A rectangle measured from the bottom edge of a view `height` points high (its y is the distance
+// from that edge to the rectangle's bottom), in top-left coordinates: its top is height − y − h.
+constexpr Rect fromBottom(const Rect& r, double height)
+{
+    return { r.x, height - r.y - r.height, r.width, r.height };
+}
+
+// The page dots for `pageCount` pages in a view of `view` size, left to right: none for fewer than two
+// pages; a centred row 28 points above the bottom, or, with an open folder's panel, just above the
+// panel's bottom edge (never lower than the plain row).
+std::vector<Rect> pageDots(long pageCount, Size view, const std::optional<Rect>& folderPanel = std::nullopt);
+// The width of the dot row: (n − 1) × 11 + n × 9.
+double dotRowWidth(long pageCount);
+
+// The ring behind an icon: the icon grown by 6 points on every side, and its corner radius.
+constexpr Rect ringFrame(const Rect& icon)
+{
+    return icon.grown(ringOutset);
+}
+constexpr double ringRadius(const Rect& ring)
+{
+    return ringRadiusFactor * ring.width;
+}
+
+// The delete badge over the icon's upper left corner: 22 × 22, 8 points left of the icon and 8 above
+// it (its bottom edge 14 points below the icon's top edge).
+Rect badgeFrame(const Rect& icon);
+
+// The no-result line: the view's full width, 28 high, its bottom 12 points below the middle.
+Rect emptyFrame(Size view);
+
+// The recents band's caption and one row of `count` cells (at least one column), centred in a view
+// `viewWidth` wide, with the cell width of the main grid and icons no larger than the grid's.
+Rect recentCaptionFrame(double viewWidth);
+GridMetrics recentMetrics(long count, double viewWidth, const GridMetrics& grid);
+
+// The open folder's title line along the top of its panel.
+Rect folderTitleFrame(const Rect& panel);
+
+} // namespace veyra::GridChrome

@@ -1,0 +1,24 @@
+#pragma once
+// Keyboard movement through the tiles of a paged grid. Tiles are numbered in layout order; page p
+// holds the indices p × slots … (p + 1) × slots − 1, in rows of `columns`. Pure; any thread.
+
+namespace veyra::GridNavigation {
+
+enum class Move { left, right, up, down, pageBack, pageForward };
+
+// The tile index the selection moves to, from `current` (negative: nothing selected yet) among
+// `count` tiles on pages of `columns` × `rows`, while `page` is shown.
+// - Nothing selected: the first tile of the shown page, whatever the move.
+// - Left and right step within a row; past a page's left or right edge they continue on the same row
+//   of the neighbouring page (its nearest tile when that row is short), and stop at the first and last
+//   page.
+// - Up and down step within a column of the page and stop at its top and bottom row; down onto a
+//   short last row takes that row's last tile.
+// - Page back and forward keep the row and column on the neighbouring page (nearest tile).
+// Returns −1 when there are no tiles.
+long move(long current, Move direction, long count, int columns, int rows, long page);
+
+// The page an index lies on.
+long pageOf(long index, int columns, int rows);
+
+} // namespace veyra::GridNavigation

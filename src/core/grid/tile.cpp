@@ -1,0 +1,158 @@
+#include "core/grid/tile.h"
+
+#include "core/catalog/catalog.h"
+#include "core/state/recents.h"
+#include "core/util/text.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace veyra::TileList {
+
+RecentsSource RecentsSource::stored()
+{
+    return {
+        [] { return Recents::load(); },
+        [] { return Recents::loadPinned(); },
+        [] { return Recents::launchCounts(); },
+        [](const std::unordered_set<std::string>& known, long limit) {
+            return Recents::display(known, limit);
+        },
+    };
+}
+
+std::string fileStem(const std::string& path)
+{
+    std::string_view rest(path);
+    while (rest.size() > 1 && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (auto slash = rest.rfind('/'); slash != std::string_view::npos && rest.size() > 1)
+        rest.remove_prefix(slash + 1);
+    // A leading dot is part of the name, not an extension.
+    if (auto dot = rest.rfind('.'); dot != std::string_view::npos && dot > 0)
+        rest = rest.substr(0, dot);
+    return std::string(rest);
+}
+
+std::string displayName(const std::string& path, const NameFunction& names)
+{
+    return names ? names(path) : fileStem(path);
+}
+
+bool isSearching(const std::string& query)
+{
+    return !trimWhitespace(query).empty();
+}
+
+Tile appTile(const std::string& path, const NameFunction& names)
+{
+    return { appKey(path), displayName(path, names), false, path, {}, std::nullopt };
+}
+
+const FolderEntry* openFolder(const State& state)
+{
+    if (!state.openFolderKey)
+        return nullptr;
+    for (const Node& node : state.nodes) {
+        if (node.isFolder() && node.key() == *state.openFolderKey)
+            return node.asFolder();
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::vector<Tile> searchTiles(const State& state)
+{
+    if (!state.search)
+        return {};
+    const std::vector<std::string> paths = Catalog::apps(state.nodes);
+    std::vector<NamedPath> named;
+    named.reserve(paths.size());
+    // The ranking expects distinct paths; a path listed twice in a damaged layout is offered once.
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths) {
+        if (seen.insert(path).second)
+            named.emplace_back(path, displayName(path, state.names));
+    }
+    const auto& source = state.recents;
+    const std::vector<std::string> found
+        = state.search(named, state.query, source.load ? source.load() : std::vector<std::string> {},
+            source.loadPinned ? source.loadPinned() : std::vector<std::string> {},
+            source.launchCounts ? source.launchCounts() : JsonLists::Counts {});
+    std::unordered_map<std::string, const std::string*> nameOf;
+    nameOf.reserve(named.size());
+    for (const auto& [path, name] : named)
+        nameOf.emplace(path, &name);
+    std::vector<Tile> tiles;
+    tiles.reserve(found.size());
+    std::unordered_set<std::string> shown;
+    for (const std::string& path : found) {
+        // Keys must stay unique within one list, and a path the layout does not hold has no tile.
+        auto it = nameOf.find(path);
+        if (it == nameOf.end() || !shown.insert(path).second)
+            continue;
+        tiles.push_back({ appKey(path), *it->second, false, path, {}, std::nullopt });
+    }
+    return tiles;
+}
+
+} // namespace
+
+std::vector<Tile> currentTiles(const State& state)
+{
+    if (isSearching(state.query))
+        return searchTiles(state);
+    if (const FolderEntry* folder = openFolder(state)) {
+        std::vector<Tile> tiles;
+        tiles.reserve(folder->paths.size());
+        for (const std::string& path : folder->paths)
+            tiles.push_back(appTile(path, state.names));
+        return tiles;
+    }
+    std::vector<Tile> tiles;
+    tiles.reserve(state.nodes.size());
+    for (const Node& node : state.nodes) {
+        if (const AppEntry* app = node.asApp()) {
+            tiles.push_back(appTile(app->path, state.names));
+        } else if (const FolderEntry* folder = node.asFolder()) {
+            tiles.push_back({ node.key(), folder->name, true, std::nullopt, folder->paths, folder->id });
+        }
+    }
+    return tiles;
+}
+
+long recentsLimit(long recentsMaxCount, int columns)
+{
+    const long cols = std::max(columns, 1);
+    return recentsMaxCount > 0 && recentsMaxCount < cols ? recentsMaxCount : cols;
+}
+
+std::vector<std::string> recentPaths(const State& state, int columns, bool showRecents, long recentsMaxCount,
+    const std::optional<std::vector<std::string>>& preview)
+{
+    if (!showRecents)
+        return {};
+    const long limit = recentsLimit(recentsMaxCount, columns);
+    std::vector<std::string> paths;
+    if (preview) {
+        paths = *preview;
+    } else if (state.recents.display) {
+        const std::vector<std::string> all = Catalog::apps(state.nodes);
+        paths = state.recents.display(std::unordered_set<std::string>(all.begin(), all.end()), limit);
+    }
+    if (static_cast<long>(paths.size()) > limit)
+        paths.resize(static_cast<std::size_t>(limit));
+    return paths;
+}
+
+std::vector<Tile> recentTiles(const State& state, int columns, bool showRecents, long recentsMaxCount,
+    const std::optional<std::vector<std::string>>& preview)
+{
+    std::vector<Tile> tiles;
+    for (const std::string& path : recentPaths(state, columns, showRecents, recentsMaxCount, preview))
+        tiles.push_back(appTile(path, state.names));
+    return tiles;
+}
+
+} // namespace veyra::TileList

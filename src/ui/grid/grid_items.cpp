@@ -1,0 +1,370 @@
+#include "ui/grid/grid_items.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veyra {
+
+namespace {
+
+constexpr double textPadding = 3; // room around a text box for the shadow's blur
+constexpr int spinnerTicks = 12;
+constexpr int spinnerPeriodMs = 1000;
+
+// Two box passes over the alpha channel approximate a Gaussian of about this radius.
+void blurAlpha(QImage& image, int radius)
+{
+    if (radius <= 0 || image.isNull())
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[static_cast<std::size_t>(x)] = qAlpha(row[x]);
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); ++k)
+                    sum += line[static_cast<std::size_t>(k)];
+                row[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[static_cast<std::size_t>(y)]
+                    = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+            for (int y = 0; y < h; ++y) {
+                int sum = 0;
+                for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); ++k)
+                    sum += line[static_cast<std::size_t>(k)];
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
+            }
+        }
+    }
+}
+
+} // namespace
+
+QColor toQColor(const Rgba& rgba)
+{
+    return QColor::fromRgbF(rgba.r, rgba.g, rgba.b, rgba.a);
+}
+
+ContainerItem::ContainerItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+    setFlag(ItemHasNoContents);
+}
+
+TextItem::TextItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+}
+
+void TextItem::invalidate()
+{
+    dirty = true;
+    update();
+}
+
+void TextItem::setText(const QString& text)
+{
+    if (text != content) {
+        content = text;
+        invalidate();
+    }
+}
+
+void TextItem::setFont(const QFont& f)
+{
+    if (f != font) {
+        font = f;
+        invalidate();
+    }
+}
+
+void TextItem::setColor(const QColor& color)
+{
+    if (color != colour) {
+        colour = color;
+        invalidate();
+    }
+}
+
+void TextItem::setShadow(const std::optional<Shadow>& s)
+{
+    const bool same = s.has_value() == shadow.has_value()
+        && (!s || (s->color == shadow->color && s->dy == shadow->dy && s->radius == shadow->radius));
+    if (!same) {
+        shadow = s;
+        invalidate();
+    }
+}
+
+void TextItem::setAlignment(Qt::Alignment horizontal)
+{
+    if (horizontal != align) {
+        align = horizontal;
+        invalidate();
+    }
+}
+
+void TextItem::setScale(double s)
+{
+    if (s > 0 && s != scale) {
+        scale = s;
+        invalidate();
+    }
+}
+
+void TextItem::setFrame(const QRectF& frame)
+{
+    if (frame.topLeft() != pos())
+        setPos(frame.topLeft());
+    if (frame.size() != box) {
+        prepareGeometryChange();
+        box = frame.size();
+        invalidate();
+    }
+}
+
+QString TextItem::shownText() const
+{
+    if (dirty)
+        render();
+    return elided;
+}
+
+QRectF TextItem::boundingRect() const
+{
+    return QRectF(QPointF(), box).adjusted(-textPadding, -textPadding, textPadding, textPadding);
+}
+
+void TextItem::render() const
+{
+    dirty = false;
+    ++renders;
+    const QFontMetricsF metrics(font);
+    elided = metrics.elidedText(content, Qt::ElideRight, std::max(box.width(), 0.0));
+    const QRectF bounds = boundingRect();
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(bounds.width() * scale))),
+        std::max(1, static_cast<int>(std::ceil(bounds.height() * scale))));
+    const QRectF textBox(QPointF(textPadding, textPadding), box);
+    const int flags = static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine;
+
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    if (!elided.isEmpty()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        if (shadow && shadow->color.alpha() > 0) {
+            QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+            mask.setDevicePixelRatio(scale);
+            mask.fill(Qt::transparent);
+            {
+                QPainter maskPainter(&mask);
+                maskPainter.setFont(font);
+                maskPainter.setPen(Qt::black);
+                maskPainter.drawText(textBox.translated(0, shadow->dy), flags, elided);
+            }
+            blurAlpha(mask, static_cast<int>(std::lround(shadow->radius * scale / 2)));
+            QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+            tinted.setDevicePixelRatio(scale);
+            tinted.fill(shadow->color);
+            {
+                QPainter tint(&tinted);
+                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                tint.drawImage(QPointF(), mask);
+            }
+            painter.drawImage(QPointF(), tinted);
+        }
+        painter.setPen(colour);
+        painter.drawText(textBox, flags, elided);
+    }
+    cache = QPixmap::fromImage(std::move(image));
+}
+
+void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (dirty)
+        render();
+    if (!elided.isEmpty())
+        painter->drawPixmap(QPointF(-textPadding, -textPadding), cache);
+}
+
+PlateItem::PlateItem(QGraphicsItem* parent)
+    : QGraphicsObject(parent)
+{
+}
+
+void PlateItem::setFrame(const QRectF& frame)
+{
+    if (frame.topLeft() != pos())
+        setPos(frame.topLeft());
+    if (frame.size() != box) {
+        prepareGeometryChange();
+        box = frame.size();
+        update();
+    }
+}
+
+void PlateItem::setRadius(double radius)
+{
+    if (radius != cornerRadius) {
+        cornerRadius = radius;
+        update();
+    }
+}
+
+void PlateItem::setFill(const QColor& fill)
+{
+    if (fill != fillColour) {
+        fillColour = fill;
+        update();
+    }
+}
+
+void PlateItem::setBorder(const QColor& color, double width)
+{
+    if (color != borderColour || width != borderSize) {
+        prepareGeometryChange();
+        borderColour = color;
+        borderSize = width;
+        update();
+    }
+}
+
+QRectF PlateItem::boundingRect() const
+{
+    const double half = borderSize / 2;
+    return QRectF(QPointF(), box).adjusted(-half, -half, half, half);
+}
+
+void PlateItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (box.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(fillColour.alpha() > 0 ? QBrush(fillColour) : Qt::NoBrush);
+    painter->setPen(borderSize > 0 && borderColour.alpha() > 0 ? QPen(borderColour, borderSize) : Qt::NoPen);
+    // The border is centred on the edge, so a ring and a plate of the same frame line up.
+    painter->drawRoundedRect(QRectF(QPointF(), box), cornerRadius, cornerRadius);
+}
+
+ImageItem::ImageItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+}
+
+void ImageItem::setImage(const QImage& image)
+{
+    if (image.cacheKey() != source.cacheKey() || image.isNull() != source.isNull()) {
+        source = image;
+        dirty = true;
+        update();
+    }
+}
+
+void ImageItem::setScale(double s)
+{
+    if (s > 0 && s != scale) {
+        scale = s;
+        dirty = true;
+        update();
+    }
+}
+
+void ImageItem::setFrame(const QRectF& frame)
+{
+    if (frame.topLeft() != pos())
+        setPos(frame.topLeft());
+    if (frame.size() != box) {
+        prepareGeometryChange();
+        box = frame.size();
+        dirty = true;
+        update();
+    }
+}
+
+void ImageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (source.isNull() || box.isEmpty())
+        return;
+    if (dirty) {
+        dirty = false;
+        ++renders;
+        const QSize pixels(std::max(1, static_cast<int>(std::lround(box.width() * scale))),
+            std::max(1, static_cast<int>(std::lround(box.height() * scale))));
+        QImage scaled = source.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(scale);
+        cache = QPixmap::fromImage(std::move(scaled));
+    }
+    const QSizeF shown = cache.deviceIndependentSize();
+    painter->drawPixmap(
+        QPointF((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), cache);
+}
+
+SpinnerItem::SpinnerItem(QGraphicsItem* parent)
+    : QGraphicsObject(parent)
+    , turn(new QVariantAnimation(this))
+{
+    turn->setStartValue(0);
+    turn->setEndValue(spinnerTicks);
+    turn->setDuration(spinnerPeriodMs);
+    turn->setLoopCount(-1);
+    QObject::connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const int next = value.toInt() % spinnerTicks;
+        if (next != phase) {
+            phase = next;
+            update();
+        }
+    });
+}
+
+void SpinnerItem::setColor(const QColor& color)
+{
+    colour = color;
+    update();
+}
+
+void SpinnerItem::setRunning(bool running)
+{
+    if (running && turn->state() != QAbstractAnimation::Running)
+        turn->start();
+    else if (!running)
+        turn->stop();
+}
+
+bool SpinnerItem::isRunning() const
+{
+    return turn->state() == QAbstractAnimation::Running;
+}
+
+void SpinnerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = boundingRect().center();
+    for (int i = 0; i < spinnerTicks; ++i) {
+        QColor tick = colour;
+        // The leading tick is the brightest; the tail fades behind it.
+        const int age = (phase - i + spinnerTicks) % spinnerTicks;
+        tick.setAlphaF(colour.alphaF() * (1.0 - 0.75 * age / spinnerTicks));
+        painter->save();
+        painter->translate(centre);
+        painter->rotate(360.0 * i / spinnerTicks);
+        painter->setPen(QPen(tick, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(0, -3.5), QPointF(0, -7));
+        painter->restore();
+    }
+}
+
+} // namespace veyra

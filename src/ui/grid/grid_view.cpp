@@ -1,0 +1,1179 @@
+#include "ui/grid/grid_view.h"
+
+#include "core/grid/grid_chrome.h"
+#include "core/search/search_rank.h"
+#include "core/state/preferences.h"
+#include "ui/grid/grid_items.h"
+#include "ui/icons/system_icons.h"
+#include "ui/ui_resources.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWindow>
+#include <QtSvg/QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace veyra {
+
+namespace {
+
+constexpr double defaultWidth = 1200;
+constexpr double defaultHeight = 800;
+constexpr double scaleThreshold = 0.05;
+constexpr double scaleWithoutWindow = 2;
+constexpr int springIntervalMs = 16;
+constexpr double wheelNotch = 120; // angle units of one wheel notch
+constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
+constexpr double dotHitSlop = 6;
+
+constexpr double emptyPixelSize = 18;
+constexpr double captionPixelSize = 12;
+constexpr double folderTitlePixelSize = 17;
+constexpr double panelRadius = 26;
+constexpr double panelBorder = 1;
+constexpr double loadingImageSize = 88;
+constexpr double loadingTitlePixelSize = 20;
+constexpr double loadingDetailPixelSize = 13;
+constexpr double loadingSpinnerSize = 16;
+
+constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10;
+
+const char* const emptyText = "没有匹配的应用";
+const char* const recentCaptionText = "最近使用";
+const char* const loadingTitleText = "Veyra";
+const char* const loadingDetailText = "正在加载";
+const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
+
+QRectF toQt(const Rect& r)
+{
+    return { r.x, r.y, r.width, r.height };
+}
+
+QFont pixelFont(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(size));
+    font.setWeight(weight);
+    return font;
+}
+
+// Cell centres are rounded half away from zero so that tiles sit on whole points.
+QPointF roundedCentre(const Rect& cell)
+{
+    return { std::round(cell.midX()), std::round(cell.midY()) };
+}
+
+QEasingCurve moveCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
+    return curve;
+}
+
+QImage appIconImage()
+{
+    initUiResources();
+    QSvgRenderer renderer(QStringLiteral(":/veyra/app-icon.svg"));
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        renderer.render(&painter);
+    }
+    return image;
+}
+
+} // namespace
+
+GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
+    : QGraphicsView(parent)
+    , raster(new IconRaster(
+          render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
+    , scene(new QGraphicsScene(this))
+    , springTimer(new QTimer(this))
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
+
+    // Moving items (every tile when the strip turns) would keep a BSP index busy; a linear scan of
+    // a few thousand items is cheaper.
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setScene(scene);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setSceneRect(0, 0, defaultWidth, defaultHeight);
+
+    state.recents = TileList::RecentsSource::stored();
+    state.search = [](const std::vector<TileList::NamedPath>& named, std::string_view query,
+                       const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
+                       const JsonLists::Counts& counts) {
+        return SearchRank::filter(named, query, recent, pinned, counts);
+    };
+    showRecentsSetting = Preferences::showRecents();
+    recentsMaxCountSetting
+        = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));
+    densitySetting = Preferences::gridDensity();
+    gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, densitySetting, 0);
+
+    panel = new PlateItem;
+    panel->setZValue(zPanel);
+    panel->setRadius(panelRadius);
+    panel->setVisible(false);
+    scene->addItem(panel);
+
+    recentHost = new ContainerItem;
+    recentHost->setZValue(zRecents);
+    recentHost->setVisible(false);
+    scene->addItem(recentHost);
+    recentCaption = new TextItem(recentHost);
+    recentCaption->setText(QString::fromUtf8(recentCaptionText));
+    recentCaption->setFont(pixelFont(captionPixelSize, QFont::Medium));
+    recentCaption->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
+
+    strip = new ContainerItem;
+    strip->setZValue(zStrip);
+    scene->addItem(strip);
+
+    dotsLayer = new ContainerItem;
+    dotsLayer->setZValue(zDots);
+    scene->addItem(dotsLayer);
+
+    empty = new TextItem;
+    empty->setZValue(zEmpty);
+    empty->setFont(pixelFont(emptyPixelSize, QFont::Normal));
+    empty->setColor(QColor::fromRgbF(1, 1, 1, 0.8));
+    empty->setText(QString::fromUtf8(emptyText));
+    empty->setVisible(false);
+    scene->addItem(empty);
+
+    folderTitle = new TextItem;
+    folderTitle->setZValue(zTitle);
+    folderTitle->setFont(pixelFont(folderTitlePixelSize, QFont::DemiBold));
+    folderTitle->setVisible(false);
+    scene->addItem(folderTitle);
+
+    loading = new ContainerItem;
+    loading->setZValue(zLoading);
+    loading->setVisible(false);
+    scene->addItem(loading);
+    loadingImage = new ImageItem(loading);
+    loadingImage->setImage(appIconImage());
+    loadingTitle = new TextItem(loading);
+    loadingTitle->setText(QString::fromUtf8(loadingTitleText));
+    loadingTitle->setFont(pixelFont(loadingTitlePixelSize, QFont::DemiBold));
+    loadingTitle->setColor(QColor::fromRgbF(1, 1, 1, 0.92));
+    loadingSpinner = new SpinnerItem(loading);
+    loadingDetail = new TextItem(loading);
+    loadingDetail->setText(QString::fromUtf8(loadingDetailText));
+    loadingDetail->setFont(pixelFont(loadingDetailPixelSize, QFont::Medium));
+    loadingDetail->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
+    loadingDetail->setAlignment(Qt::AlignLeft);
+    loadingSpinner->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
+
+    QPointer<GridView> self(this);
+    raster->onUpdate
+        = [self](const std::string& path, const QImage& image, const IconRaster::FolderImages& folders) {
+              if (self)
+                  self->onIconArrived(path, image, folders);
+          };
+
+    springTimer->setInterval(springIntervalMs);
+    springTimer->setTimerType(Qt::PreciseTimer);
+    connect(springTimer, &QTimer::timeout, this, [this] { stepSpring(); });
+
+    for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail })
+        text->setScale(scale);
+    loadingImage->setScale(scale);
+}
+
+GridView::~GridView()
+{
+    // Groups delete their items; do it before the scene goes.
+    tileLayers.clear();
+    recentTileLayers.clear();
+}
+
+// MARK: state from the owner
+
+void GridView::setNodes(Layout nodes)
+{
+    state.nodes = std::move(nodes);
+    if (state.openFolderKey && !TileList::openFolder(state))
+        closeFolder(true);
+    relayout(true);
+    if (selection && !shownTile(*selection)) {
+        selection.reset();
+        highlight = false;
+        layoutTiles(false);
+    }
+}
+
+void GridView::setIndex(const AppIndex* index)
+{
+    if (index)
+        setNames([index](const std::string& path) { return index->name(path); });
+    else
+        setNames(nullptr);
+}
+
+void GridView::setNames(TileList::NameFunction names)
+{
+    state.names = std::move(names);
+    layoutPass();
+}
+
+void GridView::setSearch(TileList::SearchFunction search)
+{
+    state.search = std::move(search);
+    if (TileList::isSearching(state.query))
+        layoutPass();
+}
+
+void GridView::setRecentsSource(TileList::RecentsSource source)
+{
+    state.recents = std::move(source);
+    layoutPass();
+}
+
+void GridView::setQuery(const QString& query)
+{
+    setQuery(query.toStdString());
+}
+
+void GridView::setQuery(const std::string& query)
+{
+    if (query == state.query)
+        return;
+    const bool wasSearching = TileList::isSearching(state.query);
+    const bool searching = TileList::isSearching(query);
+    state.query = query;
+    spring.start(scroll, scroll);
+    springTimer->stop();
+    if (searching && !wasSearching)
+        pageBeforeSearch = currentPage;
+    currentPage = searching ? 0 : (wasSearching ? pageBeforeSearch : currentPage);
+    scroll = Paging::pageOffset(currentPage, width());
+    // While searching the best match is selected, so Return opens it.
+    selection.reset();
+    highlight = false;
+    if (searching) {
+        const auto tiles = currentTiles();
+        if (!tiles.empty()) {
+            selection = tiles.front().key;
+            highlight = true;
+        }
+    }
+    layoutPass();
+    emitHint();
+}
+
+void GridView::applyTheme(const Theme& theme)
+{
+    currentTheme = theme;
+    empty->setColor(toQColor(theme.primaryLabel()));
+    recentCaption->setColor(toQColor(theme.secondaryLabel()));
+    folderTitle->setColor(toQColor(theme.primaryLabel()));
+    panel->setFill(toQColor(theme.folderFill()));
+    panel->setBorder(toQColor(theme.folderBorder()), panelBorder);
+    loadingTitle->setColor(toQColor(theme.primaryLabel()));
+    loadingDetail->setColor(toQColor(theme.secondaryLabel()));
+    loadingSpinner->setColor(toQColor(theme.secondaryLabel()));
+    layoutTiles(false);
+    updateDots();
+}
+
+void GridView::applyPreferences()
+{
+    showRecentsSetting = Preferences::showRecents();
+    recentsMaxCountSetting
+        = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));
+    densitySetting = Preferences::gridDensity();
+    layoutPass();
+}
+
+// MARK: tile lists
+
+std::vector<Tile> GridView::currentTiles() const
+{
+    return TileList::currentTiles(state);
+}
+
+bool GridView::recentBandWanted(int columns) const
+{
+    if (!showRecentsSetting || (TileList::openFolder(state) && !TileList::isSearching(state.query)))
+        return false;
+    return !TileList::recentPaths(state, columns, true, recentsMaxCountSetting).empty();
+}
+
+std::vector<Tile> GridView::recentTiles() const
+{
+    const int columns = std::max(gridMetrics.columns, 1);
+    if (!recentBandWanted(columns))
+        return {};
+    return TileList::recentTiles(state, columns, true, recentsMaxCountSetting);
+}
+
+long GridView::pageCount() const
+{
+    return gridMetrics.pageCount(std::max<long>(1, shownTiles.size()));
+}
+
+bool GridView::isRecentBandShown() const
+{
+    return bandShown;
+}
+
+bool GridView::isTurningPage() const
+{
+    return springTimer->isActive();
+}
+
+const Tile* GridView::shownTile(const std::string& key) const
+{
+    for (const Tile& tile : shownTiles) {
+        if (tile.key == key)
+            return &tile;
+    }
+    for (const Tile& tile : shownRecents) {
+        if (tile.key == key)
+            return &tile;
+    }
+    return nullptr;
+}
+
+long GridView::indexOf(const std::optional<std::string>& key) const
+{
+    if (!key)
+        return -1;
+    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
+        if (shownTiles[i].key == *key)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// MARK: layout
+
+double GridView::readBackingScale() const
+{
+    const QWidget* top = window();
+    return top && top->windowHandle() ? devicePixelRatioF() : scaleWithoutWindow;
+}
+
+void GridView::refreshFolderMetrics()
+{
+    const double w = viewport()->width(), h = viewport()->height();
+    if (w <= 1 || h <= 1)
+        return;
+    const TileList::State& s = state;
+    const FolderEntry* folder = TileList::openFolder(s);
+    if (folder && !TileList::isSearching(s.query)) {
+        auto [metrics, rect] = GridMetrics::makeFolder(static_cast<long>(folder->paths.size()), { w, h });
+        gridMetrics = metrics;
+        panelRect = rect;
+        return;
+    }
+    GridMetrics metrics = GridMetrics::make({ w, h }, densitySetting, 0);
+    if (recentBandWanted(metrics.columns))
+        metrics = GridMetrics::make({ w, h }, densitySetting, GridChrome::recentBand);
+    gridMetrics = metrics;
+    panelRect = {};
+}
+
+void GridView::relayout(bool animated)
+{
+    const double w = viewport()->width(), h = viewport()->height();
+    if (w <= 1 || h <= 1)
+        return;
+
+    const double backing = readBackingScale();
+    if (std::abs(backing - scale) > scaleThreshold) {
+        scale = backing;
+        setIconsScale(scale);
+        for (auto& [key, group] : tileLayers)
+            group->setScale(scale);
+        for (auto& [key, group] : recentTileLayers)
+            group->setScale(scale);
+        for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail })
+            text->setScale(scale);
+        loadingImage->setScale(scale);
+    }
+
+    refreshFolderMetrics();
+    shownTiles = currentTiles();
+    const long pages = gridMetrics.pageCount(std::max<long>(1, shownTiles.size()));
+    if (!isTurningPage()) {
+        const long last = std::max(pages - 1, 0L);
+        scroll = std::clamp(scroll, 0.0, w * static_cast<double>(last));
+        currentPage = std::clamp(currentPage, 0L, last);
+    }
+    setSceneRect(0, 0, w, h);
+    layoutChrome();
+    layoutLoading();
+    if (!isTurningPage())
+        applyScroll();
+    layoutTiles(animated);
+    updateDots();
+}
+
+void GridView::layoutChrome()
+{
+    const double w = viewport()->width(), h = viewport()->height();
+    empty->setFrame(toQt(GridChrome::emptyFrame({ w, h })));
+    recentCaption->setFrame(toQt(GridChrome::recentCaptionFrame(w)));
+    const bool folderShown = !panelRect.isEmpty();
+    panel->setVisible(folderShown && !loadingIcons);
+    folderTitle->setVisible(folderShown && !loadingIcons);
+    if (folderShown) {
+        panel->setFrame(toQt(panelRect));
+        folderTitle->setFrame(toQt(GridChrome::folderTitleFrame(panelRect)));
+        const FolderEntry* folder = TileList::openFolder(state);
+        folderTitle->setText(folder ? QString::fromStdString(folder->name) : QString());
+    }
+}
+
+void GridView::layoutLoading()
+{
+    const double w = viewport()->width(), h = viewport()->height();
+    const double midY = h / 2;
+    loadingImage->setFrame(
+        { (w - loadingImageSize) / 2, midY - 34 - loadingImageSize, loadingImageSize, loadingImageSize });
+    loadingTitle->setFrame({ 0, midY - 22, w, 28 });
+    const double detailWidth = QFontMetricsF(pixelFont(loadingDetailPixelSize, QFont::Medium))
+                                   .horizontalAdvance(QString::fromUtf8(loadingDetailText))
+        + 2;
+    const double row = loadingSpinnerSize + 8 + detailWidth;
+    const double rowX = (w - row) / 2;
+    loadingSpinner->setPos(rowX, midY + 18);
+    loadingDetail->setFrame({ rowX + loadingSpinnerSize + 8, midY + 16, detailWidth, 20 });
+}
+
+void GridView::applyScroll()
+{
+    strip->setPos(-scroll, 0);
+}
+
+void GridView::layoutTiles(bool animated)
+{
+    shownTiles = currentTiles();
+
+    std::unordered_set<std::string> keys;
+    keys.reserve(shownTiles.size());
+    for (const Tile& tile : shownTiles)
+        keys.insert(tile.key);
+    for (auto it = tileLayers.begin(); it != tileLayers.end();) {
+        if (keys.count(it->first))
+            ++it;
+        else
+            it = tileLayers.erase(it);
+    }
+
+    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
+        const Tile& tile = shownTiles[i];
+        auto& slot = tileLayers[tile.key];
+        if (!slot) {
+            slot = std::make_unique<TileLayers>(tile.key);
+            slot->setScale(scale);
+            slot->root->setParentItem(strip);
+        }
+        slot->setTitle(tile.title);
+        const RingStyle ring = highlight && selection == tile.key ? RingStyle::selected : RingStyle::none;
+        placeGroup(*slot, gridMetrics.cellFrame(static_cast<long>(i)), gridMetrics, animated, ring);
+    }
+    paintVisibleIcons();
+
+    shownRecents = recentTiles();
+    layoutRecents(animated, shownRecents);
+
+    empty->setVisible(shownTiles.empty() && !loadingIcons);
+    empty->setText(state.query.empty() ? QString() : QString::fromUtf8(emptyText));
+    strip->setVisible(!loadingIcons);
+    dotsLayer->setVisible(!loadingIcons);
+}
+
+void GridView::placeGroup(
+    TileLayers& group, const Rect& cell, const GridMetrics& metrics, bool animated, RingStyle ring)
+{
+    const Rect local { 0, 0, cell.width, cell.height };
+    const Rect icon = metrics.iconFrame(local);
+    group.arrange(cell.size(), icon, metrics.labelFrame(local));
+    group.style(currentTheme, ring);
+    group.root->setZValue(0);
+    const QPointF target = roundedCentre(cell);
+    if (animated && group.placed) {
+        animatePosition(group, target);
+    } else {
+        if (group.motion) {
+            group.motion->stop();
+            group.motion->deleteLater();
+            group.motion = nullptr;
+        }
+        group.target = target;
+        if (group.root->pos() != target)
+            group.root->setPos(target);
+    }
+    group.placed = true;
+}
+
+void GridView::animatePosition(TileLayers& group, QPointF target)
+{
+    if (group.motion && group.target == target)
+        return;
+    // The start is where the tile is shown now, also in the middle of an earlier move.
+    const QPointF start = group.root->pos();
+    if (group.motion) {
+        group.motion->stop();
+        group.motion->deleteLater();
+        group.motion = nullptr;
+    }
+    group.target = target;
+    if (std::hypot(target.x() - start.x(), target.y() - start.y()) < moveMinimum) {
+        group.root->setPos(target);
+        return;
+    }
+    auto* motion = new QVariantAnimation(this);
+    motion->setStartValue(start);
+    motion->setEndValue(target);
+    motion->setDuration(moveDurationMs);
+    motion->setEasingCurve(moveCurve());
+    QGraphicsItem* root = group.root;
+    TileLayers* owner = &group;
+    connect(motion, &QVariantAnimation::valueChanged, this,
+        [root](const QVariant& value) { root->setPos(value.toPointF()); });
+    connect(motion, &QVariantAnimation::finished, this, [owner, motion, root, target] {
+        root->setPos(target);
+        if (owner->motion == motion)
+            owner->motion = nullptr;
+        motion->deleteLater();
+    });
+    group.motion = motion;
+    motion->start();
+}
+
+int GridView::runningMoves() const
+{
+    int running = 0;
+    for (const auto& [key, group] : tileLayers)
+        running += group->motion && group->motion->state() == QAbstractAnimation::Running;
+    for (const auto& [key, group] : recentTileLayers)
+        running += group->motion && group->motion->state() == QAbstractAnimation::Running;
+    return running;
+}
+
+void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
+{
+    bandShown = !recents.empty();
+    recentHost->setVisible(bandShown && !loadingIcons);
+    std::unordered_set<std::string> keys;
+    for (const Tile& tile : recents)
+        keys.insert(tile.key);
+    for (auto it = recentTileLayers.begin(); it != recentTileLayers.end();) {
+        if (keys.count(it->first))
+            ++it;
+        else
+            it = recentTileLayers.erase(it);
+    }
+    if (!bandShown)
+        return;
+    bandMetrics
+        = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
+    for (std::size_t i = 0; i < recents.size(); ++i) {
+        const Tile& tile = recents[i];
+        auto& slot = recentTileLayers[tile.key];
+        if (!slot) {
+            slot = std::make_unique<TileLayers>(tile.key);
+            slot->setScale(scale);
+            slot->root->setParentItem(recentHost);
+        }
+        slot->setTitle(tile.title);
+        placeGroup(
+            *slot, bandMetrics.cellFrame(static_cast<long>(i)), bandMetrics, animated, RingStyle::none);
+        paintIcon(*slot, tile);
+    }
+}
+
+void GridView::updateDots()
+{
+    const double w = viewport()->width(), h = viewport()->height();
+    const long pages = gridMetrics.pageCount(static_cast<long>(shownTiles.size()));
+    std::optional<Rect> raised;
+    if (state.openFolderKey && !TileList::isSearching(state.query) && !panelRect.isEmpty())
+        raised = panelRect;
+    const std::vector<Rect> frames = GridChrome::pageDots(pages, { w, h }, raised);
+    while (dotItems.size() > frames.size()) {
+        delete dotItems.back();
+        dotItems.pop_back();
+    }
+    const long active = Paging::clampPage(currentPage, pages);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (i == dotItems.size()) {
+            auto* dot = new PlateItem(dotsLayer);
+            dot->setObjectName(QStringLiteral("page-dot-%1").arg(i));
+            dot->setRadius(GridChrome::dotSize / 2);
+            dotItems.push_back(dot);
+        }
+        PlateItem* dot = dotItems[i];
+        dot->setFrame(toQt(frames[i]));
+        dot->setFill(toQColor(
+            static_cast<long>(i) == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
+    }
+}
+
+// MARK: paging
+
+void GridView::turnToPage(long target, bool animated)
+{
+    const long pages = pageCount();
+    const long page = Paging::clampPage(target, pages);
+    const double offset = Paging::pageOffset(page, viewport()->width());
+    currentPage = page;
+    if (animated && std::abs(offset - scroll) >= Paging::springRestDistance) {
+        const bool running = springTimer->isActive();
+        // Keep the current velocity when a turn retargets one already under way.
+        const double velocity = running ? (spring.position() - scroll) : 0;
+        spring.start(scroll, offset, velocity);
+        springClock.restart();
+        if (!running)
+            springTimer->start();
+    } else {
+        springTimer->stop();
+        spring.start(offset, offset);
+        scroll = offset;
+        applyScroll();
+    }
+    updateDots();
+    paintVisibleIcons();
+}
+
+void GridView::stepSpring()
+{
+    const double dt = static_cast<double>(springClock.nsecsElapsed()) / 1e9;
+    springClock.restart();
+    scroll = spring.step(dt);
+    if (spring.settled()) {
+        springTimer->stop();
+        scroll = spring.target();
+    }
+    applyScroll();
+}
+
+// MARK: icons
+
+std::vector<std::string> GridView::iconPathsAround(const std::vector<Tile>& tiles, long around) const
+{
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    const long first = std::max(currentPage - around, 0L) * slots;
+    const long end = std::min<long>((currentPage + around + 1) * slots, static_cast<long>(tiles.size()));
+    std::vector<std::string> paths;
+    for (long i = first; i < end; ++i) {
+        const Tile& tile = tiles[static_cast<std::size_t>(i)];
+        if (tile.path) {
+            paths.push_back(*tile.path);
+        } else {
+            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
+            paths.insert(
+                paths.end(), tile.folderPaths.begin(), tile.folderPaths.begin() + static_cast<long>(n));
+        }
+    }
+    return paths;
+}
+
+void GridView::paintIcon(TileLayers& group, const Tile& tile)
+{
+    QImage image;
+    if (tile.path) {
+        image = cachedIcon(*tile.path);
+        if (image.isNull())
+            requestIcon(*tile.path);
+    } else if (tile.folderID) {
+        image = folderIcon(*tile.folderID, tile.folderPaths);
+        if (image.isNull()) {
+            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (cachedIcon(tile.folderPaths[i]).isNull())
+                    requestIcon(tile.folderPaths[i]);
+            }
+        }
+    }
+    // A tile keeps the image it has until a new one is ready.
+    if (!image.isNull())
+        group.setImage(image);
+}
+
+void GridView::paintVisibleIcons()
+{
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    const long first = currentPage * slots;
+    const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
+    for (long i = first; i < end; ++i) {
+        const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
+        if (auto it = tileLayers.find(tile.key); it != tileLayers.end())
+            paintIcon(*it->second, tile);
+    }
+    warmIcons();
+}
+
+void GridView::warmIcons()
+{
+    // The neighbouring pages' icons are queued behind the visible ones and painted when they come.
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    for (long page : { currentPage - 1, currentPage + 1 }) {
+        if (page < 0)
+            continue;
+        const long first = page * slots;
+        const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
+        for (long i = first; i < end; ++i) {
+            const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
+            if (auto it = tileLayers.find(tile.key); it != tileLayers.end())
+                paintIcon(*it->second, tile);
+        }
+    }
+}
+
+void GridView::onIconArrived(
+    const std::string& path, const QImage& image, const std::vector<std::pair<std::string, QImage>>& folders)
+{
+    const std::string key = appKey(path);
+    if (auto it = tileLayers.find(key); it != tileLayers.end())
+        it->second->setImage(image);
+    if (auto it = recentTileLayers.find(key); it != recentTileLayers.end())
+        it->second->setImage(image);
+    for (const auto& [id, composite] : folders) {
+        if (auto it = tileLayers.find(folderKey(id)); it != tileLayers.end())
+            it->second->setImage(composite);
+    }
+}
+
+void GridView::prepareForShow()
+{
+    const int generation = ++presentationGeneration;
+    presented = false;
+    layoutPass();
+    std::vector<std::string> paths = iconPathsAround(shownTiles, preparePagesAround);
+    for (const Tile& tile : shownRecents) {
+        if (tile.path)
+            paths.push_back(*tile.path);
+    }
+    // 0 while prepare() runs, 1 when it completed before returning, 2 once it has returned.
+    auto phase = std::make_shared<int>(0);
+    QPointer<GridView> self(this);
+    prepareIcons(paths, [self, generation, phase] {
+        if (*phase == 0) {
+            *phase = 1;
+            return;
+        }
+        if (self)
+            self->finishIconPresentation(generation);
+    });
+    // Cached icons complete at once: no overlay then.
+    if (*phase == 1) {
+        finishIconPresentation(generation);
+        return;
+    }
+    *phase = 2;
+    showIconLoading(true);
+}
+
+void GridView::finishIconPresentation(int generation)
+{
+    if (generation != presentationGeneration)
+        return;
+    showIconLoading(false);
+    presented = true;
+    layoutPass();
+}
+
+void GridView::showIconLoading(bool on)
+{
+    if (loadingIcons == on)
+        return;
+    loadingIcons = on;
+    loading->setVisible(on);
+    loadingSpinner->setRunning(on);
+    strip->setVisible(!on);
+    dotsLayer->setVisible(!on);
+    recentHost->setVisible(!on && bandShown);
+    empty->setVisible(!on && shownTiles.empty());
+    panel->setVisible(!on && !panelRect.isEmpty());
+    folderTitle->setVisible(!on && !panelRect.isEmpty());
+    if (onIconLoadChange)
+        onIconLoadChange(on);
+}
+
+void GridView::prepareForHide()
+{
+    ++presentationGeneration;
+    presented = false;
+    showIconLoading(false);
+    if (springTimer->isActive()) {
+        springTimer->stop();
+        scroll = spring.target();
+        applyScroll();
+    }
+    for (auto* map : { &tileLayers, &recentTileLayers }) {
+        for (auto& [key, group] : *map) {
+            if (group->motion) {
+                group->motion->stop();
+                group->motion->deleteLater();
+                group->motion = nullptr;
+                group->root->setPos(group->target);
+            }
+        }
+    }
+    wheel.reset();
+    pressPoint.reset();
+    pressKey.reset();
+    highlight = false;
+    closeFolder(true);
+    layoutTiles(false);
+}
+
+// MARK: folders
+
+void GridView::openFolder(const std::optional<std::string>& key)
+{
+    if (!key) {
+        closeFolder(true);
+        return;
+    }
+    if (state.openFolderKey == key)
+        return;
+    const std::optional<std::string> previous = state.openFolderKey;
+    state.openFolderKey = key;
+    const FolderEntry* folder = TileList::openFolder(state);
+    if (!folder) {
+        state.openFolderKey = previous;
+        return;
+    }
+    if (!previous)
+        pageBeforeFolder = currentPage;
+    springTimer->stop();
+    currentPage = 0;
+    scroll = 0;
+    selection.reset();
+    if (highlight && !folder->paths.empty())
+        selection = appKey(folder->paths.front());
+    layoutPass();
+    if (onFolderOpenChange)
+        onFolderOpenChange(true);
+    emitHint();
+}
+
+void GridView::closeFolder(bool notify)
+{
+    if (!state.openFolderKey)
+        return;
+    const std::string key = *state.openFolderKey;
+    state.openFolderKey.reset();
+    springTimer->stop();
+    currentPage = pageBeforeFolder;
+    scroll = Paging::pageOffset(currentPage, viewport()->width());
+    selection.reset();
+    if (highlight)
+        selection = key;
+    layoutPass();
+    if (notify && onFolderOpenChange)
+        onFolderOpenChange(false);
+    emitHint();
+}
+
+QString GridView::hintText() const
+{
+    return state.openFolderKey && !TileList::isSearching(state.query) ? QString::fromUtf8(folderHint)
+                                                                      : QString();
+}
+
+void GridView::emitHint()
+{
+    if (onHint)
+        onHint(hintText());
+}
+
+// MARK: activation and keys
+
+void GridView::activate(const std::string& key)
+{
+    const Tile* tile = shownTile(key);
+    if (!tile)
+        return;
+    if (tile->isFolder) {
+        openFolder(tile->key);
+    } else if (tile->path && onLaunch) {
+        const std::string path = *tile->path;
+        onLaunch(path);
+    }
+}
+
+void GridView::selectIndex(long index)
+{
+    if (index < 0 || index >= static_cast<long>(shownTiles.size()))
+        return;
+    selection = shownTiles[static_cast<std::size_t>(index)].key;
+    highlight = true;
+    const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
+    if (page != currentPage)
+        turnToPage(page, true);
+    layoutTiles(false);
+}
+
+void GridView::moveSelection(GridNavigation::Move move)
+{
+    long current = highlight ? indexOf(selection) : -1;
+    // A selection left behind on another page restarts on the page shown.
+    if (current >= 0 && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != currentPage)
+        current = -1;
+    const long next = GridNavigation::move(current, move, static_cast<long>(shownTiles.size()),
+        gridMetrics.columns, gridMetrics.rows, currentPage);
+    selectIndex(next);
+}
+
+bool GridView::handleKey(QKeyEvent* event)
+{
+    if (!event || loadingIcons)
+        return false;
+    using GridNavigation::Move;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveSelection(Move::left);
+        return true;
+    case Qt::Key_Right:
+        moveSelection(Move::right);
+        return true;
+    case Qt::Key_Up:
+        moveSelection(Move::up);
+        return true;
+    case Qt::Key_Down:
+        moveSelection(Move::down);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const bool forward = event->key() == Qt::Key_PageDown;
+        const long current = highlight ? indexOf(selection) : -1;
+        if (current >= 0
+            && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) == currentPage) {
+            const long next = GridNavigation::move(current, forward ? Move::pageForward : Move::pageBack,
+                static_cast<long>(shownTiles.size()), gridMetrics.columns, gridMetrics.rows, currentPage);
+            selectIndex(next);
+            if (GridNavigation::pageOf(next, gridMetrics.columns, gridMetrics.rows) == currentPage)
+                turnToPage(currentPage + (forward ? 1 : -1), true);
+        } else {
+            turnToPage(currentPage + (forward ? 1 : -1), true);
+        }
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (highlight && selection && shownTile(*selection)) {
+            activate(*selection);
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (state.openFolderKey && !TileList::isSearching(state.query)) {
+            closeFolder(true);
+        } else if (!state.query.empty()) {
+            setQuery(std::string());
+            if (onFocusSearch)
+                onFocusSearch(QString());
+        } else if (!suspendDismiss && onRequestDismiss) {
+            onRequestDismiss();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    if (handleKey(event)) {
+        event->accept();
+        return;
+    }
+    // Typing while the grid has focus goes on in the search field.
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && onFocusSearch) {
+        onFocusSearch(QString::fromStdString(state.query) + text);
+        event->accept();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+// MARK: pointer
+
+std::optional<std::string> GridView::tileKeyAt(QPointF point) const
+{
+    if (loadingIcons)
+        return std::nullopt;
+    const Point p { point.x(), point.y() };
+    if (bandShown) {
+        for (std::size_t i = 0; i < shownRecents.size(); ++i) {
+            if (bandMetrics.cellFrame(static_cast<long>(i)).contains(p))
+                return shownRecents[i].key;
+        }
+    }
+    const Point onStrip { p.x + scroll, p.y };
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    const double pageWidth = gridMetrics.pageSize.width > 0 ? gridMetrics.pageSize.width : 1;
+    const long page = static_cast<long>(std::floor(onStrip.x / pageWidth));
+    const long first = std::max(page, 0L) * slots;
+    const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
+    for (long i = first; i < end; ++i) {
+        if (gridMetrics.cellFrame(i).contains(onStrip))
+            return shownTiles[static_cast<std::size_t>(i)].key;
+    }
+    return std::nullopt;
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    pressPoint = event->position();
+    pressKey = tileKeyAt(event->position());
+    event->accept();
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressPoint) {
+        const QPointF d = event->position() - *pressPoint;
+        if (std::hypot(d.x(), d.y()) > clickSlop) {
+            pressPoint.reset();
+            pressKey.reset();
+        }
+    }
+    event->accept();
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressPoint) {
+        pressPoint.reset();
+        QGraphicsView::mouseReleaseEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    const std::optional<std::string> startKey = pressKey;
+    pressPoint.reset();
+    pressKey.reset();
+    event->accept();
+    if (loadingIcons)
+        return;
+    const std::optional<std::string> key = tileKeyAt(at);
+    if (key && key == startKey) {
+        activate(*key);
+        return;
+    }
+    if (key)
+        return;
+    for (std::size_t i = 0; i < dotItems.size(); ++i) {
+        if (dotItems[i]->frame().adjusted(-dotHitSlop, -dotHitSlop, dotHitSlop, dotHitSlop).contains(at)) {
+            turnToPage(static_cast<long>(i), true);
+            return;
+        }
+    }
+    if (!panelRect.isEmpty() && toQt(panelRect).contains(at))
+        return;
+    if (state.openFolderKey && !TileList::isSearching(state.query)) {
+        closeFolder(true);
+        return;
+    }
+    if (onBackgroundClick)
+        onBackgroundClick();
+}
+
+void GridView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (loadingIcons || !panelRect.isEmpty())
+        return;
+    const QPoint pixels = event->pixelDelta();
+    const QPointF delta
+        = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) * (wheelNotchPoints / wheelNotch);
+    // Right or down moves on to the next page; the larger axis decides.
+    const double towardsNext = std::abs(delta.x()) >= std::abs(delta.y()) ? -delta.x() : -delta.y();
+    if (auto turn = wheel.feed(towardsNext, clock ? clock() : 0))
+        turnToPage(currentPage + *turn, true);
+}
+
+void GridView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    // A resize lands on the page's new boundary at once.
+    if (springTimer->isActive()) {
+        springTimer->stop();
+        spring.start(scroll, scroll);
+    }
+    scroll = Paging::pageOffset(currentPage, viewport()->width());
+    layoutPass();
+}
+
+bool GridView::event(QEvent* event)
+{
+    const bool handled = QGraphicsView::event(event);
+    // Moving to a screen of another pixel density changes the backing scale.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        layoutPass();
+    return handled;
+}
+
+void GridView::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    layoutPass();
+}
+
+// MARK: the rasterizer
+
+void GridView::setIconsScale(double s)
+{
+    raster->setScale(s);
+}
+
+QImage GridView::cachedIcon(const std::string& path)
+{
+    return raster->cachedAppImage(path);
+}
+
+void GridView::requestIcon(const std::string& path)
+{
+    // Until the first pages have been prepared nothing is queued: prepare() renders those paths, and
+    // queueing them as well would render them twice.
+    if (presented)
+        raster->requestAppImage(path, false);
+}
+
+QImage GridView::folderIcon(const std::string& id, const std::vector<std::string>& paths)
+{
+    return raster->requestFolderImage(id, paths);
+}
+
+void GridView::prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion)
+{
+    raster->prepare(paths, std::move(completion));
+}
+
+} // namespace veyra

@@ -1,0 +1,244 @@
+#pragma once
+// The paged icon grid. A Graphics View whose scene holds, back to front: the open folder's panel, the
+// recents band, the strip (every page side by side; paging moves the strip, never the tiles), the
+// page dots, the empty-state line, the folder title and the loading overlay. One TileLayers group per
+// tile key lives in `layers` and is reused between passes.
+//
+// Threads: main thread only. Ownership: the view owns its scene, its items and its IconRaster.
+// Callbacks are optional (an empty function is not called) and are called on the main thread.
+// Coordinates are points with the origin at the view's top left, y downwards, like GridMetrics.
+
+#include "core/catalog/node.h"
+#include "core/discovery/app_index.h"
+#include "core/geometry/grid_metrics.h"
+#include "core/grid/grid_navigation.h"
+#include "core/grid/paging.h"
+#include "core/grid/tile.h"
+#include "core/launcher/theme.h"
+#include "ui/grid/tile_layers.h"
+#include "ui/icons/icon_raster.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QGraphicsView>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QTimer;
+class QKeyEvent;
+
+namespace veyra {
+
+class TextItem;
+class PlateItem;
+class SpinnerItem;
+class ImageItem;
+
+class GridView : public QGraphicsView {
+    Q_OBJECT
+public:
+    // Position animations of tiles.
+    static constexpr int moveDurationMs = 160;
+    static constexpr double moveMinimum = 0.5; // points; shorter moves jump
+    // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
+    static constexpr long preparePagesAround = 1;
+    static constexpr double clickSlop = 6; // points a press may move and still be a click
+
+    // `render` draws application icons for the view's own IconRaster (on its pool threads); without
+    // one the desktop's file icons are used.
+    explicit GridView(IconRaster::RenderFunction render = {}, QWidget* parent = nullptr);
+    ~GridView() override;
+
+    // The layout shown. Replacing it keeps the page (clamped), the open folder while it still exists
+    // and the selection while its key is still shown; it does not report through onNodesChanged.
+    void setNodes(Layout nodes);
+    const Layout& nodes() const { return state.nodes; }
+    // Display names from the index; null falls back to file names. The index must outlive the view
+    // or be replaced first.
+    void setIndex(const AppIndex* index);
+    // Display names from any function; empty falls back to file names.
+    void setNames(TileList::NameFunction names);
+    // The rasterizer that draws the tiles' icons; owned by the view.
+    IconRaster& rasters() { return *raster; }
+    // The search ranking; SearchRank::filter unless replaced; an empty function finds nothing.
+    void setSearch(TileList::SearchFunction search);
+    // Where the recents band and the search's tie-breaks come from; the user's files by default.
+    void setRecentsSource(TileList::RecentsSource source);
+    void setQuery(const QString& query);
+    void setQuery(const std::string& query);
+    const std::string& query() const { return state.query; }
+    void applyTheme(const Theme& theme);
+    const Theme& theme() const { return currentTheme; }
+    // Re-reads the settings the grid depends on (recents band, density) and re-lays out.
+    void applyPreferences();
+
+    // Starts icon presentation: the loading overlay shows until the icons of the pages around the
+    // current one are prepared, unless they are all ready already. Until the first call the tiles
+    // show only icons already cached; afterwards missing icons are queued and appear as they come.
+    void prepareForShow();
+    // Ends animations and the loading overlay, closes an open folder and drops the keyboard
+    // highlight, so the grid shows still and whole the next time.
+    void prepareForHide();
+
+    // Arrow keys, Return/Enter, Escape and Page Up/Down; returns whether the key was used.
+    bool handleKey(QKeyEvent* event);
+    // The hint for the launcher's bottom line: the folder hint while a folder is open, else empty.
+    QString hintText() const;
+
+    // Opens the folder with this key in its panel, or closes the open one (std::nullopt).
+    void openFolder(const std::optional<std::string>& folderKey);
+    // Turns to `page` (clamped), with the spring or at once.
+    void turnToPage(long page, bool animated = true);
+    // Launches an application tile or opens a folder tile shown under this key.
+    void activate(const std::string& key);
+
+    std::function<void(const Layout&)> onNodesChanged;
+    std::function<void(const std::string& path)> onLaunch;
+    std::function<void(const std::string& path)> onReveal;
+    std::function<void()> onBackgroundClick;
+    std::function<void(const QString&)> onHint;
+    std::function<void(bool loading)> onIconLoadChange;
+    std::function<void(bool open)> onFolderOpenChange;
+    // Asks the owner to focus the search field; with a text, the field's text becomes that text.
+    std::function<void(const std::optional<QString>&)> onFocusSearch;
+    std::function<void()> onRequestDismiss;
+    // Set while a modal dialog is up: Escape then never asks to dismiss.
+    bool suspendDismiss = false;
+
+    // Seconds on a monotonic clock; replaceable so tests can drive the wheel debounce.
+    std::function<double()> clock;
+
+    // State, for the owner and for tests.
+    const GridMetrics& metrics() const { return gridMetrics; }
+    std::vector<Tile> currentTiles() const;
+    std::vector<Tile> recentTiles() const;
+    long page() const { return currentPage; }
+    long pageCount() const;
+    double scrollX() const { return scroll; }
+    const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
+    const std::optional<std::string>& selectedKey() const { return selection; }
+    bool keyboardHighlight() const { return highlight; }
+    bool isLoadingIcons() const { return loadingIcons; }
+    bool isTurningPage() const;
+    double backingScale() const { return scale; }
+    // The open folder's panel, or an empty rectangle.
+    const Rect& folderPanel() const { return panelRect; }
+    const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& layers() const { return tileLayers; }
+    const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& recentLayers() const
+    {
+        return recentTileLayers;
+    }
+    // The page dots, left to right; each is named "page-dot-N".
+    std::vector<PlateItem*> dots() const { return dotItems; }
+    const TextItem& emptyLabel() const { return *empty; }
+    bool isRecentBandShown() const;
+    // How many tile position animations are running now.
+    int runningMoves() const;
+    // The tile (main grid or recents band) under a point of the view, if any.
+    std::optional<std::string> tileKeyAt(QPointF point) const;
+
+    // The recurring passes, public so the owner can force one after changing shared state.
+    void layoutTiles(bool animated);
+    void updateDots();
+    void refreshFolderMetrics();
+    // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
+    // than half a point.
+    void animatePosition(TileLayers& group, QPointF target);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void layoutPass() { relayout(false); }
+    void relayout(bool animated);
+    void layoutChrome();
+    void layoutRecents(bool animated, const std::vector<Tile>& recents);
+    void layoutLoading();
+    void applyScroll();
+    void stepSpring();
+    void placeGroup(
+        TileLayers& group, const Rect& cell, const GridMetrics& metrics, bool animated, RingStyle ring);
+    void paintVisibleIcons();
+    void paintIcon(TileLayers& group, const Tile& tile);
+    void warmIcons();
+    std::vector<std::string> iconPathsAround(const std::vector<Tile>& tiles, long around) const;
+    void showIconLoading(bool loading);
+    void finishIconPresentation(int generation);
+    void selectIndex(long index);
+    long indexOf(const std::optional<std::string>& key) const;
+    const Tile* shownTile(const std::string& key) const;
+    void onIconArrived(const std::string& path, const QImage& image,
+        const std::vector<std::pair<std::string, QImage>>& folders);
+    void moveSelection(GridNavigation::Move move);
+    void closeFolder(bool notify);
+    void emitHint();
+    bool recentBandWanted(int columns) const;
+    double readBackingScale() const;
+    void setIconsScale(double scale);
+    QImage cachedIcon(const std::string& path);
+    void requestIcon(const std::string& path);
+    QImage folderIcon(const std::string& id, const std::vector<std::string>& paths);
+    void prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion);
+
+    TileList::State state;
+    std::optional<std::string> selection;
+    bool highlight = false;
+    GridMetrics gridMetrics;
+    Rect panelRect;
+    double scroll = 0;
+    long currentPage = 0;
+    long pageBeforeFolder = 0;
+    double scale = 2;
+    Theme currentTheme { true };
+    bool showRecentsSetting = false;
+    long recentsMaxCountSetting = 0;
+    GridDensity densitySetting = GridDensity::automatic;
+    bool loadingIcons = false;
+    int presentationGeneration = 0;
+    bool bandShown = false;
+    bool presented = false; // the first pages' icons are prepared; later ones are queued
+    long pageBeforeSearch = 0;
+    std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
+    std::vector<Tile> shownRecents;
+    GridMetrics bandMetrics;
+
+    IconRaster* raster = nullptr; // a child object of the view
+    QGraphicsScene* scene = nullptr;
+    ContainerItem* strip = nullptr;
+    ContainerItem* dotsLayer = nullptr;
+    ContainerItem* recentHost = nullptr;
+    TextItem* recentCaption = nullptr;
+    TextItem* empty = nullptr;
+    PlateItem* panel = nullptr;
+    TextItem* folderTitle = nullptr;
+    ContainerItem* loading = nullptr;
+    ImageItem* loadingImage = nullptr;
+    TextItem* loadingTitle = nullptr;
+    SpinnerItem* loadingSpinner = nullptr;
+    TextItem* loadingDetail = nullptr;
+    std::vector<PlateItem*> dotItems;
+    std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers;
+    std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;
+
+    Paging::WheelDebounce wheel;
+    Paging::Spring spring;
+    QTimer* springTimer = nullptr;
+    QElapsedTimer springClock;
+
+    std::optional<QPointF> pressPoint;
+    std::optional<std::string> pressKey;
+};
+
+} // namespace veyra

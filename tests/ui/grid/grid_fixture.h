@@ -1,0 +1,114 @@
+#pragma once
+// A grid view of a fixed size, shown offscreen, with a layout of numbered apps, a substring search
+// and recents that never touch the user's files.
+
+#include "core/state/preferences.h"
+#include "ui/grid/grid_view.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace veyra::testing {
+
+inline std::string appPath(int i)
+{
+    return "/Applications/App " + std::to_string(i) + ".app";
+}
+
+inline Layout numberedApps(int count, int from = 0)
+{
+    Layout nodes;
+    for (int i = from; i < from + count; ++i)
+        nodes.push_back(Node::app(appPath(i)));
+    return nodes;
+}
+
+// Paths whose names contain the trimmed query, in layout order.
+inline TileList::SearchFunction substringSearch()
+{
+    return [](const std::vector<TileList::NamedPath>& named, std::string_view query,
+               const std::vector<std::string>&, const std::vector<std::string>&, const JsonLists::Counts&) {
+        std::string needle(query);
+        needle.erase(0, needle.find_first_not_of(" \t\n"));
+        needle.erase(needle.find_last_not_of(" \t\n") + 1);
+        std::vector<std::string> out;
+        for (const auto& [path, name] : named) {
+            if (name.find(needle) != std::string::npos)
+                out.push_back(path);
+        }
+        return out;
+    };
+}
+
+inline TileList::RecentsSource fakeRecents(std::shared_ptr<std::vector<std::string>> recents)
+{
+    TileList::RecentsSource source;
+    source.load = [recents] { return *recents; };
+    source.loadPinned = [] { return std::vector<std::string> {}; };
+    source.launchCounts = [] { return JsonLists::Counts {}; };
+    source.display = [recents](const std::unordered_set<std::string>& known, long limit) {
+        std::vector<std::string> out;
+        for (const auto& path : *recents) {
+            if (known.count(path) && static_cast<long>(out.size()) < limit)
+                out.push_back(path);
+        }
+        return out;
+    };
+    return source;
+}
+
+// A solid square whose colour follows the path's hash; counts its calls. Thread-safe.
+inline IconRaster::RenderFunction fakeRender(std::shared_ptr<std::atomic<int>> calls = nullptr)
+{
+    return [calls](const std::string& path, int edge) {
+        if (calls)
+            ++*calls;
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
+        return image;
+    };
+}
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
+        Preferences::setShowRecents(false);
+        Preferences::setGridDensity(GridDensity::compact);
+        view = std::make_unique<GridView>(fakeRender(renders));
+        view->applyPreferences();
+        view->setRecentsSource(fakeRecents(recents));
+        view->setSearch(substringSearch());
+        view->resize(1200, 800);
+        view->show();
+        (void)QTest::qWaitForWindowExposed(view.get());
+    }
+    void TearDown() override { view.reset(); }
+
+    bool key(int k)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        return view->handleKey(&event);
+    }
+    void click(QPointF at) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.toPoint()); }
+    // The centre of the tile's cell in the view.
+    QPointF centreOf(const std::string& key) const
+    {
+        const auto& group = view->layers().at(key);
+        return group->root->scenePos();
+    }
+
+    std::shared_ptr<std::atomic<int>> renders = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::vector<std::string>> recents = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<GridView> view;
+};
+
+} // namespace veyra::testing

@@ -1,0 +1,479 @@
+#include "grid_fixture.h"
+
+#include "core/grid/grid_chrome.h"
+
+#include <QtWidgets/QApplication>
+
+using namespace veyra;
+using namespace veyra::testing;
+
+namespace {
+
+QColor colour(const Rgba& c)
+{
+    return toQColor(c);
+}
+
+} // namespace
+
+TEST_F(GridTest, StartsOnOnePageWithoutDots)
+{
+    EXPECT_EQ(view->metrics().columns, 8);
+    EXPECT_EQ(view->metrics().rows, 4);
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_TRUE(view->dots().empty());
+    view->setNodes(numberedApps(32));
+    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_TRUE(view->dots().empty());
+}
+
+TEST_F(GridTest, LayerGroupsAreReusedByKey)
+{
+    view->setNodes(numberedApps(5));
+    std::map<std::string, TileLayers*> before;
+    for (const auto& [key, group] : view->layers())
+        before[key] = group.get();
+    ASSERT_EQ(before.size(), 5u);
+
+    Layout next = numberedApps(4, 1); // drops App 0, keeps 1…4
+    next.push_back(Node::app(appPath(9)));
+    view->setNodes(next);
+    const auto& after = view->layers();
+    EXPECT_EQ(after.size(), 5u);
+    EXPECT_FALSE(after.count(appKey(appPath(0))));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(after.at(appKey(appPath(i))).get(), before.at(appKey(appPath(i))));
+    ASSERT_TRUE(after.count(appKey(appPath(9))));
+    EXPECT_EQ(after.at(appKey(appPath(9)))->label->text(), "App 9");
+}
+
+TEST_F(GridTest, TilesSitOnRoundedCellCentresWithTheirParts)
+{
+    view->setNodes(numberedApps(10));
+    const GridMetrics& m = view->metrics();
+    for (long i : { 0L, 9L }) {
+        const Rect cell = m.cellFrame(i);
+        const auto& group = *view->layers().at(appKey(appPath(static_cast<int>(i))));
+        EXPECT_EQ(group.root->pos(), QPointF(std::round(cell.midX()), std::round(cell.midY())));
+        EXPECT_TRUE(group.placed);
+        const QRectF icon = group.icon->frame().translated(group.root->scenePos());
+        const Rect expected = m.iconFrame(cell);
+        EXPECT_NEAR(icon.x(), expected.x, 1.0);
+        EXPECT_NEAR(icon.width(), expected.width, 1.0);
+        // Ring 6 outside the icon; badge over its upper left corner and hidden.
+        const QRectF ring = group.ring->frame();
+        EXPECT_EQ(ring, group.icon->frame().adjusted(-6, -6, 6, 6));
+        EXPECT_DOUBLE_EQ(group.ring->radius(), 0.225 * ring.width());
+        EXPECT_FALSE(group.ring->isVisible());
+        EXPECT_EQ(group.badge->frame().topLeft(), group.icon->frame().topLeft() - QPointF(8, 8));
+        EXPECT_EQ(group.badge->frame().size(), QSizeF(22, 22));
+        EXPECT_FALSE(group.badge->isVisible());
+        EXPECT_EQ(group.label->frame().height(), 16);
+    }
+}
+
+TEST_F(GridTest, LongLabelsAreElidedAtTheEndAndRenderedOnce)
+{
+    Layout nodes { Node::app(
+        "/Applications/一个名字非常非常非常非常非常非常长的应用程序 Extraordinarily Long.app") };
+    view->setNodes(nodes);
+    const TextItem& label = *view->layers().begin()->second->label;
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…")));
+    EXPECT_LT(label.shownText().size(), label.text().size());
+    const int renders = label.renderCount();
+    view->layoutTiles(false);
+    view->turnToPage(0, false);
+    view->viewport()->repaint();
+    EXPECT_EQ(label.renderCount(), renders);
+}
+
+TEST_F(GridTest, EmptyStateTexts)
+{
+    view->setNodes({});
+    EXPECT_TRUE(view->emptyLabel().isVisible());
+    EXPECT_EQ(view->emptyLabel().text(), "");
+    EXPECT_EQ(view->pageCount(), 1);
+
+    view->setNodes(numberedApps(3));
+    view->setQuery(std::string("nothing like this"));
+    EXPECT_TRUE(view->layers().empty());
+    EXPECT_TRUE(view->emptyLabel().isVisible());
+    EXPECT_EQ(view->emptyLabel().text(), QStringLiteral("没有匹配的应用"));
+
+    view->setQuery(std::string("App 1"));
+    EXPECT_FALSE(view->emptyLabel().isVisible());
+    EXPECT_EQ(view->layers().size(), 1u);
+}
+
+TEST_F(GridTest, QueryOfSpacesShowsTheGrid)
+{
+    view->setNodes(numberedApps(3));
+    view->setQuery(std::string("   "));
+    EXPECT_EQ(view->layers().size(), 3u);
+    EXPECT_FALSE(view->emptyLabel().isVisible());
+    EXPECT_FALSE(view->keyboardHighlight());
+}
+
+TEST_F(GridTest, SearchSelectsTheBestMatchSoReturnOpensIt)
+{
+    view->setNodes(numberedApps(20));
+    std::vector<std::string> launched;
+    view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
+    view->setQuery(QStringLiteral("App 1"));
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(1)));
+    EXPECT_TRUE(view->keyboardHighlight());
+    EXPECT_TRUE(key(Qt::Key_Return));
+    EXPECT_EQ(launched, std::vector<std::string> { appPath(1) });
+}
+
+TEST_F(GridTest, ThreePagesShowThreeDotsIn49PointsCentredAtTheBottom)
+{
+    view->setNodes(numberedApps(32 * 2 + 1));
+    ASSERT_EQ(view->pageCount(), 3);
+    const auto dots = view->dots();
+    ASSERT_EQ(dots.size(), 3u);
+    const double width = view->viewport()->width(), height = view->viewport()->height();
+    EXPECT_EQ(dots[0]->objectName(), "page-dot-0");
+    EXPECT_EQ(dots[2]->objectName(), "page-dot-2");
+    EXPECT_DOUBLE_EQ(dots[0]->frame().left(), (width - 49) / 2);
+    EXPECT_DOUBLE_EQ(dots[2]->frame().right(), (width + 49) / 2);
+    EXPECT_DOUBLE_EQ(dots[1]->frame().top(), height - 28 - 9);
+    EXPECT_EQ(dots[0]->frame().size(), QSizeF(9, 9));
+    EXPECT_EQ(dots[0]->fill(), colour(view->theme().pageDotActive()));
+    EXPECT_EQ(dots[1]->fill(), colour(view->theme().pageDotIdle()));
+}
+
+TEST_F(GridTest, PageAndScrollAreClampedAfterAResizeThatDropsPages)
+{
+    view->setNodes(numberedApps(70)); // 3 pages of 32 at 1200 × 800
+    view->turnToPage(2, false);
+    EXPECT_EQ(view->page(), 2);
+    EXPECT_EQ(view->scrollX(), 2 * view->viewport()->width());
+    view->resize(1800, 1100); // standard density: 9 × 5 slots… 2 pages
+    ASSERT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(view->page(), 1);
+    EXPECT_EQ(view->scrollX(), view->viewport()->width());
+    view->setNodes(numberedApps(3));
+    EXPECT_EQ(view->page(), 0);
+    EXPECT_EQ(view->scrollX(), 0);
+}
+
+TEST_F(GridTest, MovesUnderHalfAPointAreNotAnimated)
+{
+    view->setNodes(numberedApps(2));
+    TileLayers& group = *view->layers().at(appKey(appPath(0)));
+    const QPointF start = group.root->pos();
+    view->animatePosition(group, start + QPointF(0.3, 0.3));
+    EXPECT_EQ(view->runningMoves(), 0);
+    EXPECT_EQ(group.root->pos(), start + QPointF(0.3, 0.3));
+
+    view->animatePosition(group, start + QPointF(80, 0));
+    EXPECT_EQ(view->runningMoves(), 1);
+    QTRY_COMPARE(view->runningMoves(), 0);
+    EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
+}
+
+TEST_F(GridTest, OnlyPlacedTilesAnimateToTheirNewCells)
+{
+    view->setNodes(numberedApps(3));
+    Layout swapped { Node::app(appPath(9)), Node::app(appPath(1)), Node::app(appPath(0)),
+        Node::app(appPath(2)) };
+    view->setNodes(swapped);
+    const auto& layers = view->layers();
+    // App 0 and App 2 move on, App 1 keeps its cell, App 9 is new and appears in place.
+    EXPECT_TRUE(layers.at(appKey(appPath(0)))->motion);
+    EXPECT_TRUE(layers.at(appKey(appPath(2)))->motion);
+    EXPECT_FALSE(layers.at(appKey(appPath(1)))->motion);
+    EXPECT_FALSE(layers.at(appKey(appPath(9)))->motion);
+    EXPECT_EQ(view->runningMoves(), 2);
+    const Rect cell = view->metrics().cellFrame(2);
+    QTRY_COMPARE(view->runningMoves(), 0);
+    EXPECT_EQ(layers.at(appKey(appPath(0)))->root->pos(),
+        QPointF(std::round(cell.midX()), std::round(cell.midY())));
+}
+
+TEST_F(GridTest, OneWheelGestureTurnsOnePageAndSettlesOnItsBoundary)
+{
+    view->setNodes(numberedApps(100));
+    double now = 10;
+    view->clock = [&] { return now; };
+    const QPointF at(600, 400);
+    for (int i = 0; i < 30; ++i, now += 0.01) {
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(-8, 0), QPoint(-40, 0), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    EXPECT_EQ(view->page(), 1);
+    QTRY_VERIFY(!view->isTurningPage());
+    EXPECT_EQ(view->scrollX(), view->viewport()->width());
+
+    // A mouse wheel notch after a pause turns back.
+    now += 1;
+    QWheelEvent notch(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &notch);
+    EXPECT_EQ(view->page(), 0);
+    QTRY_VERIFY(!view->isTurningPage());
+    EXPECT_EQ(view->scrollX(), 0);
+}
+
+TEST_F(GridTest, DotClicksAndPageKeysTurnPages)
+{
+    view->setNodes(numberedApps(100)); // 4 pages
+    click(view->dots()[2]->frame().center());
+    EXPECT_EQ(view->page(), 2);
+    QTRY_VERIFY(!view->isTurningPage());
+    EXPECT_EQ(view->scrollX(), 2 * view->viewport()->width());
+    EXPECT_EQ(view->dots()[2]->fill(), colour(view->theme().pageDotActive()));
+
+    EXPECT_TRUE(key(Qt::Key_PageDown));
+    EXPECT_TRUE(key(Qt::Key_PageDown)); // past the last page: stays
+    EXPECT_EQ(view->page(), 3);
+    EXPECT_TRUE(key(Qt::Key_PageUp));
+    EXPECT_EQ(view->page(), 2);
+    QTRY_VERIFY(!view->isTurningPage());
+    EXPECT_EQ(view->scrollX(), 2 * view->viewport()->width());
+}
+
+TEST_F(GridTest, ArrowsMoveTheSelectionAndTurnPagesAtTheEdge)
+{
+    view->setNodes(numberedApps(40));
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_TRUE(view->keyboardHighlight());
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(0)));
+    const auto& ring = *view->layers().at(appKey(appPath(0)))->ring;
+    EXPECT_TRUE(ring.isVisible());
+    EXPECT_EQ(ring.borderWidth(), 2);
+    EXPECT_EQ(ring.borderColor(), colour(view->theme().selectionBorder()));
+    EXPECT_EQ(ring.fill(), colour(view->theme().selectionFill()));
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(8)));
+    EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->ring->isVisible());
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(15)));
+    key(Qt::Key_Right); // the page's right edge: on to page 2, same row (short: its last tile)
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(39)));
+    EXPECT_EQ(view->page(), 1);
+    key(Qt::Key_Left);
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(38)));
+    QTRY_VERIFY(!view->isTurningPage());
+    EXPECT_EQ(view->scrollX(), view->viewport()->width());
+}
+
+TEST_F(GridTest, ReturnLaunchesAnAppOrOpensAFolder)
+{
+    Layout nodes = numberedApps(2);
+    nodes.push_back(Node::folder("f", "工作", { appPath(5), appPath(6), appPath(7) }));
+    view->setNodes(nodes);
+    std::vector<std::string> launched;
+    std::vector<bool> folderChanges;
+    std::vector<QString> hints;
+    view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
+    view->onFolderOpenChange = [&](bool open) { folderChanges.push_back(open); };
+    view->onHint = [&](const QString& hint) { hints.push_back(hint); };
+
+    EXPECT_FALSE(key(Qt::Key_Return)); // nothing selected
+    key(Qt::Key_Right);
+    EXPECT_TRUE(key(Qt::Key_Return));
+    EXPECT_EQ(launched, std::vector<std::string> { appPath(0) });
+
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    EXPECT_EQ(view->openFolderKey(), "folder:f");
+    EXPECT_EQ(folderChanges, std::vector<bool> { true });
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.back(), QStringLiteral("方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回"));
+    EXPECT_EQ(view->hintText(), hints.back());
+    EXPECT_EQ(view->selectedKey(), appKey(appPath(5)));
+    EXPECT_EQ(view->layers().size(), 3u);
+}
+
+TEST_F(GridTest, FolderPanelIsCentredAndLeavingReturnsToItsPage)
+{
+    Layout nodes = numberedApps(40);
+    nodes.push_back(Node::folder("f", "工作", { appPath(50), appPath(51), appPath(52), appPath(53) }));
+    view->setNodes(nodes);
+    view->turnToPage(1, false);
+    click(centreOf("folder:f"));
+    ASSERT_EQ(view->openFolderKey(), "folder:f");
+    const auto [metrics, panel] = GridMetrics::makeFolder(4, { 1200, 800 });
+    EXPECT_EQ(view->folderPanel(), panel);
+    EXPECT_EQ(view->metrics(), metrics);
+    EXPECT_EQ(view->page(), 0);
+    EXPECT_EQ(view->scrollX(), 0);
+    EXPECT_TRUE(view->dots().empty()); // one page in the panel
+    // Members sit inside the panel.
+    for (int i = 50; i < 54; ++i)
+        EXPECT_TRUE(
+            QRectF(panel.x, panel.y, panel.width, panel.height).contains(centreOf(appKey(appPath(i)))));
+
+    // A click inside the panel but off the tiles keeps it open; Esc leaves it.
+    click(QPointF(panel.x + 4, panel.y + 4));
+    EXPECT_TRUE(view->openFolderKey());
+    bool dismissed = false;
+    view->onRequestDismiss = [&] { dismissed = true; };
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(view->openFolderKey());
+    EXPECT_FALSE(dismissed);
+    EXPECT_EQ(view->page(), 1);
+    EXPECT_EQ(view->scrollX(), view->viewport()->width());
+    EXPECT_EQ(view->hintText(), QString());
+    EXPECT_TRUE(view->folderPanel().isEmpty());
+}
+
+TEST_F(GridTest, AClickOutsideTheOpenPanelClosesIt)
+{
+    view->setNodes({ Node::folder("f", "F", { appPath(1), appPath(2) }) });
+    view->openFolder(std::string("folder:f"));
+    ASSERT_TRUE(view->openFolderKey());
+    bool background = false;
+    view->onBackgroundClick = [&] { background = true; };
+    click(QPointF(5, 5));
+    EXPECT_FALSE(view->openFolderKey());
+    EXPECT_FALSE(background);
+}
+
+TEST_F(GridTest, SearchReplacesTheOpenFoldersContents)
+{
+    Layout nodes = numberedApps(3);
+    nodes.push_back(Node::folder("f", "F", { appPath(10), appPath(11) }));
+    view->setNodes(nodes);
+    view->openFolder(std::string("folder:f"));
+    view->setQuery(std::string("App 2"));
+    EXPECT_EQ(view->layers().size(), 1u);
+    EXPECT_TRUE(view->layers().count(appKey(appPath(2))));
+    EXPECT_TRUE(view->folderPanel().isEmpty());
+    EXPECT_EQ(view->hintText(), QString());
+    view->setQuery(std::string());
+    EXPECT_EQ(view->layers().size(), 2u);
+    EXPECT_FALSE(view->folderPanel().isEmpty());
+}
+
+TEST_F(GridTest, EscapeClearsTheQueryThenAsksToDismiss)
+{
+    view->setNodes(numberedApps(3));
+    std::vector<std::optional<QString>> focus;
+    int dismissals = 0;
+    view->onFocusSearch = [&](const std::optional<QString>& text) { focus.push_back(text); };
+    view->onRequestDismiss = [&] { ++dismissals; };
+    view->setQuery(std::string("App"));
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    EXPECT_EQ(view->query(), "");
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0], QString());
+    EXPECT_EQ(dismissals, 0);
+
+    view->suspendDismiss = true;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(dismissals, 0);
+    view->suspendDismiss = false;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(GridTest, ClicksLaunchTilesAndReportTheBackground)
+{
+    view->setNodes(numberedApps(3));
+    std::vector<std::string> launched;
+    int background = 0;
+    view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
+    view->onBackgroundClick = [&] { ++background; };
+    click(centreOf(appKey(appPath(1))));
+    EXPECT_EQ(launched, std::vector<std::string> { appPath(1) });
+    click(QPointF(600, 700));
+    EXPECT_EQ(background, 1);
+    // A press that wanders off before release is not a click.
+    const QPoint from = centreOf(appKey(appPath(2))).toPoint();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 0)),
+        view->viewport()->mapToGlobal(QPointF(from)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(launched.size(), 1u);
+}
+
+TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
+{
+    view->resize(1100, 800); // 7 columns
+    view->setNodes(numberedApps(30));
+    for (int i = 0; i < 12; ++i)
+        recents->push_back(appPath(i));
+    recents->push_back("/Gone.app");
+    Preferences::setShowRecents(true);
+    struct Case {
+        long maxCount;
+        std::size_t expected;
+    };
+    for (const Case& c : { Case { 0, 7 }, Case { 3, 3 }, Case { 12, 7 } }) {
+        Preferences::setRecentsMaxCount(c.maxCount);
+        view->applyPreferences();
+        ASSERT_EQ(view->metrics().columns, 7);
+        EXPECT_TRUE(view->isRecentBandShown());
+        EXPECT_EQ(view->recentLayers().size(), c.expected) << c.maxCount;
+        EXPECT_EQ(view->metrics().insetTop, 152 + 24);
+    }
+    // Recent tiles launch like the others.
+    std::vector<std::string> launched;
+    view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
+    const QPointF at = view->recentLayers().at(appKey(appPath(2)))->root->scenePos();
+    EXPECT_LT(at.y(), 152);
+    click(at);
+    EXPECT_EQ(launched, std::vector<std::string> { appPath(2) });
+
+    recents->clear();
+    view->applyPreferences();
+    EXPECT_FALSE(view->isRecentBandShown());
+    EXPECT_EQ(view->metrics().insetTop, 24);
+}
+
+TEST_F(GridTest, ThemeRecoloursLabelsDotsAndEmptyLine)
+{
+    view->setNodes(numberedApps(40));
+    view->applyTheme(Theme { false });
+    const Theme light { false };
+    EXPECT_EQ(view->layers().begin()->second->label->color(), colour(light.primaryLabel()));
+    EXPECT_EQ(view->dots()[0]->fill(), colour(light.pageDotActive()));
+    EXPECT_EQ(view->dots()[1]->fill(), colour(light.pageDotIdle()));
+    EXPECT_EQ(view->emptyLabel().color(), colour(light.primaryLabel()));
+}
+
+TEST_F(GridTest, DropTargetAndIdleRingLooks)
+{
+    view->setNodes(numberedApps(1));
+    TileLayers& group = *view->layers().begin()->second;
+    const Theme theme = view->theme();
+    group.style(theme, RingStyle::dropTarget);
+    EXPECT_TRUE(group.ring->isVisible());
+    EXPECT_EQ(group.ring->fill(), QColor(Qt::transparent));
+    EXPECT_EQ(group.ring->borderWidth(), 2.5);
+    EXPECT_EQ(group.ring->borderColor(), colour(theme.selectionBorder()));
+    group.style(theme, RingStyle::none);
+    EXPECT_FALSE(group.ring->isVisible());
+    EXPECT_EQ(group.ring->fill(), colour(theme.selectionIdle()));
+    EXPECT_EQ(group.ring->borderWidth(), 0);
+}
+
+TEST_F(GridTest, BackingScaleReachesTheRasterizer)
+{
+    // Shown offscreen the window's pixel ratio is 1; a view without a window uses 2.
+    EXPECT_EQ(view->backingScale(), view->devicePixelRatioF());
+    EXPECT_EQ(view->rasters().currentScale(), view->backingScale());
+    GridView hidden(fakeRender());
+    EXPECT_EQ(hidden.backingScale(), 2);
+    EXPECT_EQ(hidden.rasters().currentScale(), 2);
+}
+
+TEST_F(GridTest, TheDefaultRankingFindsChineseNamesByTheirPinyin)
+{
+    GridView ranked(fakeRender());
+    ranked.setRecentsSource(fakeRecents(recents));
+    ranked.resize(1200, 800);
+    ranked.show();
+    ranked.setNodes({ Node::app("/Applications/微信.app"), Node::app("/Applications/Safari.app") });
+    ranked.setQuery(std::string("weixin"));
+    ASSERT_EQ(ranked.layers().size(), 1u);
+    EXPECT_TRUE(ranked.layers().count("app:/Applications/微信.app"));
+}

@@ -1,0 +1,76 @@
+#include "grid_fixture.h"
+
+using namespace veyra;
+using namespace veyra::testing;
+
+TEST_F(GridTest, LoadingOverlayShowsUntilTheFirstPagesAreReady)
+{
+    view->setNodes(numberedApps(100)); // 4 pages of 32
+    std::vector<bool> changes;
+    view->onIconLoadChange = [&](bool loading) { changes.push_back(loading); };
+    view->prepareForShow();
+    EXPECT_TRUE(view->isLoadingIcons());
+    EXPECT_EQ(changes, std::vector<bool> { true });
+    EXPECT_FALSE(key(Qt::Key_Right)); // nothing to select while the overlay shows
+    EXPECT_FALSE(view->tileKeyAt(centreOf(appKey(appPath(0)))));
+
+    QTRY_VERIFY(!view->isLoadingIcons());
+    EXPECT_EQ(changes, (std::vector<bool> { true, false }));
+    // Page 0 and its neighbour were prepared and painted.
+    EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->icon->image().isNull());
+    EXPECT_FALSE(view->rasters().cachedAppImage(appPath(63)).isNull());
+    EXPECT_TRUE(view->rasters().cachedAppImage(appPath(99)).isNull());
+    // Each prepared icon was rendered once: the visible and warmed pages were not queued as well.
+    QTRY_VERIFY(view->rasters().runningCount() == 0 && view->rasters().queuedCount() == 0);
+    EXPECT_EQ(renders->load(), 64);
+
+    // A second show finds everything cached: no overlay at all.
+    changes.clear();
+    view->prepareForShow();
+    EXPECT_FALSE(view->isLoadingIcons());
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(GridTest, IconsOfLaterPagesArriveInTheirTiles)
+{
+    view->setNodes(numberedApps(100));
+    view->prepareForShow();
+    QTRY_VERIFY(!view->isLoadingIcons());
+    const TileLayers& far = *view->layers().at(appKey(appPath(99)));
+    EXPECT_TRUE(far.icon->image().isNull());
+    const QPointF before = far.root->pos();
+    view->turnToPage(3, false);
+    QTRY_VERIFY(!far.icon->image().isNull());
+    EXPECT_EQ(far.root->pos(), before);
+}
+
+TEST_F(GridTest, FolderTilesShowTheCompositeOfTheirMembers)
+{
+    view->setNodes({ Node::app(appPath(0)), Node::folder("f", "F", { appPath(1), appPath(2), appPath(3) }) });
+    view->prepareForShow();
+    QTRY_VERIFY(!view->isLoadingIcons());
+    const TileLayers& folder = *view->layers().at("folder:f");
+    QTRY_VERIFY(!folder.icon->image().isNull());
+    EXPECT_EQ(
+        folder.icon->image(), view->rasters().cachedFolderImage("f", { appPath(1), appPath(2), appPath(3) }));
+}
+
+TEST_F(GridTest, HidingEndsTheOverlayAndClosesTheFolder)
+{
+    view->setNodes({ Node::folder("f", "F", { appPath(1), appPath(2) }) });
+    view->openFolder(std::string("folder:f"));
+    std::vector<bool> loading, folder;
+    view->onIconLoadChange = [&](bool on) { loading.push_back(on); };
+    view->onFolderOpenChange = [&](bool open) { folder.push_back(open); };
+    view->prepareForShow();
+    ASSERT_TRUE(view->isLoadingIcons());
+    view->prepareForHide();
+    EXPECT_FALSE(view->isLoadingIcons());
+    EXPECT_EQ(loading, (std::vector<bool> { true, false }));
+    EXPECT_EQ(folder, std::vector<bool> { false });
+    EXPECT_FALSE(view->openFolderKey());
+    // The late completion of the abandoned preparation changes nothing.
+    QTRY_VERIFY(!view->rasters().cachedAppImage(appPath(2)).isNull());
+    EXPECT_EQ(loading.size(), 2u);
+    EXPECT_FALSE(view->isLoadingIcons());
+}
