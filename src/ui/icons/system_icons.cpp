@@ -1,6 +1,9 @@
 #include "ui/icons/system_icons.h"
 
+#include "platform/bundles/info_plist.h"
 #include "ui/ui_resources.h"
+
+#include <QtCore/QFile>
 
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -58,6 +61,15 @@ IconRaster::RenderFunction SystemIcons::renderFunction(std::shared_ptr<const Ico
         QImage image = source ? source->render(QString::fromStdString(path), edgePixels) : QImage();
         return image.isNull() ? genericAppIcon(edgePixels) : image;
     };
+}
+
+std::optional<QString> SystemIcons::infoPlistValue(const QString& bundlePath, const QString& key)
+{
+    const auto plist = InfoPlist::read(QFile::encodeName(bundlePath).toStdString());
+    const auto value = plist ? plist->string(key.toUtf8().constData()) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    return QString::fromStdString(*value);
 }
 
 std::shared_ptr<const IconSource> SystemIcons::fileIconSource(FileIconSource::BundleValue bundleValue)

@@ -16,9 +16,11 @@ QImage genericAppIcon(int edgePixels);
 // A render function for IconRaster: `source`'s icon, else the generic icon. Thread-safe as the
 // source is.
 IconRaster::RenderFunction renderFunction(std::shared_ptr<const IconSource> source);
+// A bundle's Info.plist string value for a key, read through InfoPlist; absent when there is none.
+std::optional<QString> infoPlistValue(const QString& bundlePath, const QString& key);
 // The file icon source for the desktop's current icon theme, reading bundles' CFBundleIconFile through
 // `bundleValue` (bundles get the generic icon when it is empty). Main thread (the theme is chosen
 // there).
-std::shared_ptr<const IconSource> fileIconSource(FileIconSource::BundleValue bundleValue);
+std::shared_ptr<const IconSource> fileIconSource(FileIconSource::BundleValue bundleValue = infoPlistValue);
 
 } // namespace veyra::SystemIcons

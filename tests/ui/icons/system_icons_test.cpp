@@ -69,3 +69,23 @@ TEST(SystemIcons, BundlesDesktopEntriesAndEverythingElseGetAnIconThroughTheRaste
 
 } // namespace
 } // namespace veyra
+
+namespace veyra {
+namespace {
+
+TEST(SystemIcons, TheDefaultSourceReadsTheBundlesInfoPlist)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath("Notes.app");
+    ASSERT_TRUE(test::writeFile(bundle + "/Contents/Resources/NotesIcon.icns",
+        test::icnsBytes({ { "ic08", test::pngBytes(Qt::green, 256, 256) } })));
+    ASSERT_TRUE(test::writeFile(bundle + "/Contents/Info.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleIconFile</key><string>NotesIcon</string></dict></plist>\n"));
+    EXPECT_EQ(SystemIcons::infoPlistValue(bundle, "CFBundleIconFile"), QString("NotesIcon"));
+    EXPECT_EQ(SystemIcons::infoPlistValue(bundle, "CFBundleName"), std::nullopt);
+    EXPECT_EQ(test::centre(SystemIcons::fileIconSource()->render(bundle, 128)), QColor(Qt::green));
+}
+
+} // namespace
+} // namespace veyra
