@@ -46,6 +46,14 @@ void BackdropView::setPanelMaterial(bool value, double cornerRadius)
     update();
 }
 
+QColor BackdropView::tintColor() const
+{
+    // Like a frosted material: the blurred desktop leans towards the theme, so labels stay legible on
+    // any wallpaper.
+    return theme.isDark ? QColor::fromRgbF(0, 0, 0, darkTintAlpha)
+                        : QColor::fromRgbF(1, 1, 1, lightTintAlpha);
+}
+
 QColor BackdropView::fillColor() const
 {
     QColor c = theme.isDark ? darkBase : lightBase;
@@ -62,9 +70,10 @@ void BackdropView::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), radius, radius);
     painter.setClipPath(shape);
     // The panel is a card over the desktop, not a picture of it.
-    if (!blurredDesktop.isNull() && !panel)
+    if (!blurredDesktop.isNull() && !panel) {
         painter.drawImage(QRectF(rect()), blurredDesktop);
-    else
+        painter.fillRect(rect(), tintColor());
+    } else
         painter.fillRect(rect(), fillColor());
 }
 

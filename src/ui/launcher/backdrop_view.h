@@ -15,6 +15,9 @@ public:
     // Opacity of the themed fill when there is no picture of the desktop, and of the panel's card.
     static constexpr double fillAlpha = 0.82;
     static constexpr double panelAlpha = 0.94;
+    // Tint over the blurred desktop, towards black (dark) or white (light).
+    static constexpr double darkTintAlpha = 0.28;
+    static constexpr double lightTintAlpha = 0.5;
 
     explicit BackdropView(QWidget* parent = nullptr);
 
@@ -32,6 +35,8 @@ public:
 
     // The colour painted where there is no desktop picture.
     QColor fillColor() const;
+    // The colour laid over the desktop picture.
+    QColor tintColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
