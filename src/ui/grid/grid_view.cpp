@@ -987,7 +987,10 @@ void GridView::moveSelection(GridNavigation::Move move)
 
 bool GridView::handleKey(QKeyEvent* event)
 {
-    if (!event || loadingIcons)
+    if (!event)
+        return false;
+    // The overlay hides the tiles: nothing to move to or open, but Escape still leaves.
+    if (loadingIcons && event->key() != Qt::Key_Escape)
         return false;
     using GridNavigation::Move;
     switch (event->key()) {
