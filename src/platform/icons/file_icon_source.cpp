@@ -97,15 +97,27 @@ QString FileIconSource::iconFile(const QString& path, int edgePixels) const
     // Worked out outside the lock so that slow disks do not serialise the workers; two workers
     // racing on one path find the same answer.
     const QString file = locate(path, edgePixels);
-    std::lock_guard<std::mutex> hold(lock);
-    located.emplace(key, file);
+    // Only answers are kept: an icon missing now (an install still under way) is looked for again
+    // the next time the path is rendered.
+    if (!file.isEmpty()) {
+        std::lock_guard<std::mutex> hold(lock);
+        located.emplace(key, file);
+    }
     return file;
 }
 
 QImage FileIconSource::render(const QString& path, int edgePixels) const
 {
     const QString file = iconFile(path, edgePixels);
-    return file.isEmpty() ? QImage() : IconDecoder::decodeFile(file, edgePixels);
+    if (file.isEmpty())
+        return {};
+    QImage image = IconDecoder::decodeFile(file, edgePixels);
+    if (image.isNull()) {
+        // The file went away or changed (an update); look again next time.
+        std::lock_guard<std::mutex> hold(lock);
+        located.erase({ path, edgePixels });
+    }
+    return image;
 }
 
 } // namespace veyra

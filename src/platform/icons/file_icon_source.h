@@ -3,7 +3,8 @@
 // Icon key: an absolute file, or a name in the icon theme). Anything else has no icon here.
 //
 // Threads: construct on the main thread (the icon theme is chosen there); render() and iconFile() are
-// safe on any thread. Where the icon of a path lives is worked out once per path and edge, then cached.
+// safe on any thread. Where the icon of a path lives is worked out once per path and edge, then cached
+// until that file fails to decode; a path without an icon is looked at again each time.
 // Never reads outside the bundle, the icon theme folders or an absolute file a desktop entry names.
 
 #include "platform/icons/icon_source.h"

@@ -2,8 +2,9 @@
 
 #include "platform/icons/icon_decoder.h"
 
+#include <QtCore/QBuffer>
+
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace veyra {
@@ -11,6 +12,8 @@ namespace veyra {
 namespace {
 
 constexpr qsizetype headerBytes = 8; // four-character type (or magic) and a big-endian length
+// Real files hold a few dozen entries; a table of millions of empty ones is not walked to its end.
+constexpr size_t maxEntries = 1024;
 
 struct TypeInfo {
     std::string_view type;
@@ -64,21 +67,29 @@ void appendBigEndian32(QByteArray& out, quint32 value)
     out.append(char(value));
 }
 
-// Every well-formed entry, known or not, in file order.
-std::vector<IcnsEntry> allEntries(const QByteArray& data)
+// Every well-formed entry, known or not, in file order. Reads only the 8-byte headers.
+std::vector<IcnsEntry> allEntries(QIODevice& in)
 {
     std::vector<IcnsEntry> found;
-    if (!IcnsReader::isIcns(data))
+    if (!in.seek(0))
+        return found;
+    const QByteArray header = in.read(headerBytes);
+    if (!IcnsReader::isIcns(header))
         return found;
     // The declared total may lie; never look past the data we actually have.
-    const qsizetype total = std::min(qsizetype(bigEndian32(data, 4)), data.size());
+    const qsizetype total = std::min(qsizetype(bigEndian32(header, 4)), qsizetype(in.size()));
     qsizetype pos = headerBytes;
-    while (pos + headerBytes <= total) {
-        const qsizetype length = qsizetype(bigEndian32(data, pos + 4));
+    while (pos + headerBytes <= total && found.size() < maxEntries) {
+        if (!in.seek(pos))
+            break;
+        const QByteArray entryHeader = in.read(headerBytes);
+        if (entryHeader.size() != headerBytes)
+            break;
+        const qsizetype length = qsizetype(bigEndian32(entryHeader, 4));
         if (length < headerBytes || length > total - pos)
             break;
         IcnsEntry entry;
-        entry.type = data.mid(pos, 4);
+        entry.type = entryHeader.left(4);
         const TypeInfo* info = typeInfo(entry.type);
         entry.edge = info ? info->edge : 0;
         entry.offset = pos + headerBytes;
@@ -89,37 +100,48 @@ std::vector<IcnsEntry> allEntries(const QByteArray& data)
     return found;
 }
 
-bool startsWithPng(const QByteArray& data, const IcnsEntry& entry)
+// The entry's data; empty when it cannot be read whole.
+QByteArray readEntry(QIODevice& in, const IcnsEntry& entry)
+{
+    if (!in.seek(entry.offset))
+        return {};
+    QByteArray data = in.read(entry.length);
+    return data.size() == entry.length ? data : QByteArray();
+}
+
+bool isPng(const QByteArray& data)
 {
     static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
-    constexpr qsizetype signatureBytes = sizeof(signature) - 1;
-    return entry.length >= signatureBytes
-        && std::memcmp(data.constData() + entry.offset, signature, size_t(signatureBytes)) == 0;
+    return data.startsWith(QByteArray::fromRawData(signature, sizeof(signature) - 1));
 }
 
 // A file holding only this entry (and its mask), for Qt's ICNS handler to decode the old bitmaps.
-QByteArray singleEntryFile(const QByteArray& data, const IcnsEntry& entry, const IcnsEntry* mask)
+QByteArray singleEntryFile(
+    const IcnsEntry& entry, const QByteArray& data, const IcnsEntry* mask, const QByteArray& maskData)
 {
     QByteArray out("icns");
-    qsizetype total = headerBytes + headerBytes + entry.length;
+    qsizetype total = headerBytes + headerBytes + data.size();
     if (mask)
-        total += headerBytes + mask->length;
+        total += headerBytes + maskData.size();
     appendBigEndian32(out, quint32(total));
-    for (const IcnsEntry* part : { &entry, mask }) {
-        if (!part)
-            continue;
-        out.append(part->type);
-        appendBigEndian32(out, quint32(headerBytes + part->length));
-        out.append(data.constData() + part->offset, part->length);
+    out.append(entry.type);
+    appendBigEndian32(out, quint32(headerBytes + data.size()));
+    out.append(data);
+    if (mask) {
+        out.append(mask->type);
+        appendBigEndian32(out, quint32(headerBytes + maskData.size()));
+        out.append(maskData);
     }
     return out;
 }
 
-QImage decodeEntry(
-    const QByteArray& data, const IcnsEntry& entry, const std::vector<IcnsEntry>& all, int edge)
+QImage decodeEntry(QIODevice& in, const IcnsEntry& entry, const std::vector<IcnsEntry>& all, int edge)
 {
-    if (startsWithPng(data, entry))
-        return IconDecoder::decodeData(data.mid(entry.offset, entry.length), edge, "png");
+    const QByteArray data = readEntry(in, entry);
+    if (data.isEmpty())
+        return {};
+    if (isPng(data))
+        return IconDecoder::decodeData(data, edge, "png");
     const TypeInfo* info = typeInfo(entry.type);
     const IcnsEntry* mask = nullptr;
     if (info && !info->mask.empty()) {
@@ -130,9 +152,11 @@ QImage decodeEntry(
             }
         }
     }
+    const QByteArray maskData = mask ? readEntry(in, *mask) : QByteArray();
     // JPEG 2000 and ARGB entries also go to Qt's ICNS handler; without a JPEG 2000 decoder the
     // read fails and the caller moves on to the next entry.
-    return IconDecoder::decodeData(singleEntryFile(data, entry, mask), edge, "icns");
+    return IconDecoder::decodeData(
+        singleEntryFile(entry, data, maskData.isEmpty() ? nullptr : mask, maskData), edge, "icns");
 }
 
 } // namespace
@@ -144,14 +168,25 @@ bool IcnsReader::isIcns(const QByteArray& data)
 
 std::vector<IcnsEntry> IcnsReader::entries(const QByteArray& data)
 {
-    std::vector<IcnsEntry> images = allEntries(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<IcnsEntry> images = allEntries(buffer);
     std::erase_if(images, [](const IcnsEntry& e) { return e.edge == 0; });
     return images;
 }
 
 QImage IcnsReader::decode(const QByteArray& data, int edgePixels)
 {
-    const std::vector<IcnsEntry> all = allEntries(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(buffer, edgePixels);
+}
+
+QImage IcnsReader::decode(QIODevice& in, int edgePixels)
+{
+    const std::vector<IcnsEntry> all = allEntries(in);
     std::vector<const IcnsEntry*> candidates;
     for (const auto& entry : all) {
         if (entry.edge > 0)
@@ -167,7 +202,7 @@ QImage IcnsReader::decode(const QByteArray& data, int edgePixels)
             return aFits ? a->edge < b->edge : a->edge > b->edge;
         });
     for (const IcnsEntry* entry : candidates) {
-        QImage image = decodeEntry(data, *entry, all, edgePixels);
+        QImage image = decodeEntry(in, *entry, all, edgePixels);
         if (!image.isNull())
             return image;
     }

@@ -5,6 +5,7 @@
 // Qt cannot decode such as JPEG 2000) yields a null image, never a read past the buffer.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QIODevice>
 #include <QtGui/QImage>
 
 #include <vector>
@@ -27,6 +28,8 @@ std::vector<IcnsEntry> entries(const QByteArray& data);
 // Decodes the smallest entry whose edge is at least `edgePixels`, else the largest below it; when an
 // entry cannot be decoded the next candidate in that order is tried. Null when none decodes.
 QImage decode(const QByteArray& data, int edgePixels);
+// The same, reading from an open random-access device only the table and the entries it decodes.
+QImage decode(QIODevice& in, int edgePixels);
 
 } // namespace IcnsReader
 

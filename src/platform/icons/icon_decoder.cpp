@@ -25,11 +25,13 @@ bool withinSourceLimits(const QSize& size)
 
 } // namespace
 
-QImage IconDecoder::fitSquare(const QImage& image, int edgePixels)
+QImage IconDecoder::fitSquare(QImage image, int edgePixels)
 {
     if (image.isNull() || edgePixels < 1)
         return {};
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place when the image is not shared: no second bitmap for the common PNG case.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const QImage& source = image;
     if (source.width() == edgePixels && source.height() == edgePixels)
         return source;
     const QImage scaled
@@ -54,7 +56,10 @@ QImage IconDecoder::decodeData(const QByteArray& data, int edgePixels, const QBy
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer, format);
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    // Naming the format spares the probe of every image plugin that detection would do.
+    QImageReader reader(
+        &buffer, format.isEmpty() && data.startsWith(pngSignature) ? QByteArray("png") : format);
     const QByteArray actual = reader.format();
     if (actual.isEmpty())
         return {};
@@ -69,10 +74,10 @@ QImage IconDecoder::decodeData(const QByteArray& data, int edgePixels, const QBy
         // Refused before any pixel is allocated: a zero-sized header or a 20,000-pixel bomb.
         return {};
     }
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull() || (!isVectorFormat(actual) && !withinSourceLimits(image.size())))
         return {};
-    return fitSquare(image, edgePixels);
+    return fitSquare(std::move(image), edgePixels);
 }
 
 QImage IconDecoder::decodeFile(const QString& path, int edgePixels)
@@ -83,13 +88,11 @@ QImage IconDecoder::decodeFile(const QString& path, int edgePixels)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
         return {};
-    // Read at most the limit even when the size lied (a pipe or a growing file).
-    const QByteArray data = file.read(maxFileBytes + 1);
-    if (data.size() > maxFileBytes)
-        return {};
-    if (IcnsReader::isIcns(data))
-        return IcnsReader::decode(data, edgePixels);
-    return decodeData(data, edgePixels);
+    // An ICNS file holds many sizes; only its table and the entry wanted are read.
+    if (IcnsReader::isIcns(file.peek(8)))
+        return IcnsReader::decode(file, edgePixels);
+    // Exactly the size checked above, even when the file grows meanwhile.
+    return decodeData(file.read(file.size()), edgePixels);
 }
 
 } // namespace veyra

@@ -20,6 +20,6 @@ QImage decodeFile(const QString& path, int edgePixels);
 // The same for data already read; `format` is a Qt image format name, or empty to detect it.
 QImage decodeData(const QByteArray& data, int edgePixels, const QByteArray& format = {});
 // Scales `image` to fit `edgePixels` square, centred on transparency, premultiplied ARGB.
-QImage fitSquare(const QImage& image, int edgePixels);
+QImage fitSquare(QImage image, int edgePixels);
 
 } // namespace veyra::IconDecoder

@@ -2,8 +2,9 @@
 // Finds named icons in the freedesktop icon theme folders: the chosen theme, the themes it inherits,
 // then "hicolor", then the plain pixmap folders.
 //
-// Threads: construction reads the themes' index files; after that every lookup is const and safe on
-// any number of threads at once (it only tests whether files exist).
+// Threads: construction reads the themes' index files and notes which of their folders exist; after
+// that every lookup is const and safe on any number of threads at once (it only tests whether files
+// exist, in those folders).
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

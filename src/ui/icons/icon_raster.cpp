@@ -72,10 +72,11 @@ int IconRaster::appIconPixels(double scale)
 
 std::string IconRaster::compositeKey(const std::string& id, const std::vector<std::string>& paths)
 {
-    std::string key = id;
+    std::string key = id + '\n';
     const size_t count = std::min(paths.size(), size_t(maxFolderMembers));
     for (size_t i = 0; i < count; ++i) {
-        key += '\n';
+        if (i > 0)
+            key += '\n';
         key += paths[i];
     }
     return key;
@@ -260,8 +261,13 @@ void IconRaster::finishQueued(const std::string& path, const QImage& image, long
                 completed.emplace_back(folder.id, std::move(composite));
         }
         pendingFolders = std::move(waiting);
-        if (onUpdate)
+        if (onUpdate) {
+            // The callback may reach back into its owner, which may let the rasterizer go.
+            const QPointer<IconRaster> self(this);
             onUpdate(path, image, completed);
+            if (!self)
+                return;
+        }
     }
     pump();
 }

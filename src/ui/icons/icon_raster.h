@@ -77,7 +77,8 @@ public:
     // the queue, or at the next request. Does not request the missing icons.
     QImage requestFolderImage(const std::string& id, const std::vector<std::string>& paths);
 
-    // The folder id, a line feed, and the first nine member paths joined by line feeds.
+    // The folder id, a line feed, and the first nine member paths joined by line feeds ("f\n" for an
+    // empty folder).
     static std::string compositeKey(const std::string& id, const std::vector<std::string>& paths);
     // Pixel edge of an application icon at `scale`, at least 1.
     static int appIconPixels(double scale);

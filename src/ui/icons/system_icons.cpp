@@ -1,7 +1,9 @@
 #include "ui/icons/system_icons.h"
 
-#include "platform/icons/file_icon_source.h"
+#include "platform/bundles/info_plist.h"
 #include "ui/ui_resources.h"
+
+#include <QtCore/QFile>
 
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -61,9 +63,18 @@ IconRaster::RenderFunction SystemIcons::renderFunction(std::shared_ptr<const Ico
     };
 }
 
-std::shared_ptr<const IconSource> SystemIcons::fileIconSource()
+std::optional<QString> SystemIcons::infoPlistValue(const QString& bundlePath, const QString& key)
 {
-    return std::make_shared<FileIconSource>(IconTheme::current(), FileIconSource::BundleValue {});
+    const auto plist = InfoPlist::read(QFile::encodeName(bundlePath).toStdString());
+    const auto value = plist ? plist->string(key.toUtf8().constData()) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    return QString::fromStdString(*value);
+}
+
+std::shared_ptr<const IconSource> SystemIcons::fileIconSource(FileIconSource::BundleValue bundleValue)
+{
+    return std::make_shared<FileIconSource>(IconTheme::current(), std::move(bundleValue));
 }
 
 } // namespace veyra

@@ -2,6 +2,7 @@
 // What the grid's rasterizer renders through on a real desktop: the file icon sources of the platform
 // layer, with our own generic application icon wherever they have nothing, so a tile is never blank.
 
+#include "platform/icons/file_icon_source.h"
 #include "platform/icons/icon_source.h"
 #include "ui/icons/icon_raster.h"
 
@@ -15,7 +16,11 @@ QImage genericAppIcon(int edgePixels);
 // A render function for IconRaster: `source`'s icon, else the generic icon. Thread-safe as the
 // source is.
 IconRaster::RenderFunction renderFunction(std::shared_ptr<const IconSource> source);
-// The file icon source for the desktop's current icon theme. Main thread (the theme is chosen there).
-std::shared_ptr<const IconSource> fileIconSource();
+// A bundle's Info.plist string value for a key, read through InfoPlist; absent when there is none.
+std::optional<QString> infoPlistValue(const QString& bundlePath, const QString& key);
+// The file icon source for the desktop's current icon theme, reading bundles' CFBundleIconFile through
+// `bundleValue` (bundles get the generic icon when it is empty). Main thread (the theme is chosen
+// there).
+std::shared_ptr<const IconSource> fileIconSource(FileIconSource::BundleValue bundleValue = infoPlistValue);
 
 } // namespace veyra::SystemIcons

@@ -209,5 +209,23 @@ TEST_F(FileIconSourceTest, WhereAnIconLivesIsWorkedOutOncePerPathAndEdge)
     EXPECT_TRUE(icons.iconFile(entry, 128).isEmpty());
 }
 
+TEST_F(FileIconSourceTest, AnIconThatIsMissingOrBrokenIsLookedForAgain)
+{
+    // The theme's folders exist from the start (the theme notes which do when it is built).
+    icon(base2, "hicolor", "512x512/apps", "other.png");
+    icon(base2, "hicolor", "scalable/apps", "other.svg");
+    const FileIconSource icons = source();
+    const QString entry = desktop("late.desktop", "Icon=late");
+    EXPECT_TRUE(icons.render(entry, 256).isNull());
+    const QString themed = icon(base2, "hicolor", "512x512/apps", "late.png");
+    EXPECT_FALSE(icons.render(entry, 256).isNull());
+
+    // The file is replaced by something unreadable, and a better one arrives beside it.
+    writeFile(themed, "broken");
+    const QString svg = icon(base2, "hicolor", "scalable/apps", "late.svg");
+    EXPECT_TRUE(icons.render(entry, 256).isNull());
+    EXPECT_EQ(icons.iconFile(entry, 256), svg);
+}
+
 } // namespace
 } // namespace veyra

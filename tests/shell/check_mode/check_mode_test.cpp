@@ -149,7 +149,8 @@ TEST_F(CheckModeProcess, OptionAnywhereInTheArguments)
 {
     app("Only.app");
     EXPECT_EQ(run({ "--quiet", "--check", "extra" }).out, "apps 1\nOnly\n");
-    EXPECT_EQ(run({ "--quiet" }).out, "usage: veyra [--check]\n");
+    // Without "--check" the desktop mode starts instead (here: no display, a message on standard error).
+    EXPECT_EQ(run({ "--quiet" }).out, "");
 }
 
 TEST_F(CheckModeProcess, EdgeCasesOfTheWalk)

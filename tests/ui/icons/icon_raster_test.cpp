@@ -1,6 +1,8 @@
 #include "fake_render.h"
 #include "ui/icons/icon_raster.h"
 
+#include <QtCore/QPointer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,7 +239,8 @@ TEST_F(IconRasterTest, CompositeKeyUsesTheFirstNineMembers)
     const std::vector<std::string> nine(twelve.begin(), twelve.begin() + 9);
     EXPECT_EQ(IconRaster::compositeKey("f", twelve), IconRaster::compositeKey("f", nine));
     EXPECT_EQ(IconRaster::compositeKey("f", { "/a", "/b" }), "f\n/a\n/b");
-    EXPECT_EQ(IconRaster::compositeKey("f", {}), "f");
+    EXPECT_EQ(IconRaster::compositeKey("f", {}), "f\n");
+    EXPECT_EQ(IconRaster::compositeKey("f", { "/a" }), "f\n/a");
     EXPECT_NE(IconRaster::compositeKey("f", { "/a", "/b" }), IconRaster::compositeKey("f", { "/b", "/a" }));
 
     cache(raster, nine);
@@ -332,6 +335,23 @@ TEST(IconRasterLifetime, ResultsAfterDestructionAreDroppedAndTheCompletionStillR
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(updates, 0);
+}
+
+TEST(IconRasterLifetime, AnOwnerMayLetTheRasterGoFromOnUpdate)
+{
+    FakeRender fake;
+    auto* raster = new IconRaster(fake.function());
+    QPointer<IconRaster> watch(raster);
+    fake.hold();
+    for (const auto& path : numbered("/q", 10))
+        raster->requestAppImage(path, false);
+    raster->onUpdate = [&](const std::string&, const QImage&, const IconRaster::FolderImages&) {
+        fake.release();
+        delete raster;
+    };
+    fake.release();
+    ASSERT_TRUE(eventually([&] { return watch.isNull(); }));
+    QCoreApplication::processEvents();
 }
 
 } // namespace

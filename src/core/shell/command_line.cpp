@@ -1,0 +1,85 @@
+#include "core/shell/command_line.h"
+
+#include <charconv>
+
+namespace veyra {
+
+namespace {
+std::optional<int> edge(const std::string& text)
+{
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > CommandLine::maxSnapshotEdge)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text)
+{
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    const auto w = edge(text.substr(0, x)), h = edge(text.substr(x + 1));
+    if (!w || !h)
+        return std::nullopt;
+    return std::make_pair(*w, *h);
+}
+
+CommandLine CommandLine::parse(const std::vector<std::string>& args)
+{
+    CommandLine c;
+    // The first element is the program path.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--toggle") {
+            c.toggle = true;
+        } else if (a == "--preview") {
+            c.preview = true;
+        } else if (a == "--quiet") {
+            c.quiet = true;
+        } else if (a == "--snapshot") {
+            if (!hasValue) {
+                c.error = "--snapshot needs a file name: veyra --snapshot FILE.png [--size WxH]";
+                return c;
+            }
+            c.snapshot = args[++i];
+        } else if (a == "--size") {
+            const auto size = hasValue ? parseSize(args[i + 1]) : std::nullopt;
+            if (!size) {
+                c.error = "--size needs WIDTHxHEIGHT, such as 1440x900";
+                return c;
+            }
+            ++i;
+            c.snapshotWidth = size->first;
+            c.snapshotHeight = size->second;
+        } else if (a == "--appearance") {
+            const auto mode = hasValue ? fromRaw<AppearanceMode>(args[i + 1]) : std::nullopt;
+            if (!mode) {
+                c.error = "--appearance needs system, dark or light";
+                return c;
+            }
+            ++i;
+            c.appearance = mode;
+        } else if (a == "--search") {
+            if (!hasValue) {
+                c.error = "--search needs a text";
+                return c;
+            }
+            c.search = args[++i];
+        }
+    }
+    return c;
+}
+
+CommandLine CommandLine::parse(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
+    return parse(args);
+}
+
+} // namespace veyra

@@ -1,0 +1,36 @@
+#pragma once
+// The desktop mode's command line. Options may come in any order; unknown arguments are ignored, as
+// the check mode's are. Pure; any thread.
+
+#include "core/state/appearance_mode.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veyra {
+
+struct CommandLine {
+    static constexpr int defaultSnapshotWidth = 1440;
+    static constexpr int defaultSnapshotHeight = 900;
+    static constexpr int maxSnapshotEdge = 8192;
+
+    bool toggle = false; // "--toggle": toggle the running launcher (or start one) and exit
+    bool preview = false; // "--preview": an ordinary 1280 × 800 window
+    bool quiet = false; // "--quiet": start without showing the launcher
+    std::optional<std::string> snapshot; // "--snapshot FILE.png"
+    int snapshotWidth = defaultSnapshotWidth; // "--size WxH"
+    int snapshotHeight = defaultSnapshotHeight;
+    std::optional<AppearanceMode> appearance; // "--appearance system|dark|light" (snapshots)
+    std::optional<std::string> search; // "--search TEXT" (snapshots): a search under way
+    // Why the arguments cannot be followed; empty when they can.
+    std::string error;
+
+    static CommandLine parse(const std::vector<std::string>& arguments);
+    static CommandLine parse(int argc, const char* const* argv);
+};
+
+// "1440x900" as (1440, 900); absent unless both sides are whole numbers from 1 to maxSnapshotEdge.
+std::optional<std::pair<int, int>> parseSize(const std::string& text);
+
+} // namespace veyra

@@ -1,0 +1,154 @@
+#include "platform/workspace/app_opener.h"
+
+#include "core/launcher/launch_environment.h"
+#include "platform/bundles/info_plist.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QUrl>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <unistd.h>
+
+extern char** environ;
+
+namespace veyra {
+
+namespace {
+constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
+constexpr const char* fileManagerPath = "/org/freedesktop/FileManager1";
+constexpr int revealTimeoutMs = 3000;
+
+std::vector<std::string> currentEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        env.emplace_back(*e);
+    return env;
+}
+
+// A launch context that leaves out the variables of this process children must not see.
+GAppLaunchContext* cleanContext()
+{
+    GAppLaunchContext* context = g_app_launch_context_new();
+    for (const auto& name : LaunchEnvironment::strippedNames(currentEnvironment()))
+        g_app_launch_context_unsetenv(context, name.c_str());
+    return context;
+}
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    const std::string s(suffix);
+    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+bool launchDesktopEntry(const std::string& path)
+{
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+    if (!info)
+        return false;
+    GAppLaunchContext* context = cleanContext();
+    GError* error = nullptr;
+    const bool ok = g_app_info_launch(G_APP_INFO(info), nullptr, context, &error);
+    if (error)
+        g_error_free(error);
+    g_object_unref(context);
+    g_object_unref(info);
+    return ok;
+}
+
+bool openWithDefaultHandler(const std::string& path)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+    GAppLaunchContext* context = cleanContext();
+    GError* error = nullptr;
+    const bool ok = g_app_info_launch_default_for_uri(uri.constData(), context, &error);
+    if (error)
+        g_error_free(error);
+    g_object_unref(context);
+    return ok;
+}
+
+// "<bundle>/Contents/MacOS/<CFBundleExecutable>" when that names an executable regular file.
+std::optional<QString> bundleExecutable(const std::string& path)
+{
+    const auto plist = InfoPlist::read(path);
+    if (!plist)
+        return std::nullopt;
+    const auto name = plist->string("CFBundleExecutable");
+    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "..")
+        return std::nullopt;
+    const QString exe = QString::fromStdString(path + "/Contents/MacOS/" + *name);
+    const QFileInfo file(exe);
+    if (!file.isFile() || !file.isExecutable())
+        return std::nullopt;
+    return exe;
+}
+
+bool startDetached(const QString& program, const QString& workingDirectory)
+{
+    QProcessEnvironment env;
+    for (const auto& entry : LaunchEnvironment::cleaned(currentEnvironment())) {
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            env.insert(
+                QString::fromStdString(entry.substr(0, eq)), QString::fromStdString(entry.substr(eq + 1)));
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingDirectory);
+    return process.startDetached();
+}
+
+class DesktopAppOpener : public AppOpener {
+public:
+    bool open(const std::string& path) override
+    {
+        if (endsWith(path, ".desktop"))
+            return launchDesktopEntry(path);
+        if (endsWith(path, ".app")) {
+            if (auto exe = bundleExecutable(path))
+                return startDetached(*exe, QString::fromStdString(path));
+        }
+        return openWithDefaultHandler(path);
+    }
+
+    void reveal(const std::string& path) override
+    {
+        const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const std::string parent = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+        if (!bus.isConnected()) {
+            openWithDefaultHandler(parent);
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService),
+            QString::fromLatin1(fileManagerPath), QString::fromLatin1(fileManagerService),
+            QStringLiteral("ShowItems"));
+        call << QStringList { uri } << QString();
+        // Asynchronous: a file manager that starts on demand must not hold up the launcher.
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, revealTimeoutMs));
+        QObject::connect(
+            watcher, &QDBusPendingCallWatcher::finished, watcher, [parent](QDBusPendingCallWatcher* w) {
+                if (w->isError())
+                    openWithDefaultHandler(parent);
+                w->deleteLater();
+            });
+    }
+};
+} // namespace
+
+std::unique_ptr<AppOpener> makeDesktopAppOpener()
+{
+    return std::make_unique<DesktopAppOpener>();
+}
+
+} // namespace veyra

@@ -1,0 +1,24 @@
+#pragma once
+// Opening applications and showing files in the file manager: the one door from the launcher to the
+// desktop, so tests put a fake in its place. Main thread.
+
+#include <memory>
+#include <string>
+
+namespace veyra {
+
+class AppOpener {
+public:
+    virtual ~AppOpener() = default;
+    // Starts the application at `path`: a desktop entry through GIO, a bundle's own executable, or
+    // whatever the desktop opens the path with. Answers whether something was started. Children never
+    // inherit the variables that tune Qt for this process.
+    virtual bool open(const std::string& path) = 0;
+    // Shows `path` selected in the file manager, or at least opens the folder that holds it.
+    virtual void reveal(const std::string& path) = 0;
+};
+
+// The opener of this desktop.
+std::unique_ptr<AppOpener> makeDesktopAppOpener();
+
+} // namespace veyra

@@ -1,0 +1,132 @@
+#include "shell/app_main.h"
+
+#include "core/catalog/store.h"
+#include "core/search/search_rank.h"
+#include "core/state/preferences.h"
+#include "platform/application_info.h"
+#include "platform/desktop/desktop_appearance.h"
+#include "platform/desktop/single_instance.h"
+#include "platform/discovery/system_app_sources.h"
+#include "platform/workspace/app_opener.h"
+#include "shell/snapshot.h"
+#include "ui/grid/grid_view.h"
+#include "ui/icons/system_icons.h"
+#include "ui/launcher/launcher_controller.h"
+#include "ui/ui_resources.h"
+
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace veyra {
+
+namespace {
+constexpr const char* noDisplayMessage
+    = "veyra needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
+      "launcher offscreen";
+
+bool hasDisplay()
+{
+    // An explicit Qt platform (offscreen, say) is the user's own choice of display.
+    for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" }) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+// One scan of the installed applications; safe on a worker thread. Warms the search's cache with the
+// names, so the first keystroke does not pay for it.
+std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources)
+{
+    return [sources] {
+        auto apps = AppIndex::collect(sources->ownBundlePath(), *sources);
+        std::vector<std::string> names;
+        names.reserve(apps.size());
+        for (const auto& app : apps)
+            names.push_back(app.name);
+        SearchRank::warm(names);
+        return apps;
+    };
+}
+} // namespace
+
+std::unique_ptr<AppMain>& AppMain::shared()
+{
+    static std::unique_ptr<AppMain> instance;
+    return instance;
+}
+
+AppMain::AppMain(const CommandLine& line)
+    : commandLine(line)
+    , sources(std::make_shared<SystemAppSources>(
+          SystemAppSources::systemRoots(), Preferences::includeDesktopEntries()))
+    , appIndex(sources)
+    , appearance(std::make_unique<DesktopAppearance>())
+{
+    LauncherController::Services services;
+    services.opener = makeDesktopAppOpener();
+    services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
+    services.collect = collector(sources);
+    services.appearance = appearance.get();
+    LauncherController::Options options;
+    options.preview = commandLine.preview;
+    controller = std::make_unique<LauncherController>(std::move(services), options);
+    controller->grid().setIndex(&appIndex);
+}
+
+AppMain::~AppMain() = default;
+
+void AppMain::didFinishLaunching(SingleInstance& instance)
+{
+    instance.onShow = [this] { controller->show(); };
+    instance.onToggle = [this] { controller->toggle(); };
+    instance.isShowing = [this] { return controller->isShowing(); };
+
+    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
+    controller->setNodes(Store::load());
+    controller->rescan(appIndex, true);
+    if (!commandLine.quiet)
+        controller->show();
+}
+
+int AppMain::run(int argc, char** argv)
+{
+    const CommandLine line = CommandLine::parse(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "veyra: %s\n", line.error.c_str());
+        return 1;
+    }
+    if (line.snapshot)
+        return Snapshot::run(argc, argv, line);
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "%s\n", noDisplayMessage);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    ApplicationInfo::applyToApplication();
+    initUiResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/app-icon.svg")));
+    // The launcher hides rather than closes; the program ends only when asked to.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A running Veyra takes this request over; this process then has nothing left to do.
+    SingleInstance instance;
+    if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
+        == SingleInstance::Role::handedOver)
+        return 0;
+
+    Preferences::registerDefaults();
+    shared() = std::make_unique<AppMain>(line);
+    shared()->didFinishLaunching(instance);
+    const int status = app.exec();
+    shared().reset();
+    return status;
+}
+
+} // namespace veyra

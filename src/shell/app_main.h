@@ -1,0 +1,42 @@
+#pragma once
+// The desktop application: owns the app index, the launcher controller, the single-instance service
+// and the desktop appearance for the life of the process. Main thread.
+
+#include "core/discovery/app_index.h"
+#include "core/shell/command_line.h"
+
+#include <memory>
+
+namespace veyra {
+
+class DesktopAppearance;
+class LauncherController;
+class SingleInstance;
+class SystemAppSources;
+
+class AppMain {
+public:
+    // The one delegate of the process, set by `run` once the application object exists.
+    static std::unique_ptr<AppMain>& shared();
+
+    // The desktop mode of `veyra` (everything but --check): returns the exit status.
+    static int run(int argc, char** argv);
+
+    explicit AppMain(const CommandLine& commandLine);
+    ~AppMain();
+
+    // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
+    void didFinishLaunching(SingleInstance& instance);
+
+    AppIndex& index() { return appIndex; }
+    LauncherController& launcher() { return *controller; }
+
+private:
+    CommandLine commandLine;
+    std::shared_ptr<SystemAppSources> sources;
+    AppIndex appIndex;
+    std::unique_ptr<DesktopAppearance> appearance;
+    std::unique_ptr<LauncherController> controller;
+};
+
+} // namespace veyra

@@ -1,0 +1,316 @@
+#include "ui/launcher/launcher_controller.h"
+
+#include "core/catalog/catalog.h"
+#include "core/catalog/store.h"
+#include "core/launcher/screen_choice.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/preferences.h"
+#include "core/state/recents.h"
+#include "platform/desktop/desktop_appearance.h"
+#include "platform/workspace/app_opener.h"
+#include "ui/grid/grid_view.h"
+#include "ui/launcher/backdrop_view.h"
+#include "ui/launcher/launcher_window.h"
+#include "ui/launcher/lumora_search_field.h"
+#include "ui/launcher/root_view.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QThreadPool>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <unordered_set>
+
+namespace veyra {
+
+LauncherController::LauncherController(Services s, Options o)
+    : services(std::move(s))
+    , options(o)
+    , launcherWindow(new LauncherWindow(options.preview))
+    , gridView(new GridView(services.renderIcon))
+    , saveQueue(std::make_unique<QThreadPool>())
+    , scanQueue(std::make_unique<QThreadPool>())
+{
+    // One thread each: saves land in the order they were made, and scans do not compete.
+    saveQueue->setMaxThreadCount(1);
+    scanQueue->setMaxThreadCount(1);
+
+    rootView = new RootView(gridView, [grid = gridView](const Theme& theme) { grid->applyTheme(theme); });
+    launcherWindow->setRootView(rootView);
+    launcherWindow->onCloseRequest = [this] { hide(); };
+    fade = new QVariantAnimation(this);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& v) { setOpacity(v.toDouble()); });
+
+    if (services.appearance) {
+        rootView->setDesktopDark(services.appearance->isDark());
+        connect(services.appearance, &DesktopAppearance::changed, this,
+            [this](bool dark) { rootView->setDesktopDark(dark); });
+    } else {
+        rootView->setDesktopDark(DesktopAppearance::paletteIsDark());
+    }
+    applyTaskbarSetting();
+    applyAppearance();
+    wireGrid();
+    wireSearch();
+}
+
+LauncherController::~LauncherController()
+{
+    fade->stop();
+    scanQueue->waitForDone();
+    saveQueue->waitForDone();
+    delete launcherWindow;
+}
+
+LumoraSearchField& LauncherController::search() const
+{
+    return *rootView->search();
+}
+
+void LauncherController::wireGrid()
+{
+    gridView->onLaunch = [this](const std::string& path) {
+        Recents::remember(path);
+        services.opener->open(path);
+        hide();
+    };
+    // The file manager would open under the launcher, which stays above other windows; step aside.
+    gridView->onReveal = [this](const std::string& path) {
+        services.opener->reveal(path);
+        hide();
+    };
+    gridView->onNodesChanged = [this](const Layout& nodes) { saveLayout(nodes); };
+    gridView->onBackgroundClick = [this] { hide(); };
+    gridView->onRequestDismiss = [this] { hide(); };
+    gridView->onHint = [this](const QString& text) { rootView->setHint(text); };
+    // The first preparation of icons shows as a card; later ones happen inside the full launcher.
+    gridView->onIconLoadChange = [this](bool loading) {
+        if (loading && !iconsPreparedOnce)
+            rootView->setIconLoadPanel(true);
+        if (!loading) {
+            iconsPreparedOnce = true;
+            if (rootView->isIconLoadPanel()) {
+                rootView->setIconLoadPanel(false);
+                rootView->bringChromeForward();
+                if (showing)
+                    search().focus();
+            }
+        }
+    };
+    gridView->onFolderOpenChange = [this](bool open) {
+        if (!open)
+            rootView->bringChromeForward();
+    };
+    gridView->onFocusSearch = [this](const std::optional<QString>& text) {
+        if (text)
+            search().setText(*text);
+        search().focus();
+    };
+}
+
+void LauncherController::wireSearch()
+{
+    search().onTextChange = [this](const QString& text) { gridView->setQuery(text); };
+    search().onCommand = [this](QKeyEvent* event) { return gridView->handleKey(event); };
+}
+
+void LauncherController::setNodes(Layout nodes)
+{
+    gridView->setNodes(std::move(nodes));
+}
+
+const Layout& LauncherController::nodes() const
+{
+    return gridView->nodes();
+}
+
+void LauncherController::applyAppearance()
+{
+    launcherWindow->setAppearanceMode(Preferences::appearanceMode());
+}
+
+void LauncherController::applyTaskbarSetting()
+{
+    launcherWindow->setShowsInTaskbar(Preferences::showInDock());
+}
+
+QScreen* LauncherController::chooseScreen() const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return nullptr;
+    std::vector<std::uint32_t> numbers;
+    for (QScreen* s : screens)
+        numbers.push_back(ScreenChoice::screenNumber({ s->name().toStdString(),
+            s->manufacturer().toStdString(), s->model().toStdString(), s->serialNumber().toStdString() }));
+    std::optional<std::size_t> underMouse;
+    if (QScreen* mouse = QGuiApplication::screenAt(QCursor::pos()))
+        underMouse = std::size_t(screens.indexOf(mouse));
+    const auto primary
+        = std::size_t(std::max<qsizetype>(0, screens.indexOf(QGuiApplication::primaryScreen())));
+    const auto chosen = ScreenChoice::choose(
+        Preferences::screenPlacement(), numbers, underMouse, primary, Preferences::lastScreenNumber());
+    if (!chosen)
+        return nullptr;
+    // Written only when it changes: a settings write on every show would cost a file write each time.
+    if (Preferences::lastScreenNumber() != numbers[*chosen])
+        Preferences::setLastScreenNumber(numbers[*chosen]);
+    return screens[qsizetype(*chosen)];
+}
+
+void LauncherController::show()
+{
+    if (showing) {
+        raiseWindow();
+        search().focus();
+        return;
+    }
+    // A hide still fading out ends now, so the picture of the desktop does not include the launcher.
+    if (launcherWindow->isVisible()) {
+        fade->stop();
+        finishHide();
+    }
+    QScreen* screen = chooseScreen();
+    if (screen) {
+        if (options.pictureDesktop && !options.preview)
+            rootView->backdrop()->setDesktopPicture(screen->grabWindow(0).toImage());
+        launcherWindow->placeOn(screen);
+        gridView->rasters().setScale(screen->devicePixelRatio());
+    }
+    showing = true;
+    gridView->prepareForShow();
+    rootView->bringChromeForward();
+    setOpacity(options.fadeIn > 0 ? 0.0 : 1.0);
+    launcherWindow->show();
+    raiseWindow();
+    search().focus();
+    fadeTo(1.0, options.fadeIn, {});
+}
+
+void LauncherController::hide(std::function<void()> completion)
+{
+    if (completion)
+        hideCompletions.push_back(std::move(completion));
+    if (!showing) {
+        // Either hidden already or fading out: then the completions run when the fade ends.
+        if (!launcherWindow->isVisible() || fade->state() != QAbstractAnimation::Running)
+            finishHide();
+        return;
+    }
+    showing = false;
+    gridView->prepareForHide();
+    fadeTo(0.0, options.fadeOut, [this] { finishHide(); });
+}
+
+void LauncherController::toggle()
+{
+    if (showing)
+        hide();
+    else
+        show();
+}
+
+void LauncherController::finishHide()
+{
+    launcherWindow->hide();
+    setOpacity(1.0);
+    // The next show starts with an empty search.
+    if (!search().text().isEmpty())
+        search().setText(QString());
+    auto completions = std::move(hideCompletions);
+    hideCompletions.clear();
+    for (auto& c : completions)
+        c();
+}
+
+namespace {
+// Platforms without windows of their own (offscreen) neither stack nor fade windows.
+bool hasRealWindows()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+} // namespace
+
+void LauncherController::setOpacity(double value)
+{
+    opacity = value;
+    if (hasRealWindows())
+        launcherWindow->setWindowOpacity(value);
+}
+
+void LauncherController::raiseWindow()
+{
+    if (hasRealWindows())
+        launcherWindow->raise();
+    launcherWindow->activateWindow();
+}
+
+void LauncherController::fadeTo(double target, int duration, std::function<void()> done)
+{
+    fade->stop();
+    QObject::disconnect(fade, &QVariantAnimation::finished, nullptr, nullptr);
+    if (duration <= 0) {
+        setOpacity(target);
+        if (done)
+            done();
+        return;
+    }
+    fade->setDuration(duration);
+    fade->setStartValue(opacity);
+    fade->setEndValue(target);
+    if (done)
+        connect(fade, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
+    fade->start();
+}
+
+void LauncherController::saveLayout(const Layout& nodes)
+{
+    if (!options.saveLayouts)
+        return;
+    saveQueue->start([nodes] { Store::save(nodes); });
+}
+
+void LauncherController::flushSaves()
+{
+    saveQueue->waitForDone();
+}
+
+void LauncherController::rescan(AppIndex& index, bool soft)
+{
+    const long long generation = ++latestScan;
+    auto* watcher = new QFutureWatcher<std::vector<IndexedApp>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft] {
+        watcher->deleteLater();
+        // Only the newest scan is applied: an older one finishing late would bring back stale apps.
+        if (generation != latestScan)
+            return;
+        appliedScan = generation;
+        index.replace(watcher->result());
+        std::vector<std::string> found;
+        std::unordered_set<std::string> installed;
+        for (const auto& app : index.apps()) {
+            found.push_back(app.path);
+            installed.insert(app.path);
+        }
+        HiddenApps::prune(installed);
+        const auto hiddenList = HiddenApps::load();
+        const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
+        Layout reconciled = Catalog::reconcile(gridView->nodes(), found, hidden);
+        saveLayout(reconciled);
+        gridView->setIndex(&index);
+        gridView->setNodes(std::move(reconciled));
+        if (soft)
+            gridView->rasters().retain(installed);
+        else
+            gridView->rasters().clear();
+        if (onRescanApplied)
+            onRescanApplied();
+    });
+    watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
+}
+
+} // namespace veyra

@@ -1,0 +1,126 @@
+#pragma once
+// Owns the launcher window and its views and runs them: shows the launcher on the chosen screen with a
+// short fade and hides it again, rescans the installed applications off the main thread and hands the
+// reconciled layout to the grid, and answers the grid's requests (launch, reveal, save, dismiss).
+//
+// Threads: main thread only, except the collect function, which runs on a worker thread. Layout saves
+// run on one background thread, in order, so the main thread does no file I/O for them.
+
+#include "core/catalog/node.h"
+#include "core/discovery/app_index.h"
+#include "core/discovery/indexed_app.h"
+#include "ui/icons/icon_raster.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QVariantAnimation;
+class QScreen;
+class QThreadPool;
+
+namespace veyra {
+
+class AppOpener;
+class DesktopAppearance;
+class GridView;
+class LauncherWindow;
+class LumoraSearchField;
+class RootView;
+
+class LauncherController : public QObject {
+public:
+    static constexpr int fadeInMs = 120;
+    static constexpr int fadeOutMs = 90;
+
+    struct Services {
+        // Opens and reveals applications; never null.
+        std::shared_ptr<AppOpener> opener;
+        // Renders application icons for the grid; empty uses the desktop's file icons.
+        IconRaster::RenderFunction renderIcon;
+        // One scan of the installed applications, in index order. Runs on a worker thread.
+        std::function<std::vector<IndexedApp>()> collect;
+        // Where the desktop's light or dark comes from; null follows the palette alone.
+        DesktopAppearance* appearance = nullptr;
+    };
+
+    struct Options {
+        // An ordinary window of 1280 × 800 instead of one covering the screen.
+        bool preview = false;
+        // Durations of the fades; 0 shows and hides at once.
+        int fadeIn = fadeInMs;
+        int fadeOut = fadeOutMs;
+        // Whether layouts are written to the layout file (a snapshot leaves the user's files alone).
+        bool saveLayouts = true;
+        // Whether the screen behind is pictured for the backdrop before each show.
+        bool pictureDesktop = true;
+    };
+
+    LauncherController(Services services, Options options);
+    ~LauncherController() override;
+
+    // Shows the launcher on the screen the setting picks, sized to it, with the search field focused.
+    void show();
+    // Fades the launcher out and hides it; `completion` runs once it is hidden (at once when it was).
+    void hide(std::function<void()> completion = {});
+    void toggle();
+    bool isShowing() const { return showing; }
+
+    // The layout the grid shows, as loaded or as the last rescan or change left it.
+    void setNodes(Layout nodes);
+    const Layout& nodes() const;
+
+    // Collects the installed applications off the main thread; when the newest scan finishes, installs
+    // it in `index`, prunes the hidden list, reconciles and saves the layout and gives it to the grid.
+    // `soft` keeps the cached icons of the apps still there; otherwise every icon is drawn anew. The
+    // index must outlive the controller.
+    void rescan(AppIndex& index, bool soft);
+    // Generation of the newest rescan started, and of the last one applied.
+    long long rescanGeneration() const { return latestScan; }
+    long long appliedGeneration() const { return appliedScan; }
+    // Called on the main thread after each applied rescan.
+    std::function<void()> onRescanApplied;
+
+    // Re-reads the appearance setting and re-colours the window.
+    void applyAppearance();
+    // Re-reads whether the window appears in the taskbar.
+    void applyTaskbarSetting();
+
+    // Waits until every queued layout save is on disk.
+    void flushSaves();
+
+    LauncherWindow& window() const { return *launcherWindow; }
+    RootView& root() const { return *rootView; }
+    GridView& grid() const { return *gridView; }
+    LumoraSearchField& search() const;
+
+private:
+    void wireGrid();
+    void wireSearch();
+    QScreen* chooseScreen() const;
+    void saveLayout(const Layout& nodes);
+    void fadeTo(double target, int duration, std::function<void()> done);
+    void setOpacity(double value);
+    void raiseWindow();
+    void finishHide();
+
+    Services services;
+    Options options;
+    LauncherWindow* launcherWindow;
+    RootView* rootView;
+    GridView* gridView;
+    QVariantAnimation* fade;
+    double opacity = 1.0;
+    std::unique_ptr<QThreadPool> saveQueue;
+    std::unique_ptr<QThreadPool> scanQueue;
+    std::vector<std::function<void()>> hideCompletions;
+    bool showing = false;
+    bool iconsPreparedOnce = false;
+    long long latestScan = 0;
+    long long appliedScan = 0;
+};
+
+} // namespace veyra

@@ -1,0 +1,174 @@
+// `veyra` as a process, in an environment of its own: HOME, the XDG folders and the desktop entries
+// point into a fresh folder or at the fixtures, and nothing of this machine's display leaks in.
+
+#include "support/temp_dir.h"
+
+#include <QtCore/QProcess>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace veyra {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int runTimeoutMs = 30000;
+const QString program = QStringLiteral(VEYRA_BINARY_DIR "/bin/veyra");
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+class LauncherProcess : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    QProcessEnvironment env;
+
+    LauncherProcess()
+    {
+        fs::create_directories(dir / "home");
+        env.insert("PATH", "/usr/bin:/bin");
+        env.insert("HOME", QString::fromStdString((dir / "home").string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "data").string()));
+        env.insert("XDG_DATA_DIRS", VEYRA_FIXTURES "/launcher/share");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path().string()));
+        env.insert("LANG", "zh_CN.UTF-8");
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+            env.insert("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    }
+
+    Outcome run(const QStringList& args, const QProcessEnvironment& e)
+    {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(program, args);
+        Outcome r;
+        if (!p.waitForFinished(runTimeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    Outcome run(const QStringList& args) { return run(args, env); }
+
+    std::vector<std::string> userFiles() const
+    {
+        std::vector<std::string> files;
+        for (const char* folder : { "data", "config" })
+            if (fs::exists(dir / folder))
+                for (const auto& e : fs::recursive_directory_iterator(dir / folder))
+                    files.push_back(e.path().string());
+        return files;
+    }
+};
+
+TEST_F(LauncherProcess, SnapshotRendersTheLauncherWithoutADisplay)
+{
+    const fs::path out = dir / "shot.png";
+    const Outcome r = run({ "--snapshot", QString::fromStdString(out.string()), "--size", "1200x800" });
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage image(QString::fromStdString(out.string()));
+    ASSERT_EQ(image.size(), QSize(1200, 800));
+    // Icons are drawn: the fixture icons are saturated, the chrome is black, white or grey.
+    int colourful = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 120)
+                ++colourful;
+    EXPECT_GT(colourful, 500);
+    EXPECT_TRUE(userFiles().empty()) << "a snapshot writes nothing of the user's";
+}
+
+TEST_F(LauncherProcess, SnapshotInThemesAndWithASearch)
+{
+    const fs::path dark = dir / "dark.png", light = dir / "light.png";
+    ASSERT_EQ(run({ "--snapshot", QString::fromStdString(dark.string()), "--appearance", "dark" }).status, 0);
+    ASSERT_EQ(run({ "--snapshot", QString::fromStdString(light.string()), "--appearance", "light", "--search",
+                      QString::fromUtf8("音乐") })
+                  .status,
+        0);
+    const QImage d(QString::fromStdString(dark.string())), l(QString::fromStdString(light.string()));
+    ASSERT_EQ(d.size(), QSize(1440, 900)) << "the default size";
+    EXPECT_LT(QColor(d.pixel(720, 450)).lightness(), 100);
+    EXPECT_GT(QColor(l.pixel(720, 450)).lightness(), 150);
+}
+
+TEST_F(LauncherProcess, SnapshotThatCannotBeWrittenFailsClearly)
+{
+    const Outcome r = run({ "--snapshot", QString::fromStdString((dir / "no/such/folder/x.png").string()) });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+    const Outcome bad = run({ "--snapshot", "x.png", "--size", "wide" });
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.err.contains("--size")) << bad.err.toStdString();
+}
+
+TEST_F(LauncherProcess, WithoutADisplayItSaysSoInOneLine)
+{
+    QProcessEnvironment bare = env;
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        bare.remove(name);
+    const Outcome r = run({}, bare);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("graphical session"));
+    EXPECT_TRUE(r.err.contains("--check"));
+    EXPECT_TRUE(r.err.contains("--snapshot"));
+}
+
+class SingleInstanceProcess : public LauncherProcess {
+protected:
+    QProcess primary;
+
+    bool isShowing()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "local.qol.vorela", "/local/qol/vorela", "local.qol.vorela", "IsShowing");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    }
+
+    ~SingleInstanceProcess() override
+    {
+        primary.terminate();
+        if (!primary.waitForFinished(5000))
+            primary.kill();
+        primary.waitForFinished();
+    }
+};
+
+TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs under dbus-run-session";
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    primary.setProcessEnvironment(env);
+    primary.start(program, {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
+        runTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs)) << "the first one shows";
+
+    const Outcome toggle = run({ "--toggle" });
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShowing(); }, runTimeoutMs));
+
+    const Outcome second = run({});
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_TRUE(isShowing());
+    EXPECT_EQ(primary.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace veyra

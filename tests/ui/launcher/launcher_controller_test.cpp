@@ -1,0 +1,293 @@
+#include "core/catalog/store.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/preferences.h"
+#include "core/state/recents.h"
+#include "platform/workspace/app_opener.h"
+#include "support/temp_dir.h"
+#include "ui/grid/grid_view.h"
+#include "ui/launcher/launcher_controller.h"
+#include "ui/launcher/launcher_window.h"
+#include "ui/launcher/lumora_search_field.h"
+#include "ui/launcher/root_view.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+namespace veyra {
+namespace {
+
+class FakeOpener : public AppOpener {
+public:
+    std::vector<std::string> opened, revealed;
+    bool open(const std::string& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+    void reveal(const std::string& path) override { revealed.push_back(path); }
+};
+
+// Scans that return what the test queued, one list per call; a scan may be held until released.
+struct FakeScans {
+    std::mutex lock;
+    std::vector<std::vector<std::string>> results;
+    std::shared_future<void> gate;
+    std::size_t calls = 0;
+
+    std::vector<IndexedApp> next()
+    {
+        std::shared_future<void> wait;
+        std::vector<std::string> paths;
+        {
+            std::lock_guard guard(lock);
+            paths = results.at(calls);
+            if (calls == 0 && gate.valid())
+                wait = gate;
+            ++calls;
+        }
+        if (wait.valid())
+            wait.wait();
+        std::vector<IndexedApp> apps;
+        for (const auto& p : paths)
+            apps.emplace_back(p, p.substr(p.rfind('/') + 1));
+        return apps;
+    }
+};
+
+class NoSources : public AppSources {
+public:
+    const DirectoryLister& lister() const override { std::abort(); }
+    DiscoveryRoots roots() const override { return {}; }
+    BundleFacts bundleFacts(const std::string&) const override { return {}; }
+    std::vector<DesktopApp> desktopApps() const override { return {}; }
+    std::string ownBundlePath() const override { return {}; }
+};
+
+struct LauncherControllerTest : ::testing::Test {
+    testing::TempUserFolders folders;
+    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<FakeScans> scans = std::make_shared<FakeScans>();
+    AppIndex index { std::make_shared<NoSources>() };
+    std::unique_ptr<LauncherController> launcher;
+    int applied = 0;
+
+    LauncherControllerTest()
+    {
+        Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
+        Preferences::registerDefaults();
+    }
+
+    void make(int fade = 0)
+    {
+        LauncherController::Services services;
+        services.opener = opener;
+        services.renderIcon = [](const std::string&, int edge) {
+            QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::darkCyan);
+            return image;
+        };
+        services.collect = [scans = scans] { return scans->next(); };
+        LauncherController::Options options;
+        options.fadeIn = options.fadeOut = fade;
+        options.pictureDesktop = false;
+        launcher = std::make_unique<LauncherController>(std::move(services), options);
+        launcher->onRescanApplied = [this] { ++applied; };
+    }
+
+    void rescanAndWait(std::vector<std::string> paths)
+    {
+        scans->results.push_back(std::move(paths));
+        const int before = applied;
+        launcher->rescan(index, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return applied > before; }, 5000));
+    }
+
+    void showAndWait()
+    {
+        launcher->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher->window()));
+    }
+};
+
+Layout apps(std::initializer_list<const char*> paths)
+{
+    Layout nodes;
+    for (const char* p : paths)
+        nodes.push_back(Node::app(p));
+    return nodes;
+}
+
+TEST_F(LauncherControllerTest, LaunchRecordsOpensAndHides)
+{
+    make();
+    launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
+    showAndWait();
+    EXPECT_TRUE(launcher->isShowing());
+    launcher->grid().onLaunch("/apps/B.app");
+    EXPECT_EQ(opener->opened, std::vector<std::string> { "/apps/B.app" });
+    ASSERT_FALSE(Recents::load().empty());
+    EXPECT_EQ(Recents::load().front(), "/apps/B.app");
+    EXPECT_FALSE(launcher->isShowing());
+    EXPECT_FALSE(launcher->window().isVisible());
+}
+
+TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)
+{
+    make();
+    showAndWait();
+    launcher->grid().onReveal("/apps/A.app");
+    EXPECT_EQ(opener->revealed, std::vector<std::string> { "/apps/A.app" });
+    EXPECT_TRUE(opener->opened.empty());
+    EXPECT_FALSE(launcher->isShowing());
+}
+
+TEST_F(LauncherControllerTest, BackgroundClickAndDismissHide)
+{
+    make();
+    for (auto& ask : { launcher->grid().onBackgroundClick, launcher->grid().onRequestDismiss }) {
+        showAndWait();
+        ask();
+        EXPECT_FALSE(launcher->isShowing());
+        EXPECT_FALSE(launcher->window().isVisible());
+    }
+}
+
+TEST_F(LauncherControllerTest, HideWithAFadeCompletesOnceHidden)
+{
+    make(40);
+    showAndWait();
+    int done = 0;
+    launcher->hide([&] { ++done; });
+    EXPECT_FALSE(launcher->isShowing());
+    EXPECT_EQ(done, 0) << "still fading";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 5000));
+    EXPECT_FALSE(launcher->window().isVisible());
+    launcher->hide([&] { ++done; });
+    EXPECT_EQ(done, 2) << "hiding a hidden launcher completes at once";
+}
+
+TEST_F(LauncherControllerTest, ToggleShowsAndHides)
+{
+    make();
+    launcher->toggle();
+    EXPECT_TRUE(launcher->isShowing());
+    launcher->toggle();
+    EXPECT_FALSE(launcher->isShowing());
+}
+
+TEST_F(LauncherControllerTest, ShowRemembersTheScreenAndFocusesTheSearch)
+{
+    make();
+    showAndWait();
+    EXPECT_NE(Preferences::lastScreenNumber(), 0u);
+    EXPECT_EQ(launcher->window().geometry(), QGuiApplication::primaryScreen()->geometry());
+    launcher->window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&launcher->window()));
+    EXPECT_TRUE(launcher->search().lineEdit()->hasFocus());
+}
+
+TEST_F(LauncherControllerTest, RescanReconcilesWithTheHiddenListAndSaves)
+{
+    make();
+    HiddenApps::hide("/apps/gone.app");
+    HiddenApps::hide("/apps/B.app");
+    launcher->setNodes(apps({ "/apps/C.app", "/apps/old.app" }));
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
+    const Layout expected = apps({ "/apps/C.app", "/apps/A.app" });
+    EXPECT_EQ(launcher->nodes(), expected);
+    EXPECT_EQ(index.apps().size(), 3u);
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { "/apps/B.app" }) << "pruned";
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), expected);
+}
+
+TEST_F(LauncherControllerTest, OnlyTheNewestRescanIsApplied)
+{
+    make();
+    std::promise<void> release;
+    scans->gate = release.get_future().share();
+    scans->results = { { "/apps/Stale.app" }, { "/apps/Fresh.app" } };
+    launcher->rescan(index, true);
+    launcher->rescan(index, true);
+    EXPECT_EQ(launcher->rescanGeneration(), 2);
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied == 1; }, 5000));
+    // Scans run one after another, so the stale one finished (and was dropped) before the fresh one.
+    EXPECT_EQ(scans->calls, 2u);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(launcher->appliedGeneration(), 2);
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/Fresh.app" }));
+}
+
+TEST_F(LauncherControllerTest, LayoutChangesAreSaved)
+{
+    make();
+    const Layout changed = apps({ "/apps/B.app", "/apps/A.app" });
+    launcher->grid().onNodesChanged(changed);
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), changed);
+}
+
+TEST_F(LauncherControllerTest, SearchDrivesTheGridAndEscapeDismisses)
+{
+    make();
+    showAndWait();
+    launcher->search().setText("ab");
+    EXPECT_EQ(launcher->grid().query(), "ab");
+    // Escape with a query clears it first; with none it dismisses.
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(launcher->search().text(), QString());
+    EXPECT_EQ(launcher->grid().query(), "");
+    EXPECT_TRUE(launcher->isShowing());
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(launcher->isShowing());
+}
+
+TEST_F(LauncherControllerTest, TypingOnTheGridContinuesInTheSearch)
+{
+    make();
+    showAndWait();
+    launcher->grid().onFocusSearch(QString("we"));
+    EXPECT_EQ(launcher->search().text(), QString("we"));
+    EXPECT_EQ(launcher->grid().query(), "we");
+    launcher->grid().onFocusSearch(std::nullopt);
+    EXPECT_EQ(launcher->search().text(), QString("we"));
+}
+
+TEST_F(LauncherControllerTest, HidingClearsTheSearch)
+{
+    make();
+    showAndWait();
+    launcher->search().setText("abc");
+    launcher->hide();
+    EXPECT_EQ(launcher->search().text(), QString());
+    EXPECT_EQ(launcher->grid().query(), "");
+}
+
+TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)
+{
+    make();
+    Preferences::setAppearanceMode(AppearanceMode::dark);
+    launcher->applyAppearance();
+    EXPECT_TRUE(launcher->root().theme().isDark);
+    EXPECT_TRUE(launcher->grid().theme().isDark);
+    Preferences::setAppearanceMode(AppearanceMode::light);
+    launcher->applyAppearance();
+    EXPECT_FALSE(launcher->grid().theme().isDark);
+
+    EXPECT_TRUE(launcher->window().showsInTaskbar());
+    Preferences::setShowInDock(false);
+    launcher->applyTaskbarSetting();
+    EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
+} // namespace veyra
