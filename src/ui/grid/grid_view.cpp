@@ -688,7 +688,7 @@ void GridView::turnToPage(long target, bool animated)
     if (animated && std::abs(offset - scroll) >= Paging::springRestDistance) {
         const bool running = springTimer->isActive();
         // Keep the current velocity when a turn retargets one already under way.
-        const double velocity = running ? (spring.position() - scroll) : 0;
+        const double velocity = running ? spring.velocity() : 0;
         spring.start(scroll, offset, velocity);
         springClock.restart();
         if (!running)
