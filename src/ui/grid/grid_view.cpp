@@ -993,7 +993,12 @@ bool GridView::handleKey(QKeyEvent* event)
     if (loadingIcons && event->key() != Qt::Key_Escape)
         return false;
     using GridNavigation::Move;
-    switch (event->key()) {
+    const int k = event->key();
+    // With nothing shown the arrows stay with whoever forwarded them (the search field's caret).
+    if (shownTiles.empty()
+        && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down))
+        return false;
+    switch (k) {
     case Qt::Key_Left:
         moveSelection(Move::left);
         return true;
