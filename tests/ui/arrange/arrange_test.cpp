@@ -6,6 +6,7 @@
 #include "core/util/uuid.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <regex>
 
@@ -456,6 +457,26 @@ TEST_F(ArrangeTest, UndoAndRedoWalkThroughTheSteps)
     keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     expectLayout(merged);
+}
+
+TEST_F(ArrangeTest, ArrangingGivesTheGridTheKeyboardForUndo)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    view->setParent(&window);
+    view->move(0, 30);
+    window.resize(1200, 830);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    setLayout(numberedApps(3));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    dragAndDrop(iconPoint(0), marginPoint(2, true));
+    expectLayout({ Node::app(B), Node::app(C), Node::app(A) });
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    expectLayout(numberedApps(3));
+    view->setParent(nullptr);
 }
 
 TEST_F(ArrangeTest, UndoingAHideShowsTheAppAgain)
