@@ -56,7 +56,10 @@ public:
     explicit TileArranger(GridView& grid);
     ~TileArranger() override;
 
-    // Event hooks: each returns whether it used the event (the grid then leaves it alone).
+    // Event hooks: each returns whether it used the event (the grid then leaves it alone). A left
+    // press on a tile starts a drag (a release without moving activates the tile), a right press
+    // shows the tile menu; `key` takes Escape while dragging or editing, Ctrl+Z (undo) and
+    // Ctrl+Shift+Z (redo).
     bool mousePress(QMouseEvent* event);
     bool mouseMove(QMouseEvent* event);
     bool mouseRelease(QMouseEvent* event);
