@@ -9,6 +9,7 @@
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
 #include "shell/snapshot.h"
+#include "shell/startup_trace.h"
 #include "ui/grid/grid_view.h"
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
@@ -123,6 +124,7 @@ int AppMain::run(int argc, char** argv)
 
     Preferences::registerDefaults();
     shared() = std::make_unique<AppMain>(line);
+    StartupTrace::install(shared()->launcher());
     shared()->didFinishLaunching(instance);
     const int status = app.exec();
     shared().reset();
