@@ -54,6 +54,8 @@ LauncherController::LauncherController(Services s, Options o)
     }
     applyTaskbarSetting();
     applyAppearance();
+    recents.reload();
+    gridView->setRecentsSource(recents.source());
     wireGrid();
     wireSearch();
 }
@@ -75,6 +77,7 @@ void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) {
         Recents::remember(path);
+        recents.reload();
         services.opener->open(path);
         hide();
     };
@@ -174,6 +177,8 @@ void LauncherController::show()
         fade->stop();
         finishHide();
     }
+    // Read before the window appears, so nothing is read while it is shown and typed into.
+    recents.reload();
     QScreen* screen = chooseScreen();
     if (screen) {
         if (options.pictureDesktop && !options.preview)
