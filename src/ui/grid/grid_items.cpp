@@ -16,37 +16,33 @@ constexpr double textPadding = 3; // room around a text box for the shadow's blu
 constexpr int spinnerTicks = 12;
 constexpr int spinnerPeriodMs = 1000;
 
-// Two box passes over the alpha channel approximate a Gaussian of about this radius.
-void blurAlpha(QImage& image, int radius)
+// Two box passes in each direction over an 8-bit coverage buffer approximate a Gaussian of about this
+// radius; running sums keep each pass linear in the pixel count.
+void blurCoverage(std::vector<int>& values, int w, int h, int radius)
 {
-    if (radius <= 0 || image.isNull())
+    if (radius <= 0 || w <= 0 || h <= 0)
         return;
-    const int w = image.width();
-    const int h = image.height();
+    const int span = 2 * radius + 1;
     std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                line[static_cast<std::size_t>(x)] = qAlpha(row[x]);
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); ++k)
-                    sum += line[static_cast<std::size_t>(k)];
-                row[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
+    const auto pass = [&](int count, int length, auto at) {
+        for (int c = 0; c < count; ++c) {
+            for (int i = 0; i < length; ++i)
+                line[static_cast<std::size_t>(i)] = at(c, i);
+            int sum = 0;
+            for (int i = 0; i < std::min(radius, length); ++i)
+                sum += line[static_cast<std::size_t>(i)];
+            for (int i = 0; i < length; ++i) {
+                if (i + radius < length)
+                    sum += line[static_cast<std::size_t>(i + radius)];
+                if (i - radius - 1 >= 0)
+                    sum -= line[static_cast<std::size_t>(i - radius - 1)];
+                at(c, i) = sum / span;
             }
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[static_cast<std::size_t>(y)]
-                    = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
-            for (int y = 0; y < h; ++y) {
-                int sum = 0;
-                for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); ++k)
-                    sum += line[static_cast<std::size_t>(k)];
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / (2 * radius + 1));
-            }
-        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        pass(h, w, [&](int y, int x) -> int& { return values[static_cast<std::size_t>(y * w + x)]; });
+        pass(w, h, [&](int x, int y) -> int& { return values[static_cast<std::size_t>(y * w + x)]; });
     }
 }
 
@@ -167,23 +163,33 @@ void TextItem::render() const
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font);
         if (shadow && shadow->color.alpha() > 0) {
-            QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+            QImage mask(pixels, QImage::Format_Alpha8);
             mask.setDevicePixelRatio(scale);
-            mask.fill(Qt::transparent);
+            mask.fill(0);
             {
                 QPainter maskPainter(&mask);
+                maskPainter.setRenderHint(QPainter::TextAntialiasing);
                 maskPainter.setFont(font);
                 maskPainter.setPen(Qt::black);
                 maskPainter.drawText(textBox.translated(0, shadow->dy), flags, elided);
             }
-            blurAlpha(mask, static_cast<int>(std::lround(shadow->radius * scale / 2)));
+            const int w = pixels.width(), h = pixels.height();
+            std::vector<int> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            for (int y = 0; y < h; ++y) {
+                const uchar* row = mask.constScanLine(y);
+                for (int x = 0; x < w; ++x)
+                    coverage[static_cast<std::size_t>(y * w + x)] = row[x];
+            }
+            blurCoverage(coverage, w, h, static_cast<int>(std::lround(shadow->radius * scale / 2)));
             QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
             tinted.setDevicePixelRatio(scale);
-            tinted.fill(shadow->color);
-            {
-                QPainter tint(&tinted);
-                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                tint.drawImage(QPointF(), mask);
+            const QColor c = shadow->color;
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    const int a = coverage[static_cast<std::size_t>(y * w + x)] * c.alpha() / 255;
+                    row[x] = qRgba(c.red() * a / 255, c.green() * a / 255, c.blue() * a / 255, a);
+                }
             }
             painter.drawImage(QPointF(), tinted);
         }
@@ -293,6 +299,12 @@ void ImageItem::setFrame(const QRectF& frame)
         dirty = true;
         update();
     }
+}
+
+void ImageItem::releaseCache()
+{
+    cache = QPixmap();
+    dirty = true;
 }
 
 void ImageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -115,6 +115,8 @@ public:
     const QImage& image() const { return source; }
     QRectF frame() const { return { pos(), box }; }
     int renderCount() const { return renders; }
+    // Drops the scaled pixmap (the image stays); it is made again at the next paint.
+    void releaseCache();
 
     QRectF boundingRect() const override { return { {}, box }; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;

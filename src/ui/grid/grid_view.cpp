@@ -210,6 +210,7 @@ GridView::~GridView()
     // Groups delete their items; do it before the scene goes.
     tileLayers.clear();
     recentTileLayers.clear();
+    retired.clear();
 }
 
 // MARK: state from the owner
@@ -275,14 +276,13 @@ void GridView::setQuery(const std::string& query)
     // While searching the best match is selected, so Return opens it.
     selection.reset();
     highlight = false;
-    if (searching) {
-        const auto tiles = currentTiles();
-        if (!tiles.empty()) {
-            selection = tiles.front().key;
-            highlight = true;
-        }
-    }
     layoutPass();
+    if (searching && !shownTiles.empty()) {
+        selection = shownTiles.front().key;
+        highlight = true;
+        if (auto it = tileLayers.find(*selection); it != tileLayers.end())
+            it->second->style(currentTheme, RingStyle::selected);
+    }
     emitHint();
 }
 
@@ -419,8 +419,8 @@ void GridView::relayout(bool animated)
     }
 
     refreshFolderMetrics();
-    shownTiles = currentTiles();
-    const long pages = gridMetrics.pageCount(std::max<long>(1, shownTiles.size()));
+    std::vector<Tile> tiles = currentTiles();
+    const long pages = gridMetrics.pageCount(std::max<long>(1, tiles.size()));
     if (!isTurningPage()) {
         const long last = std::max(pages - 1, 0L);
         scroll = std::clamp(scroll, 0.0, w * static_cast<double>(last));
@@ -431,7 +431,7 @@ void GridView::relayout(bool animated)
     layoutLoading();
     if (!isTurningPage())
         applyScroll();
-    layoutTiles(animated);
+    layoutTiles(std::move(tiles), animated);
     updateDots();
 }
 
@@ -474,24 +474,31 @@ void GridView::applyScroll()
 
 void GridView::layoutTiles(bool animated)
 {
-    shownTiles = currentTiles();
+    layoutTiles(currentTiles(), animated);
+}
+
+void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+{
+    shownTiles = std::move(tiles);
 
     std::unordered_set<std::string> keys;
     keys.reserve(shownTiles.size());
     for (const Tile& tile : shownTiles)
         keys.insert(tile.key);
     for (auto it = tileLayers.begin(); it != tileLayers.end();) {
-        if (keys.count(it->first))
+        if (keys.count(it->first)) {
             ++it;
-        else
+        } else {
+            retire(std::move(it->second));
             it = tileLayers.erase(it);
+        }
     }
 
     for (std::size_t i = 0; i < shownTiles.size(); ++i) {
         const Tile& tile = shownTiles[i];
         auto& slot = tileLayers[tile.key];
         if (!slot) {
-            slot = std::make_unique<TileLayers>(tile.key);
+            slot = revive(tile.key);
             slot->setScale(scale);
             slot->root->setParentItem(strip);
         }
@@ -567,6 +574,38 @@ void GridView::animatePosition(TileLayers& group, QPointF target)
     });
     group.motion = motion;
     motion->start();
+}
+
+void GridView::retire(std::unique_ptr<TileLayers> group)
+{
+    if (group->motion) {
+        group->motion->stop();
+        group->motion->deleteLater();
+        group->motion = nullptr;
+    }
+    // Out of the strip and hidden, but still in the scene: taking items out of a scene costs more
+    // than keeping a few hundred hidden ones.
+    group->root->setVisible(false);
+    group->root->setParentItem(nullptr);
+    group->placed = false;
+    group->icon->releaseCache();
+    retiredOrder.push_back(group->key);
+    retired[group->key] = std::move(group);
+    while (retired.size() > retiredCap && !retiredOrder.empty()) {
+        retired.erase(retiredOrder.front());
+        retiredOrder.pop_front();
+    }
+}
+
+std::unique_ptr<TileLayers> GridView::revive(const std::string& key)
+{
+    auto it = retired.find(key);
+    if (it == retired.end())
+        return std::make_unique<TileLayers>(key);
+    std::unique_ptr<TileLayers> group = std::move(it->second);
+    retired.erase(it);
+    group->root->setVisible(true);
+    return group;
 }
 
 int GridView::runningMoves() const

@@ -21,6 +21,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QGraphicsView>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
     static constexpr long preparePagesAround = 1;
     static constexpr double clickSlop = 6; // points a press may move and still be a click
+    // Groups of tiles that left the grid (a search narrowed, a folder opened) are kept hidden, up to
+    // this many, so that a tile coming back reuses its rendered label instead of drawing it again.
+    static constexpr std::size_t retiredCap = 256;
 
     // `render` draws application icons for the view's own IconRaster (on its pool threads); without
     // one the desktop's file icons are used.
@@ -162,12 +166,15 @@ protected:
 
 private:
     void layoutPass() { relayout(false); }
+    void layoutTiles(std::vector<Tile> tiles, bool animated);
     void relayout(bool animated);
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
     void layoutLoading();
     void applyScroll();
     void stepSpring();
+    void retire(std::unique_ptr<TileLayers> group);
+    std::unique_ptr<TileLayers> revive(const std::string& key);
     void placeGroup(
         TileLayers& group, const Rect& cell, const GridMetrics& metrics, bool animated, RingStyle ring);
     void paintVisibleIcons();
@@ -231,6 +238,8 @@ private:
     std::vector<PlateItem*> dotItems;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;
+    std::unordered_map<std::string, std::unique_ptr<TileLayers>> retired;
+    std::deque<std::string> retiredOrder; // oldest first; may name keys revived since
 
     Paging::WheelDebounce wheel;
     Paging::Spring spring;

@@ -477,3 +477,21 @@ TEST_F(GridTest, TheDefaultRankingFindsChineseNamesByTheirPinyin)
     ASSERT_EQ(ranked.layers().size(), 1u);
     EXPECT_TRUE(ranked.layers().count("app:/Applications/微信.app"));
 }
+
+TEST_F(GridTest, ATileThatComesBackAfterASearchKeepsItsRenderedLabel)
+{
+    view->setNodes(numberedApps(12));
+    view->viewport()->repaint();
+    const TextItem* label = view->layers().at(appKey(appPath(3)))->label;
+    const int renders = label->renderCount();
+    ASSERT_GE(renders, 1);
+    view->setQuery(std::string("App 1"));
+    EXPECT_FALSE(view->layers().count(appKey(appPath(3))));
+    EXPECT_FALSE(label->isVisible());
+    view->setQuery(std::string());
+    ASSERT_TRUE(view->layers().count(appKey(appPath(3))));
+    EXPECT_EQ(view->layers().at(appKey(appPath(3)))->label, label);
+    EXPECT_TRUE(label->isVisible());
+    view->viewport()->repaint();
+    EXPECT_EQ(label->renderCount(), renders);
+}
