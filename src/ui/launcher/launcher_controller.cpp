@@ -190,7 +190,12 @@ void LauncherController::show()
     gridView->prepareForShow();
     rootView->bringChromeForward();
     setOpacity(options.fadeIn > 0 ? 0.0 : 1.0);
-    launcherWindow->show();
+    // Full screen as the desktop understands it, so panels and docks stay behind and Wayland, where a
+    // window cannot place itself, still covers the screen.
+    if (options.preview)
+        launcherWindow->show();
+    else
+        launcherWindow->showFullScreen();
     raiseWindow();
     search().focus();
     fadeTo(1.0, options.fadeIn, {});
