@@ -13,6 +13,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
+#include "ui/launcher/launcher_window.h"
 #include "ui/ui_resources.h"
 
 #include <QtGui/QIcon>
@@ -77,6 +78,9 @@ AppMain::AppMain(const CommandLine& line)
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
+    // The preview is an ordinary window: closing it ends the trial.
+    if (commandLine.preview)
+        controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
     controller->grid().setIndex(&appIndex);
 }
 
