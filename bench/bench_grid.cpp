@@ -132,6 +132,18 @@ void BM_FullFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The floor under every frame: clearing the buffer, nothing painted.
+void BM_ClearFrame(benchmark::State& state)
+{
+    auto view = makeView(35);
+    QImage target = frameBuffer(*view);
+    for (auto _ : state) {
+        target.fill(Qt::black);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // One iteration is one page turn with the real spring; the time reported is per painted frame.
 void BM_PageTurnFrame(benchmark::State& state)
 {

@@ -51,6 +51,7 @@ public:
     double step(double dt);
     double position() const { return x; }
     double target() const { return goal; }
+    double velocity() const { return v; }
     bool settled() const { return done; }
 
 private:

@@ -688,7 +688,7 @@ void GridView::turnToPage(long target, bool animated)
     if (animated && std::abs(offset - scroll) >= Paging::springRestDistance) {
         const bool running = springTimer->isActive();
         // Keep the current velocity when a turn retargets one already under way.
-        const double velocity = running ? (spring.position() - scroll) : 0;
+        const double velocity = running ? spring.velocity() : 0;
         spring.start(scroll, offset, velocity);
         springClock.restart();
         if (!running)
@@ -987,10 +987,18 @@ void GridView::moveSelection(GridNavigation::Move move)
 
 bool GridView::handleKey(QKeyEvent* event)
 {
-    if (!event || loadingIcons)
+    if (!event)
+        return false;
+    // The overlay hides the tiles: nothing to move to or open, but Escape still leaves.
+    if (loadingIcons && event->key() != Qt::Key_Escape)
         return false;
     using GridNavigation::Move;
-    switch (event->key()) {
+    const int k = event->key();
+    // With nothing shown the arrows stay with whoever forwarded them (the search field's caret).
+    if (shownTiles.empty()
+        && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down))
+        return false;
+    switch (k) {
     case Qt::Key_Left:
         moveSelection(Move::left);
         return true;

@@ -81,3 +81,18 @@ TEST(Spring, StartingAtTheTargetIsAlreadySettledAndLongGapsStayBounded)
     EXPECT_TRUE(std::isfinite(x));
     EXPECT_LT(std::abs(x), 2000);
 }
+
+TEST(Spring, KeepsItsVelocityWhenRetargetedMidFlight)
+{
+    Spring spring;
+    spring.start(0, 1200);
+    for (int i = 0; i < 5; ++i)
+        spring.step(1.0 / 60);
+    const double speed = spring.velocity();
+    EXPECT_GT(speed, 0);
+    spring.start(spring.position(), 2400, spring.velocity());
+    EXPECT_EQ(spring.velocity(), speed);
+    for (int frame = 0; frame < 600 && !spring.settled(); ++frame)
+        spring.step(1.0 / 60);
+    EXPECT_EQ(spring.position(), 2400);
+}

@@ -275,6 +275,9 @@ TEST_F(GridTest, ReturnLaunchesAnAppOrOpensAFolder)
     view->onHint = [&](const QString& hint) { hints.push_back(hint); };
 
     EXPECT_FALSE(key(Qt::Key_Return)); // nothing selected
+    view->setQuery(std::string("no such app"));
+    EXPECT_FALSE(key(Qt::Key_Left)); // nothing to move through
+    view->setQuery(std::string());
     key(Qt::Key_Right);
     EXPECT_TRUE(key(Qt::Key_Return));
     EXPECT_EQ(launched, std::vector<std::string> { appPath(0) });

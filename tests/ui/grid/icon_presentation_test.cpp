@@ -12,6 +12,10 @@ TEST_F(GridTest, LoadingOverlayShowsUntilTheFirstPagesAreReady)
     EXPECT_TRUE(view->isLoadingIcons());
     EXPECT_EQ(changes, std::vector<bool> { true });
     EXPECT_FALSE(key(Qt::Key_Right)); // nothing to select while the overlay shows
+    int dismissals = 0;
+    view->onRequestDismiss = [&] { ++dismissals; };
+    EXPECT_TRUE(key(Qt::Key_Escape)); // but Escape still leaves
+    EXPECT_EQ(dismissals, 1);
     EXPECT_FALSE(view->tileKeyAt(centreOf(appKey(appPath(0)))));
 
     QTRY_VERIFY(!view->isLoadingIcons());
