@@ -9,9 +9,11 @@
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
 #include "shell/snapshot.h"
+#include "shell/startup_trace.h"
 #include "ui/grid/grid_view.h"
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
+#include "ui/launcher/launcher_window.h"
 #include "ui/ui_resources.h"
 
 #include <QtGui/QIcon>
@@ -76,6 +78,9 @@ AppMain::AppMain(const CommandLine& line)
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
+    // The preview is an ordinary window: closing it ends the trial.
+    if (commandLine.preview)
+        controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
     controller->grid().setIndex(&appIndex);
 }
 
@@ -123,6 +128,7 @@ int AppMain::run(int argc, char** argv)
 
     Preferences::registerDefaults();
     shared() = std::make_unique<AppMain>(line);
+    StartupTrace::install(shared()->launcher());
     shared()->didFinishLaunching(instance);
     const int status = app.exec();
     shared().reset();

@@ -111,6 +111,8 @@ int Snapshot::run(int argc, char** argv, const CommandLine& line)
         Store::load(), found, std::unordered_set<std::string>(hiddenList.begin(), hiddenList.end())));
 
     launcher.show();
+    // The picture has the size asked for, whatever the offscreen screen measures.
+    launcher.window().setWindowState(Qt::WindowNoState);
     launcher.window().setGeometry(0, 0, line.snapshotWidth, line.snapshotHeight);
     if (line.search)
         launcher.search().setText(QString::fromStdString(*line.search));

@@ -4,7 +4,13 @@ namespace veyra {
 
 bool LaunchEnvironment::isStripped(const std::string& entry)
 {
-    return entry.rfind("QT_", 0) == 0;
+    if (entry.rfind("QT_", 0) != 0)
+        return false;
+    const std::string name = entry.substr(0, entry.find('='));
+    for (const char* kept : sessionVariables)
+        if (name == kept)
+            return false;
+    return true;
 }
 
 std::vector<std::string> LaunchEnvironment::cleaned(const std::vector<std::string>& environment)

@@ -60,8 +60,15 @@ std::vector<std::string> display(const std::unordered_set<std::string>& known, l
 {
     if (limit <= 0)
         return {};
+    return display(load(), pinnedOverride ? *pinnedOverride : loadPinned(), known, limit);
+}
+
+std::vector<std::string> display(const std::vector<std::string>& recents,
+    const std::vector<std::string>& pins, const std::unordered_set<std::string>& known, long limit)
+{
+    if (limit <= 0)
+        return {};
     const auto cap = static_cast<std::size_t>(limit);
-    const auto pins = pinnedOverride ? *pinnedOverride : loadPinned();
     std::vector<std::string> pinned;
     for (const auto& path : pins)
         if (known.count(path))
@@ -69,7 +76,7 @@ std::vector<std::string> display(const std::unordered_set<std::string>& known, l
 
     std::vector<std::string> result(pinned.begin(), pinned.begin() + std::min(pinned.size(), cap));
     if (result.size() < cap) {
-        for (const auto& path : load()) {
+        for (const auto& path : recents) {
             if (result.size() >= cap)
                 break;
             if (known.count(path) && std::find(pinned.begin(), pinned.end(), path) == pinned.end()

@@ -27,6 +27,9 @@ bool isPinned(const std::string& path);
 // limit of 0 or less.
 std::vector<std::string> display(const std::unordered_set<std::string>& known, long limit,
     const std::optional<std::vector<std::string>>& pinnedOverride = std::nullopt);
+// The same over lists already read, touching no file.
+std::vector<std::string> display(const std::vector<std::string>& recents,
+    const std::vector<std::string>& pinned, const std::unordered_set<std::string>& known, long limit);
 
 // One launch: the path moves to the front of the recents and its count grows by one (it stays at the
 // largest 64-bit value once there).

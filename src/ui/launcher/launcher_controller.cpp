@@ -54,6 +54,8 @@ LauncherController::LauncherController(Services s, Options o)
     }
     applyTaskbarSetting();
     applyAppearance();
+    recents.reload();
+    gridView->setRecentsSource(recents.source());
     wireGrid();
     wireSearch();
 }
@@ -75,6 +77,7 @@ void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) {
         Recents::remember(path);
+        recents.reload();
         services.opener->open(path);
         hide();
     };
@@ -174,6 +177,8 @@ void LauncherController::show()
         fade->stop();
         finishHide();
     }
+    // Read before the window appears, so nothing is read while it is shown and typed into.
+    recents.reload();
     QScreen* screen = chooseScreen();
     if (screen) {
         if (options.pictureDesktop && !options.preview)
@@ -185,7 +190,12 @@ void LauncherController::show()
     gridView->prepareForShow();
     rootView->bringChromeForward();
     setOpacity(options.fadeIn > 0 ? 0.0 : 1.0);
-    launcherWindow->show();
+    // Full screen as the desktop understands it, so panels and docks stay behind and Wayland, where a
+    // window cannot place itself, still covers the screen.
+    if (options.preview)
+        launcherWindow->show();
+    else
+        launcherWindow->showFullScreen();
     raiseWindow();
     search().focus();
     fadeTo(1.0, options.fadeIn, {});

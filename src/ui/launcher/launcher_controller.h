@@ -10,6 +10,7 @@
 #include "core/discovery/app_index.h"
 #include "core/discovery/indexed_app.h"
 #include "ui/icons/icon_raster.h"
+#include "ui/launcher/recents_cache.h"
 
 #include <QtCore/QObject>
 
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<QThreadPool> saveQueue;
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
+    RecentsCache recents;
     bool showing = false;
     bool iconsPreparedOnce = false;
     long long latestScan = 0;

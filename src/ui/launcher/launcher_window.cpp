@@ -86,11 +86,11 @@ void LauncherWindow::resizeEvent(QResizeEvent*)
 
 void LauncherWindow::closeEvent(QCloseEvent* event)
 {
-    event->ignore();
+    // Closing a window only hides it; the owner hears of it so its own state follows. The close is
+    // never refused, or quitting the application (which closes every window first) would be refused too.
+    event->accept();
     if (onCloseRequest)
         onCloseRequest();
-    else
-        hide();
 }
 
 } // namespace veyra

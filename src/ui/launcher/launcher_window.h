@@ -42,7 +42,8 @@ public:
     // Places the window over `screen` (full screen) or centred on it (preview).
     void placeOn(QScreen* screen);
 
-    // Answered by the window when it would be closed: the window only hides.
+    // Called when the window is closed (by the desktop or on the way out); the window is then hidden,
+    // never destroyed.
     std::function<void()> onCloseRequest;
 
 protected:

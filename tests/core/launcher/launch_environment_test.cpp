@@ -5,6 +5,15 @@
 namespace veyra {
 namespace {
 
+TEST(LaunchEnvironmentTest, KeepsTheSessionsInputMethodThemeAndAccessibility)
+{
+    const std::vector<std::string> env { "QT_IM_MODULE=fcitx", "QT_QPA_PLATFORMTHEME=gnome",
+        "QT_ACCESSIBILITY=1", "QT_IM_MODULEX=1", "QT_QPA_PLATFORM=xcb" };
+    const std::vector<std::string> kept { "QT_IM_MODULE=fcitx", "QT_QPA_PLATFORMTHEME=gnome",
+        "QT_ACCESSIBILITY=1" };
+    EXPECT_EQ(LaunchEnvironment::cleaned(env), kept);
+}
+
 TEST(LaunchEnvironmentTest, StripsQtVariablesOnly)
 {
     const std::vector<std::string> env { "HOME=/home/u", "QT_QPA_PLATFORM=offscreen", "LANG=zh_CN.UTF-8",

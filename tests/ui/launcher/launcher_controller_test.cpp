@@ -2,6 +2,7 @@
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
 #include "core/state/recents.h"
+#include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "support/temp_dir.h"
 #include "ui/grid/grid_view.h"
@@ -83,15 +84,22 @@ struct LauncherControllerTest : ::testing::Test {
         Preferences::registerDefaults();
     }
 
+    // Icon renders wait for this gate while it is held.
+    std::shared_ptr<std::shared_future<void>> iconGate = std::make_shared<std::shared_future<void>>();
+    DesktopAppearance* appearance = nullptr;
+
     void make(int fade = 0)
     {
         LauncherController::Services services;
         services.opener = opener;
-        services.renderIcon = [](const std::string&, int edge) {
+        services.renderIcon = [gate = iconGate](const std::string&, int edge) {
+            if (gate->valid())
+                gate->wait();
             QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::darkCyan);
             return image;
         };
+        services.appearance = appearance;
         services.collect = [scans = scans] { return scans->next(); };
         LauncherController::Options options;
         options.fadeIn = options.fadeOut = fade;
@@ -268,6 +276,55 @@ TEST_F(LauncherControllerTest, HidingClearsTheSearch)
     launcher->hide();
     EXPECT_EQ(launcher->search().text(), QString());
     EXPECT_EQ(launcher->grid().query(), "");
+}
+
+TEST_F(LauncherControllerTest, FirstIconPreparationShowsAsAPanel)
+{
+    std::promise<void> release;
+    *iconGate = release.get_future().share();
+    // Renders held at a failed check would keep the rasterizer from ever finishing.
+    struct OpenGate {
+        std::promise<void>& gate;
+        ~OpenGate()
+        {
+            try {
+                gate.set_value();
+            } catch (const std::future_error&) {
+            }
+        }
+    } openGate { release };
+    make();
+    launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
+    showAndWait();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->root().isIconLoadPanel(); }, 5000));
+    EXPECT_FALSE(launcher->search().isVisible());
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->root().isIconLoadPanel(); }, 5000));
+    EXPECT_TRUE(launcher->search().isVisible());
+
+    // Later preparations happen inside the full launcher.
+    launcher->hide();
+    launcher->grid().rasters().clear();
+    launcher->show();
+    EXPECT_FALSE(launcher->root().isIconLoadPanel());
+}
+
+TEST_F(LauncherControllerTest, ADesktopSwitchRecoloursTheOpenLauncher)
+{
+    DesktopAppearance desktop;
+    appearance = &desktop;
+    make();
+    showAndWait();
+    Q_EMIT desktop.changed(true);
+    EXPECT_TRUE(launcher->grid().theme().isDark);
+    Q_EMIT desktop.changed(false);
+    EXPECT_FALSE(launcher->grid().theme().isDark);
+    EXPECT_FALSE(launcher->root().theme().isDark);
+    EXPECT_TRUE(launcher->isShowing()) << "without reopening";
+    Preferences::setAppearanceMode(AppearanceMode::dark);
+    launcher->applyAppearance();
+    Q_EMIT desktop.changed(false);
+    EXPECT_TRUE(launcher->grid().theme().isDark) << "a fixed mode ignores the desktop";
 }
 
 TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)

@@ -1,5 +1,6 @@
 #include "fake_grid.h"
 #include "ui/launcher/backdrop_view.h"
+#include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
 #include "ui/launcher/pass_label.h"
 #include "ui/launcher/root_view.h"
@@ -264,6 +265,26 @@ TEST_F(RootViewTest, ADragStartedOnTheChromeStaysWithTheGridOverIt)
     ASSERT_EQ(grid->mouse.size(), 2u);
     EXPECT_EQ(grid->mouse[1].type, QEvent::MouseButtonRelease);
     EXPECT_EQ(grid->mouse[1].position, QPointF(300, 322));
+}
+
+} // namespace
+} // namespace veyra
+
+namespace veyra {
+namespace {
+
+TEST(LauncherWindowTest, ClosingHidesAndTellsTheOwner)
+{
+    LauncherWindow window;
+    int requests = 0;
+    window.onCloseRequest = [&] { ++requests; };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.close()) << "never refused, so quitting is not refused either";
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_TRUE(window.isVisible()) << "shown again after a close";
 }
 
 } // namespace
