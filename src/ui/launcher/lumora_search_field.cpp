@@ -34,6 +34,14 @@ bool isSteeringKey(int key)
     }
 }
 
+// Ctrl+Z and Ctrl+Shift+Z: with no text to undo they undo and redo the arrangement instead.
+bool isUndoKey(const QKeyEvent* key)
+{
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    return key->key() == Qt::Key_Z
+        && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 // A filled circle with an × punched out of it, in the given colour.
 class ClearButton : public QToolButton {
 public:
@@ -177,7 +185,8 @@ bool LumoraSearchField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isSteeringKey(key->key()) && onCommand && onCommand(key))
+        const bool forwarded = isSteeringKey(key->key()) || (isUndoKey(key) && edit->text().isEmpty());
+        if (forwarded && onCommand && onCommand(key))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -25,8 +25,9 @@ public:
 
     // Every change of the text, typed, composed by an input method, or cleared.
     std::function<void(const QString&)> onTextChange;
-    // A steering key typed into the field; answers whether it was used. Unused keys keep their ordinary
-    // meaning in the field (an arrow moves the insertion point).
+    // A steering key typed into the field (arrows, Return, Esc; Ctrl+Z and Ctrl+Shift+Z while the field
+    // is empty); answers whether it was used. Unused keys keep their ordinary meaning in the field (an
+    // arrow moves the insertion point).
     std::function<bool(QKeyEvent*)> onCommand;
 
     QString text() const;

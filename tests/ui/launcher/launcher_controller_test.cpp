@@ -6,6 +6,7 @@
 #include "platform/workspace/app_opener.h"
 #include "support/temp_dir.h"
 #include "ui/grid/grid_view.h"
+#include "ui/grid/tile_arranger.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
@@ -240,6 +241,24 @@ TEST_F(LauncherControllerTest, LayoutChangesAreSaved)
     launcher->grid().onNodesChanged(changed);
     launcher->flushSaves();
     EXPECT_EQ(Store::load(), changed);
+}
+
+TEST_F(LauncherControllerTest, UndoTypedIntoTheEmptySearchUndoesTheArrangement)
+{
+    make();
+    const Layout before = apps({ "/apps/A.app", "/apps/B.app" });
+    launcher->setNodes(before);
+    showAndWait();
+    launcher->grid().arranger().perform({ TileMenu::hideTitle, TileMenuAction::hide, "/apps/B.app" });
+    ASSERT_EQ(launcher->grid().nodes(), apps({ "/apps/A.app" }));
+
+    // The search field has the keyboard whenever the launcher shows.
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(launcher->grid().nodes(), before);
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), before);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(launcher->grid().nodes(), apps({ "/apps/A.app" }));
 }
 
 TEST_F(LauncherControllerTest, SearchDrivesTheGridAndEscapeDismisses)

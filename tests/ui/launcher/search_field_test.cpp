@@ -63,6 +63,19 @@ TEST_F(SearchFieldTest, SteeringKeysGoToTheOwner)
     EXPECT_EQ(commands.size(), expected.size()) << "typing is not a command";
 }
 
+TEST_F(SearchFieldTest, UndoKeysUndoTheArrangementOnlyWhileTheFieldIsEmpty)
+{
+    QTest::keyClick(field.lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commands, (std::vector<int> { Qt::Key_Z, Qt::Key_Z }));
+
+    commands.clear();
+    QTest::keyClicks(field.lineEdit(), "wx");
+    QTest::keyClick(field.lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(commands.empty()) << "typed text is undone in the field";
+    EXPECT_EQ(field.text(), QString());
+}
+
 TEST_F(SearchFieldTest, UnusedArrowsMoveTheInsertionPoint)
 {
     field.setText("abc");
