@@ -65,4 +65,9 @@ Rect folderTitleFrame(const Rect& panel)
     return { panel.x + 16, panel.y + folderTitleTop, std::max(panel.width - 32, 0.0), folderTitleHeight };
 }
 
+bool hitsTile(const GridMetrics& metrics, const Rect& cell, Point p)
+{
+    return metrics.iconFrame(cell).grown(hitOutset).contains(p) || metrics.labelFrame(cell).contains(p);
+}
+
 } // namespace veyra::GridChrome

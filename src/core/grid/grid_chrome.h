@@ -19,6 +19,7 @@ inline constexpr double dotGap = 11; // between neighbouring dots, so dots are 2
 inline constexpr double dotBottom = 28; // from the bottom of the view to the bottom of the dot row
 inline constexpr double dotBelowPanel = 8; // bottom of the dot row above the open panel's bottom edge
 inline constexpr double ringOutset = 6;
+inline constexpr double hitOutset = 4; // points around the icon that still hit its tile
 inline constexpr double ringRadiusFactor = 0.225;
 inline constexpr double badgeSize = 22;
 inline constexpr double badgeLeft = 8; // left of the icon's left edge
@@ -71,5 +72,9 @@ GridMetrics recentMetrics(long count, double viewWidth, const GridMetrics& grid)
 
 // The open folder's title line along the top of its panel.
 Rect folderTitleFrame(const Rect& panel);
+
+// Whether a point hits the tile in `cell`: its icon grown by hitOutset, or its title. The rest of the
+// cell is empty space, so a click there dismisses rather than opens.
+bool hitsTile(const GridMetrics& metrics, const Rect& cell, Point p);
 
 } // namespace veyra::GridChrome

@@ -1103,7 +1103,7 @@ std::optional<std::string> GridView::tileKeyAt(QPointF point) const
     const Point p { point.x(), point.y() };
     if (bandShown) {
         for (std::size_t i = 0; i < shownRecents.size(); ++i) {
-            if (bandMetrics.cellFrame(static_cast<long>(i)).contains(p))
+            if (GridChrome::hitsTile(bandMetrics, bandMetrics.cellFrame(static_cast<long>(i)), p))
                 return shownRecents[i].key;
         }
     }
@@ -1114,7 +1114,7 @@ std::optional<std::string> GridView::tileKeyAt(QPointF point) const
     const long first = std::max(page, 0L) * slots;
     const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
     for (long i = first; i < end; ++i) {
-        if (gridMetrics.cellFrame(i).contains(onStrip))
+        if (GridChrome::hitsTile(gridMetrics, gridMetrics.cellFrame(i), onStrip))
             return shownTiles[static_cast<std::size_t>(i)].key;
     }
     return std::nullopt;

@@ -42,12 +42,9 @@ QRectF toQt(const Rect& r)
     return { r.x, r.y, r.width, r.height };
 }
 
-// Icon grown by a few points, or the label: what a right click hits.
 bool hitsTile(const GridMetrics& metrics, long index, Point p)
 {
-    const Rect cell = metrics.cellFrame(index);
-    return metrics.iconFrame(cell).grown(TileArranger::menuHitOutset).contains(p)
-        || metrics.labelFrame(cell).contains(p);
+    return GridChrome::hitsTile(metrics, metrics.cellFrame(index), p);
 }
 
 TileMenuSubject subjectOf(const Tile& tile)
@@ -386,7 +383,7 @@ std::optional<std::size_t> TileArranger::tileIndexAt(QPointF viewPoint) const
     const long first = std::max(grid.page(), 0L) * perPage;
     const long end = std::min<long>(first + perPage, static_cast<long>(tiles.size()));
     for (long i = first; i < end; ++i)
-        if (metrics.cellFrame(i).contains(onStrip))
+        if (hitsTile(metrics, i, onStrip))
             return static_cast<std::size_t>(i);
     return std::nullopt;
 }
@@ -537,7 +534,7 @@ bool TileArranger::pressBand(QPointF viewPoint)
         && pinSet.count(paths[static_cast<std::size_t>(shownPins)]))
         ++shownPins;
     for (std::size_t i = 0; i < band.size(); ++i) {
-        if (!metrics.cellFrame(static_cast<long>(i)).contains(p))
+        if (!hitsTile(metrics, static_cast<long>(i), p))
             continue;
         // Recents that are not pinned only open; the grid handles their clicks.
         return pinned.press(paths, shownPins, stored, metrics, static_cast<long>(i), p);

@@ -44,7 +44,6 @@ class TileArranger : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* editHint = "整理模式 · 拖拽排序 · 点 × 删除（可删应用）· Esc / 点空白退出";
-    static constexpr double menuHitOutset = 4; // points around the icon that still hit the tile
     static constexpr double liftScale = 1.08;
     static constexpr double liftZ = 50;
     static constexpr double liftShadowBlur = 22;

@@ -388,6 +388,16 @@ TEST_F(GridTest, ClicksLaunchTilesAndReportTheBackground)
     EXPECT_EQ(launched, std::vector<std::string> { appPath(1) });
     click(QPointF(600, 700));
     EXPECT_EQ(background, 1);
+    // A tile answers on its icon (grown by 4 points) and its title; the rest of its cell is empty space.
+    const Rect cell = view->metrics().cellFrame(0);
+    const Rect icon = view->metrics().iconFrame(cell);
+    const Rect label = view->metrics().labelFrame(cell);
+    click(QPointF(icon.minX() - 3, icon.midY()));
+    click(QPointF(label.midX(), label.midY()));
+    EXPECT_EQ(launched, (std::vector<std::string> { appPath(1), appPath(0), appPath(0) }));
+    click(QPointF(cell.minX() + 2, icon.midY()));
+    EXPECT_EQ(background, 2);
+    launched.resize(1);
     // A press that wanders off before release is not a click.
     const QPoint from = centreOf(appKey(appPath(2))).toPoint();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
