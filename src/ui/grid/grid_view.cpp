@@ -118,7 +118,6 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setBackgroundBrush(Qt::NoBrush);
-    setStyleSheet(QStringLiteral("background: transparent"));
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     setSceneRect(0, 0, defaultWidth, defaultHeight);

@@ -3,6 +3,7 @@
 #include "core/grid/grid_chrome.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 using namespace veyra;
 using namespace veyra::testing;
@@ -325,6 +326,19 @@ TEST_F(GridTest, FolderPanelIsCentredAndLeavingReturnsToItsPage)
     EXPECT_EQ(view->scrollX(), view->viewport()->width());
     EXPECT_EQ(view->hintText(), QString());
     EXPECT_TRUE(view->folderPanel().isEmpty());
+}
+
+TEST_F(GridTest, MenusAndDialogsOverTheGridKeepTheirOwnLook)
+{
+    // The grid is transparent over the backdrop; its children (the tile menu, the dialogs) must not be.
+    QMenu menu(view.get());
+    menu.addAction(QString::fromUtf8("打开"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QImage picture = menu.grab().toImage();
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_GT(middle.lightness(), 128) << "the default light menu, not a black box: " << middle.name().toStdString();
 }
 
 TEST_F(GridTest, AClickOutsideTheOpenPanelClosesIt)
