@@ -74,6 +74,9 @@ public:
     void setSearch(TileList::SearchFunction search);
     // Where the recents band and the search's tie-breaks come from; the user's files by default.
     void setRecentsSource(TileList::RecentsSource source);
+    // The recents or pins changed on disk (a pin, an unpin, a reorder): the source reloads its copies.
+    // Lays nothing out; the caller does.
+    void recentsChanged();
     void setQuery(const QString& query);
     void setQuery(const std::string& query);
     const std::string& query() const { return state.query; }

@@ -509,6 +509,7 @@ void TileArranger::finishPinned(const PinnedDrop& drop)
         break;
     case PinnedDrop::Kind::reorder:
         Recents::reorderPinned(drop.path, drop.to);
+        grid.recentsChanged();
         grid.layoutTiles(true);
         break;
     case PinnedDrop::Kind::none:
@@ -737,6 +738,7 @@ void TileArranger::perform(const TileMenuItem& item)
 
 void TileArranger::afterPins()
 {
+    grid.recentsChanged();
     grid.applyPreferences();
     if (grid.onHint)
         grid.onHint(grid.hintText());
@@ -812,6 +814,7 @@ bool TileArranger::redo()
     if (step->hide) {
         HiddenApps::hide(*step->hide);
         Recents::unpin(*step->hide);
+        grid.recentsChanged();
     }
     show(step->layout);
     return true;

@@ -9,11 +9,18 @@ RecentsCache::RecentsCache()
 {
 }
 
+namespace {
+void readInto(RecentsCache::Lists& lists)
+{
+    lists.recents = Recents::load();
+    lists.pinned = Recents::loadPinned();
+    lists.counts = Recents::launchCounts();
+}
+} // namespace
+
 void RecentsCache::reload()
 {
-    lists->recents = Recents::load();
-    lists->pinned = Recents::loadPinned();
-    lists->counts = Recents::launchCounts();
+    readInto(*lists);
 }
 
 TileList::RecentsSource RecentsCache::source() const
@@ -26,6 +33,7 @@ TileList::RecentsSource RecentsCache::source() const
         [l](const std::unordered_set<std::string>& known, long limit) {
             return Recents::display(l->recents, l->pinned, known, limit);
         },
+        [l] { readInto(*l); },
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/state/hidden_apps.h"
 #include "core/state/recents.h"
 #include "core/util/uuid.h"
+#include "ui/launcher/recents_cache.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -320,6 +321,36 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     EXPECT_EQ(inGrid.root->parentItem(), view->layers().at(appKey(B))->root->parentItem());
     EXPECT_EQ(inBand.root->scale(), 1.0);
     EXPECT_EQ(inBand.root->zValue(), 0);
+}
+
+TEST_F(ArrangeTest, ABandDrawnFromCopiesOfTheFilesFollowsPinsAtOnce)
+{
+    // The launcher gives the grid in-memory copies of the recents files; pinning must refresh them.
+    RecentsCache cache;
+    cache.reload();
+    view->setRecentsSource(cache.source());
+    Preferences::setShowRecents(false);
+    view->applyPreferences();
+    setLayout(numberedApps(4));
+    auto bandPaths = [&] {
+        std::vector<std::string> paths;
+        for (const auto& tile : view->recentTiles())
+            paths.push_back(*tile.path);
+        return paths;
+    };
+    auto perform = [&](TileMenuAction action, const std::string& path) {
+        view->arranger().perform({ "", action, path });
+    };
+
+    perform(TileMenuAction::pin, B);
+    EXPECT_TRUE(view->isRecentBandShown()) << "pinning turns the band on";
+    EXPECT_EQ(bandPaths(), (std::vector<std::string> { B }));
+    perform(TileMenuAction::pin, C);
+    EXPECT_EQ(bandPaths(), (std::vector<std::string> { C, B }));
+    perform(TileMenuAction::unpin, C);
+    EXPECT_EQ(bandPaths(), (std::vector<std::string> { B }));
+    perform(TileMenuAction::hide, B);
+    EXPECT_TRUE(bandPaths().empty());
 }
 
 TEST_F(ArrangeTest, TheMenuOfAnApp)
