@@ -960,7 +960,9 @@ void GridView::closeFolder(bool notify)
 void GridView::leaveFolder(const std::string& key)
 {
     closeFolder(true);
+    // The moved-out app is the keyboard selection, ring shown, so the arrows go on from it.
     selection = key;
+    highlight = true;
     layoutTiles(false);
 }
 

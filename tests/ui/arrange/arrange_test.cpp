@@ -456,6 +456,9 @@ TEST_F(ArrangeTest, TheMenuOfAnAppInAnOpenFolder)
     expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
     EXPECT_FALSE(view->openFolderKey());
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(B))) << "the moved-out app is selected";
+    EXPECT_TRUE(view->keyboardHighlight());
+    QTest::keyClick(surface(), Qt::Key_Right);
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(D))) << "the arrows go on from it";
 }
 
 TEST_F(ArrangeTest, HidingTheLastAppOfAnOpenFolderClosesIt)
