@@ -328,7 +328,8 @@ std::vector<Tile> GridView::currentTiles() const
 
 bool GridView::recentBandWanted(int columns) const
 {
-    if (!showRecentsSetting || (TileList::openFolder(state) && !TileList::isSearching(state.query)))
+    // Search results and an open folder get the whole grid: the band would sit above them unrelated.
+    if (!showRecentsSetting || TileList::isSearching(state.query) || TileList::openFolder(state))
         return false;
     return !TileList::recentPaths(state, columns, true, recentsMaxCountSetting).empty();
 }

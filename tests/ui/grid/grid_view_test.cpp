@@ -450,6 +450,13 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
     click(at);
     EXPECT_EQ(launched, std::vector<std::string> { appPath(2) });
 
+    // Search results get the whole grid.
+    view->setQuery(std::string("App 1"));
+    EXPECT_FALSE(view->isRecentBandShown());
+    EXPECT_EQ(view->metrics().insetTop, 24);
+    view->setQuery(std::string());
+    EXPECT_TRUE(view->isRecentBandShown());
+
     recents->clear();
     view->applyPreferences();
     EXPECT_FALSE(view->isRecentBandShown());
