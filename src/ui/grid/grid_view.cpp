@@ -486,6 +486,8 @@ void GridView::applyScroll()
 void GridView::layoutTiles(bool animated)
 {
     layoutTiles(currentTiles(), animated);
+    // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
+    updateDots();
 }
 
 void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)

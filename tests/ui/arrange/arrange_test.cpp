@@ -132,6 +132,25 @@ TEST_F(ArrangeTest, HoveringAFolderOpensItForADropInside)
     expectLayout({ Node::folder("W", "Work", { C, A, D }) });
 }
 
+TEST_F(ArrangeTest, AFolderOpenedByHoveringShowsItsOwnPageDots)
+{
+    Layout nodes = numberedApps(60, 10);
+    nodes.insert(nodes.begin() + 1, Node::folder("W", "Work", { C, D }));
+    nodes.insert(nodes.begin(), Node::app(A));
+    setLayout(nodes);
+    ASSERT_GT(view->dots().size(), 1u);
+    lift(iconPoint(0), iconPoint(1));
+    now += 1;
+    QTRY_COMPARE(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+    moveTo(marginPoint(0, true));
+    EXPECT_TRUE(view->dots().empty()) << "while hovering inside";
+    const QPoint outside(3, 3);
+    moveTo(outside);
+    release(outside);
+    EXPECT_EQ(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+    EXPECT_TRUE(view->dots().empty()) << "two members fill one page";
+}
+
 TEST_F(ArrangeTest, EscapeCancelsADragWithNothingChanged)
 {
     setLayout(numberedApps(3));
