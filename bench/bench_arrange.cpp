@@ -147,13 +147,11 @@ int main(int argc, char** argv)
     bench::RecordingReporter reporter;
     if (int rc = bench::runBenchmarks(argc, argv, reporter))
         return rc;
-    const auto ratio = [&](const char* name, double goal) {
-        const double seconds = reporter.seconds(name);
-        return seconds < 0 ? -1 : seconds / goal;
-    };
-    bench::printGoal("session move (500 tiles) / 0.1 ms", ratio("BM_SessionMove/repeats:5", 0.0001), 1);
     bench::printGoal(
-        "drag move with preview and frame / 8 ms", ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
-    bench::printGoal("history step (1,000 apps) / 1 ms", ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
+        "session move (500 tiles) / 0.1 ms", reporter.ratio("BM_SessionMove/repeats:5", 0.0001), 1);
+    bench::printGoal(
+        "drag move with preview and frame / 8 ms", reporter.ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
+    bench::printGoal(
+        "history step (1,000 apps) / 1 ms", reporter.ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
     return 0;
 }

@@ -213,14 +213,11 @@ int main(int argc, char** argv)
     bench::RecordingReporter reporter;
     if (int rc = bench::runBenchmarks(argc, argv, reporter))
         return rc;
-    const auto ratio = [&](const char* name, double goal) {
-        const double seconds = reporter.seconds(name);
-        return seconds < 0 ? -1 : seconds / goal;
-    };
-    bench::printGoal("layout pass (35 visible of 500) / 2 ms", ratio("BM_LayoutPass/repeats:5", 0.002), 1);
     bench::printGoal(
-        "page turn frame / 8 ms", ratio("BM_PageTurnFrame/iterations:20/repeats:5/manual_time", 0.008), 1);
-    bench::printGoal("full frame / 8 ms", ratio("BM_FullFrame/repeats:5", 0.008), 1);
-    bench::printGoal("keystroke with 1,000 apps / 16 ms", ratio("BM_Keystroke/repeats:5", 0.016), 1);
+        "layout pass (35 visible of 500) / 2 ms", reporter.ratio("BM_LayoutPass/repeats:5", 0.002), 1);
+    bench::printGoal("page turn frame / 8 ms",
+        reporter.ratio("BM_PageTurnFrame/iterations:20/repeats:5/manual_time", 0.008), 1);
+    bench::printGoal("full frame / 8 ms", reporter.ratio("BM_FullFrame/repeats:5", 0.008), 1);
+    bench::printGoal("keystroke with 1,000 apps / 16 ms", reporter.ratio("BM_Keystroke/repeats:5", 0.016), 1);
     return 0;
 }

@@ -33,6 +33,13 @@ public:
         return it == times.end() ? -1 : it->second;
     }
 
+    // The named benchmark's time over a goal in seconds, or a negative value when it did not run.
+    double ratio(const std::string& name, double goalSeconds) const
+    {
+        const double s = seconds(name);
+        return s < 0 ? -1 : s / goalSeconds;
+    }
+
 private:
     static double unitSeconds(benchmark::TimeUnit unit)
     {

@@ -5,6 +5,7 @@
 
 #include "core/catalog/store.h"
 #include "core/state/preferences.h"
+#include "support/numbered_apps.h"
 #include "support/temp_dir.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace veyra::testing {
-
-inline std::string appPath(int i)
-{
-    return "/Applications/App " + std::to_string(i) + ".app";
-}
-
-inline Layout numberedApps(int count, int from = 0)
-{
-    Layout nodes;
-    for (int i = from; i < from + count; ++i)
-        nodes.push_back(Node::app(appPath(i)));
-    return nodes;
-}
 
 class ArrangeTest : public ::testing::Test {
 protected:

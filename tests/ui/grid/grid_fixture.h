@@ -3,6 +3,7 @@
 // and recents that never touch the user's files.
 
 #include "core/state/preferences.h"
+#include "support/numbered_apps.h"
 #include "ui/grid/grid_view.h"
 
 #include <QtGui/QKeyEvent>
@@ -16,19 +17,6 @@
 #include <vector>
 
 namespace veyra::testing {
-
-inline std::string appPath(int i)
-{
-    return "/Applications/App " + std::to_string(i) + ".app";
-}
-
-inline Layout numberedApps(int count, int from = 0)
-{
-    Layout nodes;
-    for (int i = from; i < from + count; ++i)
-        nodes.push_back(Node::app(appPath(i)));
-    return nodes;
-}
 
 // Paths whose names contain the trimmed query, in layout order.
 inline TileList::SearchFunction substringSearch()
