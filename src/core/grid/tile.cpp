@@ -12,12 +12,12 @@ namespace veyra::TileList {
 RecentsSource RecentsSource::stored()
 {
     return {
-        [] { return Recents::load(); },
-        [] { return Recents::loadPinned(); },
+        [] { return Recents::load(); }, [] { return Recents::loadPinned(); },
         [] { return Recents::launchCounts(); },
         [](const std::unordered_set<std::string>& known, long limit) {
             return Recents::display(known, limit);
         },
+        {}, // reads the files on every call: nothing to reload
     };
 }
 
