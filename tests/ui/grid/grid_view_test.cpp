@@ -338,7 +338,8 @@ TEST_F(GridTest, MenusAndDialogsOverTheGridKeepTheirOwnLook)
     const QImage picture = menu.grab().toImage();
     const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
     EXPECT_EQ(middle.alpha(), 255);
-    EXPECT_GT(middle.lightness(), 128) << "the default light menu, not a black box: " << middle.name().toStdString();
+    EXPECT_GT(middle.lightness(), 128)
+        << "the default light menu, not a black box: " << middle.name().toStdString();
 }
 
 TEST_F(GridTest, AClickOutsideTheOpenPanelClosesIt)
