@@ -2,7 +2,7 @@
 // order) and through the real grid offscreen at 1920 × 1080 (session, preview layout, one painted
 // frame), and recording a step of a large layout in the undo history, with the history's memory.
 
-#include "bench_report.h"
+#include "grid_bench_main.h"
 
 #include "core/grid/drag_session.h"
 #include "core/grid/layout_history.h"
@@ -138,20 +138,12 @@ BENCHMARK(BM_HistoryRecord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repo
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-    Preferences::setShowRecents(false);
-
-    bench::RecordingReporter reporter;
-    if (int rc = bench::runBenchmarks(argc, argv, reporter))
-        return rc;
-    bench::printGoal(
-        "session move (500 tiles) / 0.1 ms", reporter.ratio("BM_SessionMove/repeats:5", 0.0001), 1);
-    bench::printGoal(
-        "drag move with preview and frame / 8 ms", reporter.ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
-    bench::printGoal(
-        "history step (1,000 apps) / 1 ms", reporter.ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
-    return 0;
+    return veyra::bench::runGridBenchmarks(argc, argv, [](const veyra::bench::RecordingReporter& reporter) {
+        veyra::bench::printGoal(
+            "session move (500 tiles) / 0.1 ms", reporter.ratio("BM_SessionMove/repeats:5", 0.0001), 1);
+        veyra::bench::printGoal("drag move with preview and frame / 8 ms",
+            reporter.ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
+        veyra::bench::printGoal(
+            "history step (1,000 apps) / 1 ms", reporter.ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
+    });
 }

@@ -1,7 +1,7 @@
 // The grid's hot paths, offscreen on the software renderer at 1920 × 1080: a layout pass, the frames of
 // a page turn, one full frame, and a search keystroke (query set, tiles rebuilt, frame painted).
 
-#include "bench_report.h"
+#include "grid_bench_main.h"
 
 #include "core/state/preferences.h"
 #include "ui/grid/grid_view.h"
@@ -204,20 +204,13 @@ BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-    Preferences::setShowRecents(false);
-
-    bench::RecordingReporter reporter;
-    if (int rc = bench::runBenchmarks(argc, argv, reporter))
-        return rc;
-    bench::printGoal(
-        "layout pass (35 visible of 500) / 2 ms", reporter.ratio("BM_LayoutPass/repeats:5", 0.002), 1);
-    bench::printGoal("page turn frame / 8 ms",
-        reporter.ratio("BM_PageTurnFrame/iterations:20/repeats:5/manual_time", 0.008), 1);
-    bench::printGoal("full frame / 8 ms", reporter.ratio("BM_FullFrame/repeats:5", 0.008), 1);
-    bench::printGoal("keystroke with 1,000 apps / 16 ms", reporter.ratio("BM_Keystroke/repeats:5", 0.016), 1);
-    return 0;
+    return veyra::bench::runGridBenchmarks(argc, argv, [](const veyra::bench::RecordingReporter& reporter) {
+        veyra::bench::printGoal(
+            "layout pass (35 visible of 500) / 2 ms", reporter.ratio("BM_LayoutPass/repeats:5", 0.002), 1);
+        veyra::bench::printGoal("page turn frame / 8 ms",
+            reporter.ratio("BM_PageTurnFrame/iterations:20/repeats:5/manual_time", 0.008), 1);
+        veyra::bench::printGoal("full frame / 8 ms", reporter.ratio("BM_FullFrame/repeats:5", 0.008), 1);
+        veyra::bench::printGoal(
+            "keystroke with 1,000 apps / 16 ms", reporter.ratio("BM_Keystroke/repeats:5", 0.016), 1);
+    });
 }

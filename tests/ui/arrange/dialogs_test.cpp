@@ -11,14 +11,17 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <functional>
 
 using namespace veyra;
 
 namespace {
 
-// Runs `answer` on the modal dialog (or popup menu) once it is up, from inside its event loop.
-void whenShown(std::function<void(QWidget*)> answer)
+// Runs `answer` on the modal dialog (or popup menu) once it is up, from inside its event loop. A window
+// of another kind than `Dialog` fails the test and is closed.
+template <class Dialog = QWidget> void whenShown(std::function<void(std::type_identity_t<Dialog>*)> answer)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
@@ -28,7 +31,13 @@ void whenShown(std::function<void(QWidget*)> answer)
             return;
         poll->stop();
         poll->deleteLater();
-        answer(up);
+        auto* dialog = qobject_cast<Dialog*>(up);
+        if (!dialog) {
+            ADD_FAILURE() << "not the expected dialog";
+            up->close();
+            return;
+        }
+        answer(dialog);
     });
     poll->start(10);
 }
@@ -61,13 +70,7 @@ TEST_F(DialogsTest, TheRenameDialogOffersTheNameAndReturnsTheAnswer)
     QString title;
     QStringList buttons;
     QString shown;
-    whenShown([&](QWidget* up) {
-        auto* input = qobject_cast<QInputDialog*>(up);
-        if (!input) {
-            ADD_FAILURE() << "not the expected dialog";
-            up->close();
-            return;
-        }
+    whenShown<QInputDialog>([&](QInputDialog* input) {
         title = input->windowTitle();
         buttons = buttonTexts(input);
         shown = input->textValue();
@@ -88,13 +91,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
 {
     QString text, informative;
     QStringList buttons;
-    whenShown([&](QWidget* up) {
-        auto* box = qobject_cast<QMessageBox*>(up);
-        if (!box) {
-            ADD_FAILURE() << "not the expected dialog";
-            up->close();
-            return;
-        }
+    whenShown<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         informative = box->informativeText();
         buttons = buttonTexts(box);
@@ -114,13 +111,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
 TEST_F(DialogsTest, TheFailureAlertNamesTheAppAndTheReason)
 {
     QString text, informative;
-    whenShown([&](QWidget* up) {
-        auto* box = qobject_cast<QMessageBox*>(up);
-        if (!box) {
-            ADD_FAILURE() << "not the expected dialog";
-            up->close();
-            return;
-        }
+    whenShown<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
         informative = box->informativeText();
         QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
@@ -139,13 +130,7 @@ TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
     };
     QStringList titles;
     int separators = 0;
-    whenShown([&](QWidget* up) {
-        auto* menu = qobject_cast<QMenu*>(up);
-        if (!menu) {
-            ADD_FAILURE() << "not the expected dialog";
-            up->close();
-            return;
-        }
+    whenShown<QMenu>([&](QMenu* menu) {
         for (QAction* action : menu->actions()) {
             separators += action->isSeparator();
             if (!action->isSeparator())
