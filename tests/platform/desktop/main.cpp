@@ -1,12 +1,8 @@
-#include <QtGui/QGuiApplication>
+#include "support/qt_test_main.h"
 
-#include <gtest/gtest.h>
+#include <QtGui/QGuiApplication>
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return veyra::testing::runQtTests<QGuiApplication>(argc, argv);
 }

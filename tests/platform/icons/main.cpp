@@ -1,13 +1,8 @@
-#include <QtGui/QGuiApplication>
+#include "support/qt_test_main.h"
 
-#include <gtest/gtest.h>
+#include <QtGui/QGuiApplication>
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the program outside ctest's environment; never try to reach a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return veyra::testing::runQtTests<QGuiApplication>(argc, argv);
 }

@@ -1,10 +1,8 @@
-#include <QtCore/QCoreApplication>
+#include "support/qt_test_main.h"
 
-#include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return veyra::testing::runQtTests<QCoreApplication>(argc, argv);
 }

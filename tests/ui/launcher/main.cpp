@@ -1,13 +1,8 @@
-#include <QtWidgets/QApplication>
+#include "support/qt_test_main.h"
 
-#include <gtest/gtest.h>
+#include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Headless by default, also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return veyra::testing::runQtTests<QApplication>(argc, argv);
 }
