@@ -67,6 +67,9 @@ public:
     // Layout hooks. While a tile is lifted the grid lays out `current` in the drag's preview order;
     // absent means "as they are".
     std::optional<std::vector<Tile>> previewTiles(const std::vector<Tile>& current) const;
+    // How many tiles a folder shown during this drag holds beyond its members: 1 while a tile lifted
+    // outside it hovers in it (its panel and page dots make room for it), else 0.
+    long tilesJoining(const FolderEntry& folder) const;
     // The tile a drop would merge onto: it shows the drop-target ring.
     std::optional<std::string> dropTargetKey() const;
     // Whether the tile shows the delete badge (edit mode, deletable application).

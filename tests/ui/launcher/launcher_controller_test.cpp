@@ -290,7 +290,7 @@ TEST_F(LauncherControllerTest, PageKeysTypedIntoTheSearchTurnPages)
         many.push_back(Node::app("/apps/App " + std::to_string(i) + ".app"));
     launcher->setNodes(many);
     showAndWait();
-    ASSERT_WAIT(!launcher->grid().isLoadingIcons()); // the overlay takes no keys but Esc
+    VEYRA_WAIT_UNTIL(!launcher->grid().isLoadingIcons()); // the overlay takes no keys but Esc
     ASSERT_GT(launcher->grid().pageCount(), 2);
     QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
     QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
