@@ -4,6 +4,8 @@
 #include "core/search/search_rank.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
+#include "platform/cleanup/bundle_removal_watch.h"
+#include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
@@ -92,11 +94,29 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     instance.onToggle = [this] { controller->toggle(); };
     instance.isShowing = [this] { return controller->isShowing(); };
 
+    // A bundle install looks after its own removal: the helper outlives the program and clears what
+    // points at the bundle once it is gone; the watch quits the program the moment it goes.
+    const std::string bundle = ApplicationInfo::bundlePath();
+    if (!bundle.empty())
+        DockCleanup::watchUntilExit(bundle);
+
     // The saved layout is on screen at once; the first rescan brings it up to date in the background.
     controller->setNodes(Store::load());
     controller->rescan(appIndex, true);
+
+    if (!bundle.empty()) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(bundle, [this] { bundleRemoved(); });
+        removalWatch->start();
+    }
     if (!commandLine.quiet)
         controller->show();
+}
+
+void AppMain::bundleRemoved()
+{
+    if (isReplacingSelf)
+        return;
+    QCoreApplication::quit();
 }
 
 int AppMain::run(int argc, char** argv)

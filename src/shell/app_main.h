@@ -9,6 +9,7 @@
 
 namespace veyra {
 
+class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
 class SingleInstance;
@@ -28,7 +29,13 @@ public:
     // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
     void didFinishLaunching(SingleInstance& instance);
 
+    // Quits, unless the updater is swapping in a new copy of the bundle.
+    void bundleRemoved();
+
     AppIndex& index() { return appIndex; }
+
+    // Set by the updater while it replaces the program's bundle, so its removal does not quit.
+    bool isReplacingSelf = false;
     LauncherController& launcher() { return *controller; }
 
 private:
@@ -37,6 +44,8 @@ private:
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
     std::unique_ptr<LauncherController> controller;
+    // Watches the program's own bundle; only a bundle install has one.
+    std::unique_ptr<BundleRemovalWatch> removalWatch;
 };
 
 } // namespace veyra

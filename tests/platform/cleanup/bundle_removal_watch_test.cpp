@@ -140,7 +140,7 @@ TEST_F(BundleRemovalWatchTest, ASwapThatLeavesThePathOccupiedFiresNothingAndWatc
 
 TEST_F(BundleRemovalWatchTest, NoBundleMeansNoWatch)
 {
-    for (const std::string path : { std::string(), (dir / "Missing.app").string() }) {
+    for (const std::string& path : { std::string(), (dir / "Missing.app").string() }) {
         BundleRemovalWatch missing(path, [this] { ++removals; });
         missing.start();
         EXPECT_FALSE(missing.isWatching()) << path;
