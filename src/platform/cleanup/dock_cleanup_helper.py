@@ -146,6 +146,7 @@ class Sweep:
 
     def __init__(self):
         self.our_ids = {IDENTIFIER_ENTRY}
+        self.said_no_favourites = False
 
     def id_is_ours(self, entry_id):
         if entry_id in self.our_ids:
@@ -172,7 +173,8 @@ class Sweep:
     def strip_favourites(self, dry):
         apps, gsettings = self.favourites()
         if apps is None:
-            if not dry:
+            if not dry and not self.said_no_favourites:
+                self.said_no_favourites = True
                 log("skip gnome favourites: " + ("no org.gnome.shell settings" if gsettings else "gsettings not found"))
             return False, False
         keep = [a for a in apps if not self.id_is_ours(a)]
