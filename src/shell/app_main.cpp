@@ -9,7 +9,10 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/update/app_updater.h"
+#include "platform/update/bundle_desktop_entry.h"
 #include "platform/workspace/app_opener.h"
+#include "shell/self_install.h"
 #include "shell/snapshot.h"
 #include "shell/startup_trace.h"
 #include "ui/grid/grid_view.h"
@@ -17,7 +20,9 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/ui_resources.h"
+#include "ui/update/update_alerts.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
@@ -96,20 +101,39 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
 
     // A bundle install looks after its own removal: the helper outlives the program and clears what
     // points at the bundle once it is gone; the watch quits the program the moment it goes.
-    const std::string bundle = ApplicationInfo::bundlePath();
-    if (!bundle.empty())
-        DockCleanup::watchUntilExit(bundle);
+    const auto bundle = SelfInstall::runningBundle();
+    if (bundle)
+        DockCleanup::watchUntilExit(*bundle);
+
+    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
+    if (bundle)
+        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
     // The saved layout is on screen at once; the first rescan brings it up to date in the background.
     controller->setNodes(Store::load());
     controller->rescan(appIndex, true);
 
-    if (!bundle.empty()) {
-        removalWatch = std::make_unique<BundleRemovalWatch>(bundle, [this] { bundleRemoved(); });
+    if (bundle) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
         removalWatch->start();
     }
     if (!commandLine.quiet)
         controller->show();
+
+    updateOpener = makeDesktopAppOpener();
+    auto made = SelfInstall::makeUpdater(instance, *updateOpener, [this](bool on) { isReplacingSelf = on; });
+    if (made->isEnabled()) {
+        appUpdater = std::move(made);
+        AppUpdater::shared() = appUpdater.get();
+        QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
+            [updater = appUpdater.get()] { updater->checkForUpdates(false); });
+    }
+}
+
+void AppMain::checkForUpdates()
+{
+    if (appUpdater)
+        appUpdater->checkForUpdates(true);
 }
 
 void AppMain::bundleRemoved()
@@ -139,6 +163,14 @@ int AppMain::run(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/app-icon.svg")));
     // The launcher hides rather than closes; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A bundle started from Downloads or an unpacked archive asks to be moved first, and quits.
+    if (SelfInstall::mustMoveFirst()) {
+        const auto opener = makeDesktopAppOpener();
+        UpdateAlerts::askToDragIntoApplications(*SelfInstall::runningBundle(), UpdateAlerts::run,
+            [&opener](const std::string& path) { opener->reveal(path); });
+        return 0;
+    }
 
     // A running Veyra takes this request over; this process then has nothing left to do.
     SingleInstance instance;

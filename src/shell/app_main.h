@@ -9,6 +9,8 @@
 
 namespace veyra {
 
+class AppOpener;
+class AppUpdater;
 class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
@@ -33,10 +35,16 @@ public:
     void bundleRemoved();
 
     AppIndex& index() { return appIndex; }
-
-    // Set by the updater while it replaces the program's bundle, so its removal does not quit.
-    bool isReplacingSelf = false;
     LauncherController& launcher() { return *controller; }
+
+    // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
+    // taken for an uninstall; it stays set until the process quits after a successful update.
+    bool isReplacingSelf = false;
+
+    // The updater, when this build has one (manifest addresses set); null otherwise. "检查更新" is
+    // shown only when it is there and runs `checkForUpdates()`, an interactive check.
+    AppUpdater* updater() const { return appUpdater.get(); }
+    void checkForUpdates();
 
 private:
     CommandLine commandLine;
@@ -44,6 +52,8 @@ private:
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
     std::unique_ptr<LauncherController> controller;
+    std::unique_ptr<AppOpener> updateOpener;
+    std::unique_ptr<AppUpdater> appUpdater;
     // Watches the program's own bundle; only a bundle install has one.
     std::unique_ptr<BundleRemovalWatch> removalWatch;
 };
