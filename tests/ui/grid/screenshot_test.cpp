@@ -2,6 +2,7 @@
 // (grid-dark.png, grid-light.png); the pictures in docs/ come from here.
 
 #include "grid_fixture.h"
+#include "support/wait.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -73,9 +74,6 @@ class GridScreenshot : public ::testing::TestWithParam<bool> { };
 TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
 {
     const bool dark = GetParam();
-    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-    Preferences::setShowRecents(true);
-    Preferences::setGridDensity(GridDensity::automatic);
 
     Layout nodes;
     for (const char* name : names)
@@ -89,7 +87,7 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
         pathOf("微信"), pathOf("Safari"), pathOf("终端"), pathOf("飞书"), pathOf("Xcode") });
 
     GridView view(letterIcons());
-    view.applyPreferences();
+    view.setGridSettings({ true, 0, GridDensity::automatic });
     view.setRecentsSource(fakeRecents(recent));
     view.applyTheme(Theme { dark });
     view.resize(1440, 822);
@@ -97,9 +95,9 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setNodes(nodes);
     view.prepareForShow();
-    QTRY_VERIFY(!view.isLoadingIcons());
-    QTRY_VERIFY(!view.layers().at("folder:work")->icon->image().isNull());
-    QTRY_VERIFY(!view.recentLayers().at(appKey(pathOf("Xcode")))->icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!view.isLoadingIcons());
+    VEYRA_WAIT_UNTIL(!view.layers().at("folder:work")->icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!view.recentLayers().at(appKey(pathOf("Xcode")))->icon->image().isNull());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     view.handleKey(&right);
     view.handleKey(&right);
