@@ -1,6 +1,7 @@
 #include "ui/launcher/launcher_controller.h"
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/scan_guard.h"
 #include "core/catalog/store.h"
 #include "core/launcher/screen_choice.h"
 #include "core/state/hidden_apps.h"
@@ -300,12 +301,15 @@ void LauncherController::rescan(AppIndex& index, bool soft)
             return;
         appliedScan = generation;
         index.replace(watcher->result());
-        std::vector<std::string> found;
-        std::unordered_set<std::string> installed;
-        for (const auto& app : index.apps()) {
-            found.push_back(app.path);
-            installed.insert(app.path);
-        }
+        std::vector<std::string> scanned;
+        for (const auto& app : index.apps())
+            scanned.push_back(app.path);
+        // What the scan could not have seen (it found nothing, or a folder is unreadable now) stays.
+        std::vector<std::string> known = Catalog::apps(gridView->nodes());
+        const auto hiddenBefore = HiddenApps::load();
+        known.insert(known.end(), hiddenBefore.begin(), hiddenBefore.end());
+        const std::vector<std::string> found = ScanGuard::trusted(scanned, known);
+        const std::unordered_set<std::string> installed(found.begin(), found.end());
         HiddenApps::prune(installed);
         const auto hiddenList = HiddenApps::load();
         const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
