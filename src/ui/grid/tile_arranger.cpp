@@ -66,10 +66,27 @@ TileArranger::TileArranger(GridView& view)
     : grid(view)
     , session([this] { return now(); })
     , timer(new QTimer(this))
+    , removals(new AppRemovalFlow(this))
 {
     elapsed.start();
     newFolderID = [] { return Uuid::make(); };
     dialogs = ArrangeDialogs::standard(&grid);
+    removals->confirm = [this](const QString& name, const Removal& removal) {
+        return modal([&] {
+            const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
+            return ask && ask(name);
+        });
+    };
+    removals->failed = [this](const QString& name, const Removal& removal, const QString& reason) {
+        modal([&] {
+            const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
+            if (tell)
+                tell(name, reason);
+            return 0;
+        });
+    };
+    removals->onBusyChange = [this] { grid.layoutTiles(false); };
+    removals->onRemoved = [this](const std::string& path) { appRemoved(path); };
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this] {
         handle(session.tick());
@@ -242,10 +259,12 @@ bool TileArranger::showsBadge(const Tile& tile) const
 {
     if (!editing || tile.isFolder || !tile.path)
         return false;
-    auto [it, fresh] = deletable.try_emplace(*tile.path, false);
-    if (fresh)
-        it->second = Deletability::isDeletable(*tile.path, fileExists);
-    return it->second;
+    return removals->offers(*tile.path);
+}
+
+bool TileArranger::isRemoving(const Tile& tile) const
+{
+    return !tile.isFolder && tile.path && removals->isRemoving(*tile.path);
 }
 
 std::optional<std::vector<std::string>> TileArranger::recentPreviewPaths() const
@@ -284,7 +303,8 @@ void TileArranger::enterEditMode()
     if (editing)
         return;
     editing = true;
-    deletable.clear();
+    // Apps may have been installed, or tools put on PATH, since the last time.
+    removals->refresh();
     if (!wiggle) {
         wiggle = new QVariantAnimation(this);
         wiggle->setStartValue(0.0);
@@ -341,35 +361,23 @@ bool TileArranger::pressBadge(QPointF viewPoint)
             continue;
         const Rect icon = metrics.iconFrame(metrics.cellFrame(static_cast<long>(i)));
         if (GridChrome::badgeFrame(icon).contains(onStrip)) {
-            moveToTrash(tiles[i]);
+            if (tiles[i].path)
+                removals->start(*tiles[i].path, QString::fromStdString(tiles[i].title));
             return true;
         }
     }
     return false;
 }
 
-void TileArranger::moveToTrash(const Tile& tile)
+void TileArranger::appRemoved(const std::string& path)
 {
-    if (!tile.path)
-        return;
-    const std::string path = *tile.path;
-    const QString name = QString::fromStdString(tile.title);
-    if (!modal([&] { return dialogs.confirmTrash && dialogs.confirmTrash(name); }))
-        return;
-    std::string reason;
-    if (!trash || !trash(path, reason)) {
-        modal([&] {
-            if (dialogs.trashFailed)
-                dialogs.trashFailed(name, QString::fromStdString(reason));
-            return 0;
-        });
-        return;
-    }
     syncHistory();
-    // Trashing cannot be undone here; the app also leaves every earlier step.
+    // A removal cannot be undone here; the app also leaves every earlier step.
     steps.forgetApp(path);
-    deletable.erase(path);
     show(Catalog::remove(path, grid.nodes()));
+    // The owner rescans, so the app also leaves the hidden list and whatever else holds it.
+    if (grid.onAppRemoved)
+        grid.onAppRemoved(path);
 }
 
 // MARK: drag and drop

@@ -6,15 +6,14 @@
 // the result to the grid and reports it through the grid's `onNodesChanged`.
 //
 // Owned by its GridView, which calls the hooks below from its event handlers and layout passes.
-// Main thread only. The dialogs, the Trash, the file test and the folder identifiers are replaceable
-// so tests drive every path without modal loops or real files.
+// Main thread only. The dialogs, the removal of apps and the folder identifiers are replaceable so
+// tests drive every path without modal loops or real files.
 
-#include "core/grid/deletability.h"
 #include "core/grid/drag_session.h"
 #include "core/grid/layout_history.h"
 #include "core/grid/pinned_drag.h"
 #include "core/grid/tile.h"
-#include "platform/workspace/trash.h"
+#include "ui/grid/app_removal_flow.h"
 #include "ui/grid/arrange_dialogs.h"
 
 #include <QtCore/QElapsedTimer>
@@ -72,8 +71,11 @@ public:
     bool isLifted(const std::string& key, bool inBand) const;
     // The tile a drop would merge onto: it shows the drop-target ring.
     std::optional<std::string> dropTargetKey() const;
-    // Whether the tile shows the delete badge (edit mode, deletable application).
+    // Whether the tile shows the delete badge (edit mode, an app this machine lets the user remove,
+    // not being removed already).
     bool showsBadge(const Tile& tile) const;
+    // Whether the tile shows progress: its app is being removed.
+    bool isRemoving(const Tile& tile) const;
     // The recents band's paths while a pin is being dragged in it.
     std::optional<std::vector<std::string>> recentPreviewPaths() const;
 
@@ -97,8 +99,8 @@ public:
     bool redo();
 
     ArrangeDialogs dialogs;
-    Trash::Function trash = Trash::moveToTrash;
-    Deletability::FileExists fileExists = Deletability::fileExists;
+    // Which apps get the × and how they go; its rule and removal are replaceable.
+    AppRemovalFlow& removal() { return *removals; }
     std::function<std::string()> newFolderID;
 
     // State, for tests.
@@ -126,7 +128,7 @@ private:
     void commit(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
     void show(const Layout& next);
     void syncHistory();
-    void moveToTrash(const Tile& tile);
+    void appRemoved(const std::string& path);
     void afterPins();
     TileLayers* liftedGroup() const;
     void liftVisuals(TileLayers* group, bool lifted);
@@ -144,12 +146,12 @@ private:
     std::string liftedKey; // the key of the group following the pointer, empty when none
     bool liftedInBand = false; // whether that group is the recents band's (else the main grid's)
     QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
-    mutable std::unordered_map<std::string, bool> deletable; // per path, for one edit mode
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
     QVariantAnimation* wiggle = nullptr;
     PlateItem* ejectBar = nullptr;
     TextItem* ejectLabel = nullptr;
+    AppRemovalFlow* removals; // a child of this object
 };
 
 } // namespace veyra
