@@ -9,9 +9,9 @@
 // Main thread only. The dialogs, the removal of apps and the folder identifiers are replaceable so
 // tests drive every path without modal loops or real files.
 
-#include "core/grid/drag_session.h"
-#include "core/grid/layout_history.h"
-#include "core/grid/pinned_drag.h"
+#include "core/arrange/drag_session.h"
+#include "core/arrange/layout_history.h"
+#include "core/arrange/pinned_drag.h"
 #include "core/grid/tile.h"
 #include "ui/grid/app_removal_flow.h"
 #include "ui/grid/arrange_dialogs.h"
