@@ -49,7 +49,7 @@ bool AppRemovalFlow::isRemoving(const std::string& path) const
     return removing.count(path) > 0;
 }
 
-bool AppRemovalFlow::start(const std::string& path, const QString& name)
+bool AppRemovalFlow::start(std::string path, QString name)
 {
     if (isRemoving(path) || !remove)
         return false;

@@ -49,8 +49,9 @@ public:
     bool offers(const std::string& path) const;
     // Whether the app at `path` is being removed (its tile shows progress).
     bool isRemoving(const std::string& path) const;
-    // Asks, then starts removing the app; returns whether it started.
-    bool start(const std::string& path, const QString& name);
+    // Asks, then starts removing the app; returns whether it started. Takes copies: the tile they
+    // come from is gone after the next layout pass.
+    bool start(std::string path, QString name);
 
 private:
     void finish(
