@@ -499,4 +499,9 @@ void Arrangement::flush()
     store->flush();
 }
 
+std::vector<std::string> Arrangement::watchedFolders() const
+{
+    return store->watchedFolders();
+}
+
 } // namespace veyra

@@ -135,6 +135,8 @@ public:
     bool refresh();
     // Returns once every write is on disk.
     void flush();
+    // Where a watcher should look for changes made by others (then call `refresh`).
+    std::vector<std::string> watchedFolders() const;
 
 private:
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
