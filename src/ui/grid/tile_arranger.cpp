@@ -474,8 +474,35 @@ void TileArranger::schedule()
     timer->start(static_cast<int>(std::ceil(wait * 1000)));
 }
 
+void TileArranger::dragEnded()
+{
+    // Posted: the drop's own change, and whatever a click opens, are done before the owner reacts.
+    QTimer::singleShot(0, this, [this] {
+        if (onDragEnd && !isDragging())
+            onDragEnd();
+    });
+}
+
+void TileArranger::rescanned(
+    const Layout& before, const Layout& after, const std::unordered_set<std::string>& installed)
+{
+    if (steps.current() == before) {
+        const auto old = Catalog::apps(before);
+        const std::unordered_set<std::string> had(old.begin(), old.end());
+        std::vector<std::string> added;
+        for (auto& path : Catalog::apps(after))
+            if (!had.count(path))
+                added.push_back(std::move(path));
+        steps.adoptScan(installed, added);
+    }
+    // Out of step, or a layout the scan rebuilt differently (a damaged one): history starts over.
+    if (steps.current() != after)
+        steps.reset(after);
+}
+
 void TileArranger::finishDrag(const DropOutcome& outcome)
 {
+    dragEnded();
     timer->stop();
     liftVisuals(liftedGroup(), false);
     liftedKey.clear();
@@ -501,6 +528,7 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
 
 void TileArranger::finishPinned(const PinnedDrop& drop)
 {
+    dragEnded();
     liftVisuals(liftedGroup(), false);
     liftedKey.clear();
     switch (drop.kind) {

@@ -22,9 +22,11 @@
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QGraphicsItem;
@@ -82,6 +84,17 @@ public:
     // The launcher closes: any drag is cancelled and edit mode ends.
     void end();
 
+    // Whether a tile or a pin is pressed or being dragged: the layout must not change under it.
+    bool isDragging() const { return session.isActive() || pinned.isActive(); }
+    // Called on the main thread soon after a drag has ended (dropped, cancelled or clicked), once the
+    // drop's own change is made.
+    std::function<void()> onDragEnd;
+    // A rescan replaced the layout `before` by `after`; `installed` holds every installed app, hidden
+    // ones too. The undo history follows the scan (LayoutHistory::adoptScan) when it was in step with
+    // `before`; otherwise it starts over from `after`.
+    void rescanned(
+        const Layout& before, const Layout& after, const std::unordered_set<std::string>& installed);
+
     void enterEditMode();
     void leaveEditMode();
     bool isEditing() const { return editing; }
@@ -123,6 +136,7 @@ private:
     void schedule();
     void finishDrag(const DropOutcome& outcome);
     void finishPinned(const PinnedDrop& drop);
+    void dragEnded();
     void commit(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
     void show(const Layout& next);
     void syncHistory();

@@ -2,6 +2,8 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/store.h"
+#include "core/discovery/app_paths.h"
+#include "core/grid/deletability.h"
 #include "core/launcher/screen_choice.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
@@ -9,6 +11,7 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
+#include "ui/grid/tile_arranger.h"
 #include "ui/launcher/backdrop_view.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
@@ -21,6 +24,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QMessageBox>
 
 #include <unordered_set>
 
@@ -75,12 +79,8 @@ LumoraSearchField& LauncherController::search() const
 
 void LauncherController::wireGrid()
 {
-    gridView->onLaunch = [this](const std::string& path) {
-        Recents::remember(path);
-        recents.reload();
-        services.opener->open(path);
-        hide();
-    };
+    gridView->onLaunch = [this](const std::string& path) { launch(path); };
+    gridView->arranger().onDragEnd = [this] { applyWaitingScan(); };
     // The file manager would open under the launcher, which stays above other windows; step aside.
     gridView->onReveal = [this](const std::string& path) {
         services.opener->reveal(path);
@@ -113,6 +113,47 @@ void LauncherController::wireGrid()
             search().setText(*text);
         search().focus();
     };
+}
+
+QString LauncherController::appGoneMessage(const QString& name)
+{
+    return QString::fromUtf8(appGoneStart) + name + QString::fromUtf8(appGoneEnd);
+}
+
+void LauncherController::launch(const std::string& path)
+{
+    const auto exists = [this](const std::string& p) {
+        return services.appExists ? services.appExists(p) : Deletability::fileExists(p);
+    };
+    if (exists(path)) {
+        const bool opened = services.opener->open(path);
+        // Removed while it was being opened counts as gone; other failures are the opener's to tell.
+        if (opened || exists(path)) {
+            Recents::remember(path);
+            recents.reload();
+            hide();
+            return;
+        }
+    }
+    // Removed since the last scan (the watcher's rescan is still on its way): say so instead of
+    // starting nothing, and bring the list up to date so the tile goes.
+    const QString name = lastIndex
+        ? QString::fromStdString(lastIndex->name(path))
+        : QString::fromStdString(AppPaths::withoutAppSuffix(AppPaths::lastComponent(path)));
+    if (services.tellAppGone) {
+        services.tellAppGone(name);
+    } else {
+        gridView->suspendDismiss = true;
+        QMessageBox box(launcherWindow);
+        box.setIcon(QMessageBox::Information);
+        box.setText(appGoneMessage(name));
+        box.setInformativeText(QString::fromUtf8(appGoneInformative));
+        box.addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
+        box.exec();
+        gridView->suspendDismiss = false;
+    }
+    if (lastIndex)
+        rescan(*lastIndex, true);
 }
 
 void LauncherController::wireSearch()
@@ -172,6 +213,8 @@ void LauncherController::show()
         search().focus();
         return;
     }
+    if (onWillShow)
+        onWillShow();
     // A hide still fading out ends now, so the picture of the desktop does not include the launcher.
     if (launcherWindow->isVisible()) {
         fade->stop();
@@ -292,35 +335,60 @@ void LauncherController::flushSaves()
 void LauncherController::rescan(AppIndex& index, bool soft)
 {
     const long long generation = ++latestScan;
+    lastIndex = &index;
     auto* watcher = new QFutureWatcher<std::vector<IndexedApp>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft] {
         watcher->deleteLater();
         // Only the newest scan is applied: an older one finishing late would bring back stale apps.
         if (generation != latestScan)
             return;
-        appliedScan = generation;
-        index.replace(watcher->result());
-        std::vector<std::string> found;
-        std::unordered_set<std::string> installed;
-        for (const auto& app : index.apps()) {
-            found.push_back(app.path);
-            installed.insert(app.path);
-        }
-        HiddenApps::prune(installed);
-        const auto hiddenList = HiddenApps::load();
-        const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
-        Layout reconciled = Catalog::reconcile(gridView->nodes(), found, hidden);
-        saveLayout(reconciled);
-        gridView->setIndex(&index);
-        gridView->setNodes(std::move(reconciled));
-        if (soft)
-            gridView->rasters().retain(installed);
-        else
-            gridView->rasters().clear();
-        if (onRescanApplied)
-            onRescanApplied();
+        waitingScan = FinishedScan { &index, watcher->result(), soft, generation };
+        // Never under the user's finger: the drop is made on the layout the drag started from, and the
+        // scan follows at once.
+        if (gridView->arranger().isDragging())
+            return;
+        applyWaitingScan();
     });
     watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
+}
+
+void LauncherController::applyWaitingScan()
+{
+    if (!waitingScan || gridView->arranger().isDragging())
+        return;
+    FinishedScan scan = std::move(*waitingScan);
+    waitingScan.reset();
+    // A newer scan started meanwhile brings its own result.
+    if (scan.generation != latestScan)
+        return;
+    appliedScan = scan.generation;
+    AppIndex& index = *scan.index;
+    index.replace(std::move(scan.apps));
+    std::vector<std::string> found;
+    std::unordered_set<std::string> installed;
+    for (const auto& app : index.apps()) {
+        found.push_back(app.path);
+        installed.insert(app.path);
+    }
+    HiddenApps::prune(installed);
+    const auto hiddenList = HiddenApps::load();
+    const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
+    const Layout before = gridView->nodes();
+    Layout reconciled = Catalog::reconcile(before, found, hidden);
+    // Written once per scan, and not at all when nothing moved (a rescan on every show, say).
+    if (reconciled != before)
+        saveLayout(reconciled);
+    // Icons first, so the layout pass below asks for the missing ones; tiles keep the image they
+    // show until the new one is ready.
+    if (scan.soft)
+        gridView->rasters().retain(installed);
+    else
+        gridView->rasters().clear();
+    gridView->arranger().rescanned(before, reconciled, installed);
+    gridView->setIndex(&index);
+    gridView->setNodes(std::move(reconciled));
+    if (onRescanApplied)
+        onRescanApplied();
 }
 
 } // namespace veyra

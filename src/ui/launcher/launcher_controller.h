@@ -13,6 +13,7 @@
 #include "ui/launcher/recents_cache.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <functional>
 #include <memory>
@@ -46,7 +47,18 @@ public:
         std::function<std::vector<IndexedApp>()> collect;
         // Where the desktop's light or dark comes from; null follows the palette alone.
         DesktopAppearance* appearance = nullptr;
+        // Whether an app's path is still there when it is opened; empty tests the file system.
+        std::function<bool(const std::string& path)> appExists;
+        // Tells the user that the app called `name` is gone; empty shows a message box over the
+        // launcher. Called on the main thread; the launcher stays open.
+        std::function<void(const QString& name)> tellAppGone;
     };
+
+    static constexpr const char* appGoneStart = "“";
+    static constexpr const char* appGoneEnd = "”已经不在这台电脑上了";
+    static constexpr const char* appGoneInformative = "它可能刚被卸载或移走。";
+    static constexpr const char* appGoneOk = "好";
+    static QString appGoneMessage(const QString& name);
 
     struct Options {
         // An ordinary window of 1280 × 800 instead of one covering the screen.
@@ -75,15 +87,24 @@ public:
     const Layout& nodes() const;
 
     // Collects the installed applications off the main thread; when the newest scan finishes, installs
-    // it in `index`, prunes the hidden list, reconciles and saves the layout and gives it to the grid.
-    // `soft` keeps the cached icons of the apps still there; otherwise every icon is drawn anew. The
-    // index must outlive the controller.
+    // it in `index`, prunes the hidden list, reconciles the layout, saves it (once, when it changed)
+    // and gives it to the grid. `soft` keeps the cached icons of the apps still there; otherwise every
+    // icon is drawn anew. The index must outlive the controller.
+    //
+    // An open launcher takes the result in place: the search keeps its query and ranks anew, an open
+    // folder stays open unless it dissolved, the page and the keyboard selection stay where they are
+    // while they still exist, and undo goes on across the scan. A result that finishes while a tile
+    // is pressed or dragged waits for the drop and is applied right after it.
     void rescan(AppIndex& index, bool soft);
+    // Whether a finished scan waits for a drag to end.
+    bool hasScanWaiting() const { return waitingScan.has_value(); }
     // Generation of the newest rescan started, and of the last one applied.
     long long rescanGeneration() const { return latestScan; }
     long long appliedGeneration() const { return appliedScan; }
     // Called on the main thread after each applied rescan.
     std::function<void()> onRescanApplied;
+    // Called at the start of each show of a hidden launcher, before anything is read for it.
+    std::function<void()> onWillShow;
 
     // Re-reads the appearance setting and re-colours the window.
     void applyAppearance();
@@ -107,6 +128,8 @@ private:
     void setOpacity(double value);
     void raiseWindow();
     void finishHide();
+    void launch(const std::string& path);
+    void applyWaitingScan();
 
     Services services;
     Options options;
@@ -121,6 +144,14 @@ private:
     RecentsCache recents;
     bool showing = false;
     bool iconsPreparedOnce = false;
+    struct FinishedScan {
+        AppIndex* index = nullptr;
+        std::vector<IndexedApp> apps;
+        bool soft = true;
+        long long generation = 0;
+    };
+    std::optional<FinishedScan> waitingScan;
+    AppIndex* lastIndex = nullptr; // the index of the last rescan started, for a rescan after a launch fails
     long long latestScan = 0;
     long long appliedScan = 0;
 };
