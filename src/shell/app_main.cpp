@@ -6,6 +6,7 @@
 #include "platform/application_info.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
 #include "shell/snapshot.h"
@@ -95,8 +96,23 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     // The saved layout is on screen at once; the first rescan brings it up to date in the background.
     controller->setNodes(Store::load());
     controller->rescan(appIndex, true);
+    startInstallWatcher();
     if (!commandLine.quiet)
         controller->show();
+}
+
+void AppMain::startInstallWatcher()
+{
+    installWatcher = std::make_unique<AppWatcher>();
+    // New icons are drawn anew for every app; otherwise the cached icons of the apps still there stay.
+    installWatcher->onChange
+        = [this] { controller->rescan(appIndex, !installWatcher->lastChangeTouchedIcons()); };
+    // Where not every folder could be watched, each show looks for apps again.
+    controller->onWillShow = [this] {
+        if (installWatcher->isIncomplete())
+            controller->rescan(appIndex, true);
+    };
+    installWatcher->start();
 }
 
 int AppMain::run(int argc, char** argv)

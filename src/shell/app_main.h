@@ -9,6 +9,7 @@
 
 namespace veyra {
 
+class AppWatcher;
 class DesktopAppearance;
 class LauncherController;
 class SingleInstance;
@@ -25,11 +26,15 @@ public:
     explicit AppMain(const CommandLine& commandLine);
     ~AppMain();
 
-    // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
+    // Loads the saved layout, starts the first rescan and the install watcher, and shows the launcher
+    // unless started quietly.
     void didFinishLaunching(SingleInstance& instance);
+    // Watches the application folders; each settled change queues a rescan.
+    void startInstallWatcher();
 
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
+    AppWatcher& watcher() { return *installWatcher; }
 
 private:
     CommandLine commandLine;
@@ -37,6 +42,7 @@ private:
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
     std::unique_ptr<LauncherController> controller;
+    std::unique_ptr<AppWatcher> installWatcher;
 };
 
 } // namespace veyra
