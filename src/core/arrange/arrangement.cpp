@@ -315,8 +315,20 @@ bool Arrangement::reconcile(const std::vector<std::string>& scan)
         changed |= Part::hidden;
     }
     if (next != state->layout) {
+        // Undo goes on across the scan: every step loses the apps that left and gains the new ones,
+        // as the layout does. History out of step with the layout starts over.
+        const bool inStep = steps.current() == state->layout;
+        const auto old = Catalog::apps(state->layout);
+        const std::unordered_set<std::string> had(old.begin(), old.end());
+        std::vector<std::string> added;
+        for (auto& path : Catalog::apps(next))
+            if (!had.count(path))
+                added.push_back(std::move(path));
         state->layout = std::move(next);
-        steps.reset(state->layout);
+        if (inStep)
+            steps.adoptScan(installed, added);
+        if (steps.current() != state->layout)
+            steps.reset(state->layout);
         parts = parts | StatePart::layout;
         changed |= Part::layout;
     }

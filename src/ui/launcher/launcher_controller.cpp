@@ -1,9 +1,9 @@
 #include "ui/launcher/launcher_controller.h"
 
+#include "core/arrange/deletability.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/store.h"
 #include "core/discovery/app_paths.h"
-#include "core/grid/deletability.h"
 #include "core/launcher/screen_choice.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
