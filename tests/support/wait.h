@@ -23,6 +23,7 @@ inline constexpr int waitTimeoutMs = 5000;
 // Runs the event loop until `actual == expected`; on timeout fails showing both values.
 #define VEYRA_WAIT_EQ(actual, expected)                                                                      \
     do {                                                                                                     \
-        QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, ::veyra::testing::waitTimeoutMs);  \
+        (void)QTest::qWaitFor(                                                                               \
+            [&]() -> bool { return (actual) == (expected); }, ::veyra::testing::waitTimeoutMs);              \
         ASSERT_EQ(actual, expected) << "still different after " << ::veyra::testing::waitTimeoutMs << " ms"; \
     } while (false)
