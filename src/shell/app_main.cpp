@@ -1,9 +1,11 @@
 #include "shell/app_main.h"
 
-#include "core/catalog/store.h"
 #include "core/search/search_rank.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
+#include "platform/cleanup/bundle_removal_watch.h"
+#include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
@@ -81,6 +83,7 @@ AppMain::AppMain(const CommandLine& line)
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
+    services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
@@ -98,14 +101,25 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     instance.onToggle = [this] { controller->toggle(); };
     instance.isShowing = [this] { return controller->isShowing(); };
 
+    // A bundle install looks after its own removal: the helper outlives the program and clears what
+    // points at the bundle once it is gone; the watch quits the program the moment it goes.
+    const auto bundle = SelfInstall::runningBundle();
+    if (bundle)
+        DockCleanup::watchUntilExit(*bundle);
+
     // A bundle in an applications folder makes itself known to the desktop's menus and panels.
-    if (const auto bundle = SelfInstall::runningBundle())
+    if (bundle)
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
-    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
-    controller->setNodes(Store::load());
+    // The saved layout is on screen at once (the controller's arrangement loaded it); the first rescan
+    // brings it up to date in the background.
     controller->rescan(appIndex, true);
     startInstallWatcher();
+
+    if (bundle) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
+        removalWatch->start();
+    }
     if (!commandLine.quiet)
         controller->show();
 
@@ -117,12 +131,6 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
         QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
             [updater = appUpdater.get()] { updater->checkForUpdates(false); });
     }
-}
-
-void AppMain::checkForUpdates()
-{
-    if (appUpdater)
-        appUpdater->checkForUpdates(true);
 }
 
 void AppMain::startInstallWatcher()
@@ -137,6 +145,19 @@ void AppMain::startInstallWatcher()
             controller->rescan(appIndex, true);
     };
     installWatcher->start();
+}
+
+void AppMain::checkForUpdates()
+{
+    if (appUpdater)
+        appUpdater->checkForUpdates(true);
+}
+
+void AppMain::bundleRemoved()
+{
+    if (isReplacingSelf)
+        return;
+    QCoreApplication::quit();
 }
 
 int AppMain::run(int argc, char** argv)

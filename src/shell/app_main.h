@@ -12,6 +12,7 @@ namespace veyra {
 class AppOpener;
 class AppUpdater;
 class AppWatcher;
+class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
 class SingleInstance;
@@ -34,6 +35,9 @@ public:
     // Watches the application folders; each settled change queues a rescan.
     void startInstallWatcher();
 
+    // Quits, unless the updater is swapping in a new copy of the bundle.
+    void bundleRemoved();
+
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
     AppWatcher& watcher() { return *installWatcher; }
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<LauncherController> controller;
     std::unique_ptr<AppOpener> updateOpener;
     std::unique_ptr<AppUpdater> appUpdater;
+    // Watches the program's own bundle; only a bundle install has one.
+    std::unique_ptr<BundleRemovalWatch> removalWatch;
     // Last, so it goes first: its callback reaches the controller.
     std::unique_ptr<AppWatcher> installWatcher;
 };

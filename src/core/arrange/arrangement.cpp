@@ -30,7 +30,7 @@ bool contains(const std::vector<std::string>& list, const std::string& path)
 } // namespace
 
 Arrangement::Arrangement(std::shared_ptr<StateStore> s)
-    : store(std::move(s))
+    : store(s ? std::move(s) : std::make_shared<MemoryStateStore>())
     , state(std::make_unique<UserState>(store->load()))
 {
     steps.reset(state->layout);
@@ -74,6 +74,10 @@ const GridSettings& Arrangement::settings() const
 {
     return state->settings;
 }
+const LauncherSettings& Arrangement::launcherSettings() const
+{
+    return state->launcher;
+}
 bool Arrangement::isPinned(const std::string& path) const
 {
     return contains(state->pinned, path);
@@ -87,6 +91,15 @@ std::vector<std::string> Arrangement::bandPaths(const std::unordered_set<std::st
     const std::optional<std::vector<std::string>>& pinnedOverride) const
 {
     return Recents::display(state->recents, pinnedOverride ? *pinnedOverride : state->pinned, known, limit);
+}
+
+TileList::RecentsSource Arrangement::recentsSource() const
+{
+    return {
+        [this] { return state->recents; }, [this] { return state->pinned; }, [this] { return state->counts; },
+        [this](const std::unordered_set<std::string>& known, long limit) { return bandPaths(known, limit); },
+        {}, // answers from the arrangement itself: nothing to reload
+    };
 }
 
 void Arrangement::commit(unsigned storeParts, Change change)
@@ -410,8 +423,47 @@ bool Arrangement::setGridDensity(GridDensity value)
     return true;
 }
 
+bool Arrangement::setLauncher(LauncherSettings next)
+{
+    if (next == state->launcher)
+        return false;
+    state->launcher = next;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::launcher, Cause::edit });
+    return true;
+}
+
+bool Arrangement::setAppearanceMode(AppearanceMode value)
+{
+    LauncherSettings next = state->launcher;
+    next.appearance = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setShowInDock(bool value)
+{
+    LauncherSettings next = state->launcher;
+    next.showInDock = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setScreenPlacement(Preferences::ScreenPlacement value)
+{
+    LauncherSettings next = state->launcher;
+    next.placement = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::rememberScreen(std::uint32_t number)
+{
+    LauncherSettings next = state->launcher;
+    next.lastScreen = number;
+    return setLauncher(next);
+}
+
 bool Arrangement::refresh()
 {
+    const GridSettings gridBefore = state->settings;
+    const LauncherSettings launcherBefore = state->launcher;
     const StateParts parts = store->refresh(*state);
     if (!parts)
         return false;
@@ -436,8 +488,14 @@ bool Arrangement::refresh()
         steps.reset(state->layout);
     if (has(parts, StatePart::recents) || has(parts, StatePart::pinned) || has(parts, StatePart::counts))
         changed |= Part::band;
-    if (has(parts, StatePart::settings))
-        changed |= Part::settings;
+    if (has(parts, StatePart::settings)) {
+        if (!(state->settings == gridBefore))
+            changed |= Part::settings;
+        if (!(state->launcher == launcherBefore))
+            changed |= Part::launcher;
+    }
+    if (!changed)
+        return false;
     commit(writes, { changed, Cause::disk });
     return true;
 }

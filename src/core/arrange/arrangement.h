@@ -15,6 +15,8 @@
 #include "core/arrange/layout_history.h"
 #include "core/catalog/node.h"
 #include "core/grid/grid_settings.h"
+#include "core/grid/tile.h"
+#include "core/launcher/launcher_settings.h"
 #include "core/state/json_lists.h"
 
 #include <functional>
@@ -37,6 +39,7 @@ public:
             band = 1u << 1, // what the recents band shows: recents, pins (or launch counts)
             hidden = 1u << 2, // the hidden apps
             settings = 1u << 3, // the grid's settings
+            launcher = 1u << 4, // the launcher window's settings (look, taskbar, screen)
         };
         // Why: an arranging step, an undo or redo, a scan, the files changed on disk by someone else,
         // or the owner replacing the layout wholesale.
@@ -49,7 +52,7 @@ public:
     };
     using Listener = std::function<void(const Change&)>;
 
-    // Loads everything from `store` once.
+    // Loads everything from `store` once; a null store keeps everything in memory, from empty.
     explicit Arrangement(std::shared_ptr<StateStore> store);
     ~Arrangement();
     Arrangement(const Arrangement&) = delete;
@@ -66,6 +69,7 @@ public:
     const std::vector<std::string>& pinned() const;
     const JsonLists::Counts& launchCounts() const;
     const GridSettings& settings() const;
+    const LauncherSettings& launcherSettings() const;
     bool isPinned(const std::string& path) const;
     bool isHidden(const std::string& path) const;
     // The installed paths of the last scan, in index order (empty before the first).
@@ -75,6 +79,9 @@ public:
     std::vector<std::string> bandPaths(const std::unordered_set<std::string>& known, long limit,
         const std::optional<std::vector<std::string>>& pinnedOverride = std::nullopt) const;
     const LayoutHistory& history() const { return steps; }
+    // The recents, pins and counts for the grid's band and the search's tie-breaks, answered from
+    // memory (nothing to reload). Valid while the arrangement lives.
+    TileList::RecentsSource recentsSource() const;
 
     // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
     bool replaceLayout(Layout nodes);
@@ -116,6 +123,11 @@ public:
     bool setShowRecents(bool value);
     bool setRecentsMaxCount(long value); // below 1 means as many as there are columns (0)
     bool setGridDensity(GridDensity value);
+    bool setAppearanceMode(AppearanceMode value);
+    bool setShowInDock(bool value);
+    bool setScreenPlacement(Preferences::ScreenPlacement value);
+    // The screen the launcher opened on (its stable number), for the placement `last`.
+    bool rememberScreen(std::uint32_t number);
 
     // Adopts what someone else changed in the files since they were read or written here (one Change
     // with the cause `disk`). The undo history starts over when the layout changed that way.
@@ -125,6 +137,7 @@ public:
 
 private:
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
+    bool setLauncher(LauncherSettings next);
     void commit(unsigned storeParts, Change change);
 
     std::shared_ptr<StateStore> store;

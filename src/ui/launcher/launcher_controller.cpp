@@ -1,13 +1,8 @@
 #include "ui/launcher/launcher_controller.h"
 
 #include "core/arrange/deletability.h"
-#include "core/catalog/catalog.h"
-#include "core/catalog/store.h"
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
-#include "core/state/hidden_apps.h"
-#include "core/state/preferences.h"
-#include "core/state/recents.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
@@ -35,11 +30,10 @@ LauncherController::LauncherController(Services s, Options o)
     , options(o)
     , launcherWindow(new LauncherWindow(options.preview))
     , gridView(new GridView(services.renderIcon))
-    , saveQueue(std::make_unique<QThreadPool>())
+    , model(std::make_unique<Arrangement>(services.state))
     , scanQueue(std::make_unique<QThreadPool>())
 {
-    // One thread each: saves land in the order they were made, and scans do not compete.
-    saveQueue->setMaxThreadCount(1);
+    // One thread: scans do not compete.
     scanQueue->setMaxThreadCount(1);
 
     rootView = new RootView(gridView, [grid = gridView](const Theme& theme) { grid->applyTheme(theme); });
@@ -56,10 +50,10 @@ LauncherController::LauncherController(Services s, Options o)
     } else {
         rootView->setDesktopDark(DesktopAppearance::paletteIsDark());
     }
-    applyTaskbarSetting();
-    applyAppearance();
-    recents.reload();
-    gridView->setRecentsSource(recents.source());
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
+    model->subscribe([this](const Arrangement::Change& change) { follow(change); });
+    gridView->arranger().attach(model.get());
     wireGrid();
     wireSearch();
 }
@@ -68,8 +62,8 @@ LauncherController::~LauncherController()
 {
     fade->stop();
     scanQueue->waitForDone();
-    saveQueue->waitForDone();
     delete launcherWindow;
+    model->flush();
 }
 
 LumoraSearchField& LauncherController::search() const
@@ -80,13 +74,11 @@ LumoraSearchField& LauncherController::search() const
 void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) { launch(path); };
-    gridView->arranger().onDragEnd = [this] { applyWaitingScan(); };
     // The file manager would open under the launcher, which stays above other windows; step aside.
     gridView->onReveal = [this](const std::string& path) {
         services.opener->reveal(path);
         hide();
     };
-    gridView->onNodesChanged = [this](const Layout& nodes) { saveLayout(nodes); };
     gridView->onBackgroundClick = [this] { hide(); };
     gridView->onRequestDismiss = [this] { hide(); };
     gridView->onHint = [this](const QString& text) { rootView->setHint(text); };
@@ -129,8 +121,7 @@ void LauncherController::launch(const std::string& path)
         const bool opened = services.opener->open(path);
         // Removed while it was being opened counts as gone; other failures are the opener's to tell.
         if (opened || exists(path)) {
-            Recents::remember(path);
-            recents.reload();
+            model->recordLaunch(path);
             hide();
             return;
         }
@@ -164,22 +155,33 @@ void LauncherController::wireSearch()
 
 void LauncherController::setNodes(Layout nodes)
 {
-    gridView->setNodes(std::move(nodes));
+    model->replaceLayout(std::move(nodes));
 }
 
 const Layout& LauncherController::nodes() const
 {
-    return gridView->nodes();
+    return model->layout();
+}
+
+void LauncherController::follow(const Arrangement::Change& change)
+{
+    // A look or taskbar setting changed (the tray menu, another program): the open launcher follows.
+    if (!change.has(Arrangement::Change::launcher))
+        return;
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
 }
 
 void LauncherController::applyAppearance()
 {
-    launcherWindow->setAppearanceMode(Preferences::appearanceMode());
+    model->refresh();
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
 }
 
 void LauncherController::applyTaskbarSetting()
 {
-    launcherWindow->setShowsInTaskbar(Preferences::showInDock());
+    model->refresh();
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
 }
 
 QScreen* LauncherController::chooseScreen() const
@@ -196,13 +198,13 @@ QScreen* LauncherController::chooseScreen() const
         underMouse = std::size_t(screens.indexOf(mouse));
     const auto primary
         = std::size_t(std::max<qsizetype>(0, screens.indexOf(QGuiApplication::primaryScreen())));
-    const auto chosen = ScreenChoice::choose(
-        Preferences::screenPlacement(), numbers, underMouse, primary, Preferences::lastScreenNumber());
+    const LauncherSettings& settings = model->launcherSettings();
+    const auto chosen
+        = ScreenChoice::choose(settings.placement, numbers, underMouse, primary, settings.lastScreen);
     if (!chosen)
         return nullptr;
     // Written only when it changes: a settings write on every show would cost a file write each time.
-    if (Preferences::lastScreenNumber() != numbers[*chosen])
-        Preferences::setLastScreenNumber(numbers[*chosen]);
+    model->rememberScreen(numbers[*chosen]);
     return screens[qsizetype(*chosen)];
 }
 
@@ -220,8 +222,9 @@ void LauncherController::show()
         fade->stop();
         finishHide();
     }
-    // Read before the window appears, so nothing is read while it is shown and typed into.
-    recents.reload();
+    // What another program changed in the files is taken in before the window appears, so nothing is
+    // read while it is shown and typed into.
+    model->refresh();
     QScreen* screen = chooseScreen();
     if (screen) {
         if (options.pictureDesktop && !options.preview)
@@ -320,16 +323,9 @@ void LauncherController::fadeTo(double target, int duration, std::function<void(
     fade->start();
 }
 
-void LauncherController::saveLayout(const Layout& nodes)
-{
-    if (!options.saveLayouts)
-        return;
-    saveQueue->start([nodes] { Store::save(nodes); });
-}
-
 void LauncherController::flushSaves()
 {
-    saveQueue->waitForDone();
+    model->flush();
 }
 
 void LauncherController::rescan(AppIndex& index, bool soft)
@@ -342,53 +338,26 @@ void LauncherController::rescan(AppIndex& index, bool soft)
         // Only the newest scan is applied: an older one finishing late would bring back stale apps.
         if (generation != latestScan)
             return;
-        waitingScan = FinishedScan { &index, watcher->result(), soft, generation };
-        // Never under the user's finger: the drop is made on the layout the drag started from, and the
-        // scan follows at once.
-        if (gridView->arranger().isDragging())
-            return;
-        applyWaitingScan();
+        appliedScan = generation;
+        index.replace(watcher->result());
+        std::vector<std::string> found;
+        std::unordered_set<std::string> installed;
+        for (const auto& app : index.apps()) {
+            found.push_back(app.path);
+            installed.insert(app.path);
+        }
+        // Icons first, so the layout pass the reconcile causes asks for the missing ones; tiles keep
+        // the image they show until the new one is ready.
+        if (soft)
+            gridView->rasters().retain(installed);
+        else
+            gridView->rasters().clear();
+        gridView->setIndex(&index);
+        model->reconcile(found);
+        if (onRescanApplied)
+            onRescanApplied();
     });
     watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
-}
-
-void LauncherController::applyWaitingScan()
-{
-    if (!waitingScan || gridView->arranger().isDragging())
-        return;
-    FinishedScan scan = std::move(*waitingScan);
-    waitingScan.reset();
-    // A newer scan started meanwhile brings its own result.
-    if (scan.generation != latestScan)
-        return;
-    appliedScan = scan.generation;
-    AppIndex& index = *scan.index;
-    index.replace(std::move(scan.apps));
-    std::vector<std::string> found;
-    std::unordered_set<std::string> installed;
-    for (const auto& app : index.apps()) {
-        found.push_back(app.path);
-        installed.insert(app.path);
-    }
-    HiddenApps::prune(installed);
-    const auto hiddenList = HiddenApps::load();
-    const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
-    const Layout before = gridView->nodes();
-    Layout reconciled = Catalog::reconcile(before, found, hidden);
-    // Written once per scan, and not at all when nothing moved (a rescan on every show, say).
-    if (reconciled != before)
-        saveLayout(reconciled);
-    // Icons first, so the layout pass below asks for the missing ones; tiles keep the image they
-    // show until the new one is ready.
-    if (scan.soft)
-        gridView->rasters().retain(installed);
-    else
-        gridView->rasters().clear();
-    gridView->arranger().rescanned(before, reconciled, installed);
-    gridView->setIndex(&index);
-    gridView->setNodes(std::move(reconciled));
-    if (onRescanApplied)
-        onRescanApplied();
 }
 
 } // namespace veyra

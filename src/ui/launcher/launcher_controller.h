@@ -1,16 +1,18 @@
 #pragma once
 // Owns the launcher window and its views and runs them: shows the launcher on the chosen screen with a
-// short fade and hides it again, rescans the installed applications off the main thread and hands the
-// reconciled layout to the grid, and answers the grid's requests (launch, reveal, save, dismiss).
+// short fade and hides it again, rescans the installed applications off the main thread and has the
+// arrangement reconcile its layout with them, and answers the grid's requests (launch, reveal,
+// dismiss). The user's arrangement is the Arrangement's, over the StateStore the owner gives; the grid
+// shows it and its arranger changes it.
 //
-// Threads: main thread only, except the collect function, which runs on a worker thread. Layout saves
-// run on one background thread, in order, so the main thread does no file I/O for them.
+// Threads: main thread only, except the collect function, which runs on a worker thread. The store
+// writes the user's files off the main thread.
 
+#include "core/arrange/arrangement.h"
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/discovery/indexed_app.h"
 #include "ui/icons/icon_raster.h"
-#include "ui/launcher/recents_cache.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -32,6 +34,7 @@ class GridView;
 class LauncherWindow;
 class LumoraSearchField;
 class RootView;
+class StateStore;
 
 class LauncherController : public QObject {
     Q_OBJECT
@@ -48,6 +51,8 @@ public:
         std::function<std::vector<IndexedApp>()> collect;
         // Where the desktop's light or dark comes from; null follows the palette alone.
         DesktopAppearance* appearance = nullptr;
+        // The user's files; null keeps everything in memory (nothing is read or written).
+        std::shared_ptr<StateStore> state;
         // Whether an app's path is still there when it is opened; empty tests the file system.
         std::function<bool(const std::string& path)> appExists;
         // Tells the user that the app called `name` is gone; empty shows a message box over the
@@ -67,8 +72,6 @@ public:
         // Durations of the fades; 0 shows and hides at once.
         int fadeIn = fadeInMs;
         int fadeOut = fadeOutMs;
-        // Whether layouts are written to the layout file (a snapshot leaves the user's files alone).
-        bool saveLayouts = true;
         // Whether the screen behind is pictured for the backdrop before each show.
         bool pictureDesktop = true;
     };
@@ -83,22 +86,22 @@ public:
     void toggle();
     bool isShowing() const { return showing; }
 
-    // The layout the grid shows, as loaded or as the last rescan or change left it.
+    // Replaces the layout wholesale (the undo history starts over).
     void setNodes(Layout nodes);
+    // The layout the grid shows, as loaded or as the last rescan or change left it.
     const Layout& nodes() const;
+    // The user's arrangement, which the grid shows.
+    Arrangement& arrangement() const { return *model; }
 
     // Collects the installed applications off the main thread; when the newest scan finishes, installs
-    // it in `index`, prunes the hidden list, reconciles the layout, saves it (once, when it changed)
-    // and gives it to the grid. `soft` keeps the cached icons of the apps still there; otherwise every
+    // it in `index` and has the arrangement reconcile with it (hidden apps pruned, layout saved once,
+    // and only when it changed). `soft` keeps the cached icons of the apps still there; otherwise every
     // icon is drawn anew. The index must outlive the controller.
     //
     // An open launcher takes the result in place: the search keeps its query and ranks anew, an open
     // folder stays open unless it dissolved, the page and the keyboard selection stay where they are
-    // while they still exist, and undo goes on across the scan. A result that finishes while a tile
-    // is pressed or dragged waits for the drop and is applied right after it.
+    // while they still exist, undo goes on across the scan, and a drag in progress is not disturbed.
     void rescan(AppIndex& index, bool soft);
-    // Whether a finished scan waits for a drag to end.
-    bool hasScanWaiting() const { return waitingScan.has_value(); }
     // Generation of the newest rescan started, and of the last one applied.
     long long rescanGeneration() const { return latestScan; }
     long long appliedGeneration() const { return appliedScan; }
@@ -107,12 +110,12 @@ public:
     // Called at the start of each show of a hidden launcher, before anything is read for it.
     std::function<void()> onWillShow;
 
-    // Re-reads the appearance setting and re-colours the window.
+    // Takes in settings changed in the settings file and re-colours the window and sets whether it
+    // shows in the taskbar. Settings changed through the arrangement apply at once without it.
     void applyAppearance();
-    // Re-reads whether the window appears in the taskbar.
     void applyTaskbarSetting();
 
-    // Waits until every queued layout save is on disk.
+    // Waits until every change of the user's files is on disk.
     void flushSaves();
 
     LauncherWindow& window() const { return *launcherWindow; }
@@ -122,15 +125,14 @@ public:
 
 private:
     void wireGrid();
+    void follow(const Arrangement::Change& change);
     void wireSearch();
     QScreen* chooseScreen() const;
-    void saveLayout(const Layout& nodes);
     void fadeTo(double target, int duration, std::function<void()> done);
     void setOpacity(double value);
     void raiseWindow();
     void finishHide();
     void launch(const std::string& path);
-    void applyWaitingScan();
 
     Services services;
     Options options;
@@ -139,19 +141,11 @@ private:
     GridView* gridView;
     QVariantAnimation* fade;
     double opacity = 1.0;
-    std::unique_ptr<QThreadPool> saveQueue;
+    std::unique_ptr<Arrangement> model;
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
-    RecentsCache recents;
     bool showing = false;
     bool iconsPreparedOnce = false;
-    struct FinishedScan {
-        AppIndex* index = nullptr;
-        std::vector<IndexedApp> apps;
-        bool soft = true;
-        long long generation = 0;
-    };
-    std::optional<FinishedScan> waitingScan;
     AppIndex* lastIndex = nullptr; // the index of the last rescan started, for a rescan after a launch fails
     long long latestScan = 0;
     long long appliedScan = 0;

@@ -287,6 +287,30 @@ TEST(ArrangementTest, SettingsAreSavedAndReported)
         EXPECT_EQ(change.parts, unsigned(Change::settings));
 }
 
+TEST(ArrangementTest, LauncherSettingsAreSavedAndReportedApartFromTheGrids)
+{
+    Fixture f;
+    ASSERT_TRUE(f.model.setAppearanceMode(AppearanceMode::dark));
+    ASSERT_TRUE(f.model.setShowInDock(false));
+    ASSERT_TRUE(f.model.setScreenPlacement(Preferences::ScreenPlacement::last));
+    ASSERT_TRUE(f.model.rememberScreen(77));
+    EXPECT_FALSE(f.model.rememberScreen(77)) << "the same screen again writes nothing";
+    EXPECT_EQ(f.store->saved().launcher,
+        (LauncherSettings { AppearanceMode::dark, false, Preferences::ScreenPlacement::last, 77 }));
+    EXPECT_EQ(f.store->writes(StatePart::settings), 4);
+    ASSERT_EQ(f.changes.size(), 4u);
+    for (const auto& change : f.changes)
+        EXPECT_EQ(change.parts, unsigned(Change::launcher)) << "the grid has nothing to redo";
+
+    UserState elsewhere;
+    elsewhere.launcher = f.store->saved().launcher;
+    elsewhere.launcher.appearance = AppearanceMode::light;
+    f.store->changeBehind(static_cast<unsigned>(StatePart::settings), elsewhere);
+    ASSERT_TRUE(f.model.refresh());
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::launcher));
+    EXPECT_EQ(f.model.launcherSettings().appearance, AppearanceMode::light);
+}
+
 TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
@@ -308,6 +332,40 @@ TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
         f.changes.back().parts, unsigned(Change::band | Change::hidden | Change::layout | Change::settings));
     EXPECT_EQ(f.changes.back().cause, Cause::disk);
     EXPECT_FALSE(f.model.history().canUndo()) << "the steps were of a layout that is no more";
+}
+
+TEST(ArrangementTest, TheRecentsSourceAnswersFromMemoryUntilTheFilesAreTakenIn)
+{
+    UserState start;
+    start.recents = { A };
+    start.pinned = { B };
+    start.counts = { { A, 1 } };
+    Fixture f(start);
+    const auto source = f.model.recentsSource();
+    EXPECT_EQ(source.load(), Paths { A });
+    EXPECT_EQ(source.loadPinned(), Paths { B });
+    EXPECT_EQ(source.launchCounts().at(A), 1);
+    EXPECT_EQ(source.display({ A, B }, 5), (Paths { B, A }));
+    EXPECT_FALSE(source.reload) << "nothing to reload: it is the arrangement's own state";
+
+    f.model.recordLaunch(C);
+    EXPECT_EQ(source.load(), (Paths { C, A })) << "our own changes at once";
+    UserState elsewhere;
+    elsewhere.recents = { D };
+    f.store->changeBehind(static_cast<unsigned>(StatePart::recents), elsewhere);
+    EXPECT_EQ(source.load(), (Paths { C, A })) << "another program's only once taken in";
+    f.model.refresh();
+    EXPECT_EQ(source.load(), Paths { D });
+}
+
+TEST(ArrangementTest, WithoutAStoreEverythingStaysInMemory)
+{
+    Arrangement model(nullptr);
+    EXPECT_TRUE(model.layout().empty());
+    EXPECT_TRUE(model.reconcile({ A, B }));
+    EXPECT_EQ(model.layout(), (Layout { Node::app(A), Node::app(B) }));
+    model.flush();
+    EXPECT_FALSE(model.refresh());
 }
 
 TEST(ArrangementTest, AListenerMayUnsubscribeWhileItIsTold)

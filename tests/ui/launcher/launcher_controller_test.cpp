@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/store.h"
+#include "core/state/file_state_store.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
 #include "core/state/recents.h"
@@ -111,6 +112,7 @@ struct LauncherControllerTest : ::testing::Test {
         };
         services.appearance = appearance;
         services.collect = [scans = scans] { return scans->next(); };
+        services.state = std::make_shared<FileStateStore>();
         services.appExists = [this](const std::string& path) { return !gone.count(path); };
         services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
         LauncherController::Options options;
@@ -151,6 +153,7 @@ TEST_F(LauncherControllerTest, LaunchRecordsOpensAndHides)
     EXPECT_TRUE(launcher->isShowing());
     launcher->grid().onLaunch("/apps/B.app");
     EXPECT_EQ(opener->opened, std::vector<std::string> { "/apps/B.app" });
+    launcher->flushSaves();
     ASSERT_FALSE(Recents::load().empty());
     EXPECT_EQ(Recents::load().front(), "/apps/B.app");
     EXPECT_FALSE(launcher->isShowing());
@@ -214,16 +217,17 @@ TEST_F(LauncherControllerTest, ShowRemembersTheScreenAndFocusesTheSearch)
 
 TEST_F(LauncherControllerTest, RescanReconcilesWithTheHiddenListAndSaves)
 {
-    make();
+    // The files as a previous run left them: the launcher reads them once, at start.
     HiddenApps::hide("/apps/gone.app");
     HiddenApps::hide("/apps/B.app");
+    make();
     launcher->setNodes(apps({ "/apps/C.app", "/apps/old.app" }));
     rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
     const Layout expected = apps({ "/apps/C.app", "/apps/A.app" });
     EXPECT_EQ(launcher->nodes(), expected);
     EXPECT_EQ(index.apps().size(), 3u);
-    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { "/apps/B.app" }) << "pruned";
     launcher->flushSaves();
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { "/apps/B.app" }) << "pruned";
     EXPECT_EQ(Store::load(), expected);
 }
 
@@ -248,10 +252,11 @@ TEST_F(LauncherControllerTest, OnlyTheNewestRescanIsApplied)
 TEST_F(LauncherControllerTest, LayoutChangesAreSaved)
 {
     make();
-    const Layout changed = apps({ "/apps/B.app", "/apps/A.app" });
-    launcher->grid().onNodesChanged(changed);
+    launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
+    ASSERT_TRUE(launcher->arrangement().reorder(appKey("/apps/B.app"), 0));
     launcher->flushSaves();
-    EXPECT_EQ(Store::load(), changed);
+    EXPECT_EQ(Store::load(), apps({ "/apps/B.app", "/apps/A.app" }));
+    EXPECT_EQ(launcher->grid().nodes(), launcher->nodes()) << "the grid shows it";
 }
 
 TEST_F(LauncherControllerTest, UndoTypedIntoTheEmptySearchUndoesTheArrangement)
@@ -285,6 +290,23 @@ TEST_F(LauncherControllerTest, SearchDrivesTheGridAndEscapeDismisses)
     EXPECT_TRUE(launcher->isShowing());
     QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(launcher->isShowing());
+}
+
+TEST_F(LauncherControllerTest, PageKeysTypedIntoTheSearchTurnPages)
+{
+    make();
+    Layout many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(Node::app("/apps/App " + std::to_string(i) + ".app"));
+    launcher->setNodes(many);
+    showAndWait();
+    VEYRA_WAIT_UNTIL(!launcher->grid().isLoadingIcons()); // the overlay takes no keys but Esc
+    ASSERT_GT(launcher->grid().pageCount(), 2);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
+    EXPECT_EQ(launcher->grid().page(), 2);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageUp);
+    EXPECT_EQ(launcher->grid().page(), 1);
 }
 
 TEST_F(LauncherControllerTest, TypingOnTheGridContinuesInTheSearch)
@@ -355,6 +377,24 @@ TEST_F(LauncherControllerTest, ADesktopSwitchRecoloursTheOpenLauncher)
     launcher->applyAppearance();
     Q_EMIT desktop.changed(false);
     EXPECT_TRUE(launcher->grid().theme().isDark) << "a fixed mode ignores the desktop";
+}
+
+TEST_F(LauncherControllerTest, SettingsChangedThroughTheArrangementApplyToTheOpenLauncher)
+{
+    make();
+    showAndWait();
+    launcher->arrangement().setAppearanceMode(AppearanceMode::dark);
+    EXPECT_TRUE(launcher->root().theme().isDark);
+    EXPECT_TRUE(launcher->grid().theme().isDark);
+    launcher->arrangement().setAppearanceMode(AppearanceMode::light);
+    EXPECT_FALSE(launcher->grid().theme().isDark);
+    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::light) << "and stored";
+    launcher->arrangement().setShowInDock(false);
+    EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(launcher->isShowing());
+
+    launcher->arrangement().setGridDensity(GridDensity::spacious);
+    EXPECT_EQ(launcher->grid().gridSettings().density, GridDensity::spacious) << "the grid too";
 }
 
 TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)
@@ -435,7 +475,7 @@ TEST_F(LauncherControllerTest, AnOpenFolderStaysOpenWhileItHasTwoAppsAndClosesWh
     EXPECT_EQ(Store::load(), launcher->nodes());
 }
 
-TEST_F(LauncherControllerTest, ARescanLandingDuringADragWaitsForTheDrop)
+TEST_F(LauncherControllerTest, ARescanThatRemovesAnAppDuringADragWaitsForTheDrop)
 {
     make();
     rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
@@ -460,17 +500,14 @@ TEST_F(LauncherControllerTest, ARescanLandingDuringADragWaitsForTheDrop)
     scans->results.push_back({ "/apps/A.app", "/apps/C.app", "/apps/N.app" });
     const int before = applied;
     launcher->rescan(index, true);
-    VEYRA_WAIT_UNTIL(launcher->hasScanWaiting());
-    EXPECT_EQ(applied, before);
-    EXPECT_EQ(launcher->nodes(), original);
+    VEYRA_WAIT_UNTIL(applied == before + 1);
+    EXPECT_EQ(grid.nodes(), original) << "the grid under the finger is what the drag started with";
     EXPECT_TRUE(grid.arranger().drag().isLifted());
 
+    // The drop is the user's, made on what is installed now: B gone, N at the end.
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
-    const Layout dropped = launcher->nodes();
-    EXPECT_EQ(dropped, apps({ "/apps/B.app", "/apps/C.app", "/apps/A.app" })) << "the drop is the user's";
-    VEYRA_WAIT_UNTIL(applied == before + 1);
-    EXPECT_FALSE(launcher->hasScanWaiting());
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/C.app", "/apps/A.app", "/apps/N.app" }));
+    EXPECT_EQ(grid.nodes(), launcher->nodes());
     launcher->flushSaves();
     EXPECT_EQ(Store::load(), launcher->nodes());
 }
@@ -518,7 +555,7 @@ TEST_F(LauncherControllerTest, UndoGoesOnAcrossARescan)
     QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/B.app", "/apps/C.app", "/apps/N.app" }))
         << "B comes back, N stays";
-    EXPECT_TRUE(HiddenApps::load().empty());
+    EXPECT_TRUE(launcher->arrangement().hidden().empty());
 
     // A removal reaches the history too: redoing the hide does not bring back the removed C.
     rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/N.app" });
@@ -539,7 +576,7 @@ TEST_F(LauncherControllerTest, OpeningAnAppRemovedMeanwhileSaysSoAndTakesItsTile
     launcher->grid().onLaunch("/apps/B.app");
     EXPECT_EQ(toldGone, std::vector<QString> { "B.app" });
     EXPECT_TRUE(opener->opened.empty());
-    EXPECT_TRUE(Recents::load().empty()) << "nothing was opened, so nothing is recent";
+    EXPECT_TRUE(launcher->arrangement().recents().empty()) << "nothing was opened, so nothing is recent";
     EXPECT_TRUE(launcher->isShowing());
     VEYRA_WAIT_UNTIL(applied == before + 1);
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app" }));
