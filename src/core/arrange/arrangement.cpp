@@ -158,9 +158,15 @@ bool Arrangement::rename(const std::string& folderID, const std::string& name)
     return step(Catalog::rename(folderID, name, state->layout));
 }
 
-bool Arrangement::drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID)
+bool Arrangement::drop(
+    const DropOutcome& outcome, const std::function<std::string()>& newFolderID, const Layout* startedFrom)
 {
-    return step(DropApply::apply(outcome, state->layout, newFolderID));
+    if (!startedFrom || *startedFrom == state->layout || found.empty())
+        return step(DropApply::apply(outcome, state->layout, newFolderID));
+    // Indices of the drop count in the layout the user saw; on the scanned one an app removed before
+    // the target would shift the drop by a place, and new apps would be jumped over.
+    const std::unordered_set<std::string> hiddenSet(state->hidden.begin(), state->hidden.end());
+    return step(Catalog::reconcile(DropApply::apply(outcome, *startedFrom, newFolderID), found, hiddenSet));
 }
 
 bool Arrangement::removeApp(const std::string& path)

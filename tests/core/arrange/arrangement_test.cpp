@@ -383,5 +383,24 @@ TEST(ArrangementTest, AListenerMayUnsubscribeWhileItIsTold)
     EXPECT_EQ(f.changes.size(), 2u);
 }
 
+TEST(ArrangementTest, ADropMadeOverTheLayoutBeforeAScanLandsWhereTheUserSawIt)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reconcile({ A, B, C });
+    const Layout seen = f.model.layout();
+    // During the drag a scan removed B and brought E.
+    ASSERT_TRUE(f.model.reconcile({ A, C, E }));
+    DropOutcome toTheEnd;
+    toTheEnd.kind = DropOutcome::Kind::reorder;
+    toTheEnd.key = appKey(A);
+    toTheEnd.index = 2; // after C, as the user saw it
+    ASSERT_TRUE(f.model.drop(
+        toTheEnd, [] { return "N"; }, &seen));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(C), Node::app(A), Node::app(E) }));
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(C), Node::app(E) }))
+        << "the scanned layout";
+}
+
 } // namespace
 } // namespace veyra
