@@ -209,6 +209,8 @@ int main(int argc, char** argv)
     const char* env = std::getenv("VEYRA_BENCH_IDLE_SECONDS");
     const double idle = env ? std::atof(env) : 60;
     state.watcher.stop();
+    // What the hide and the last scans left running (fades, icon threads' results) settles first.
+    idleWakeUps(std::min(idle, 5.0));
     const long long without = idleWakeUps(idle);
     state.watcher.start();
     const long long with = idleWakeUps(idle);

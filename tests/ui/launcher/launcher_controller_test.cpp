@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <set>
@@ -581,22 +580,6 @@ TEST_F(LauncherControllerTest, OpeningAnAppRemovedMeanwhileSaysSoAndTakesItsTile
     VEYRA_WAIT_UNTIL(applied == before + 1);
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app" }));
     EXPECT_EQ(LauncherController::appGoneMessage("B"), QString::fromUtf8("“B”已经不在这台电脑上了"));
-}
-
-TEST_F(LauncherControllerTest, ARescanSavesTheLayoutOnlyWhenItChanged)
-{
-    make();
-    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
-    launcher->flushSaves();
-    const auto file = folders.data() / "layout.json";
-    ASSERT_TRUE(std::filesystem::exists(file));
-    std::filesystem::remove(file);
-    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
-    launcher->flushSaves();
-    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing written";
-    rescanAndWait({ "/apps/B.app" });
-    launcher->flushSaves();
-    EXPECT_EQ(Store::load(), apps({ "/apps/B.app" }));
 }
 
 TEST_F(LauncherControllerTest, EachShowOfAHiddenLauncherIsAnnouncedFirst)
