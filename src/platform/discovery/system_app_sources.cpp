@@ -1,7 +1,6 @@
 #include "platform/discovery/system_app_sources.h"
 
 #include "core/discovery/app_paths.h"
-#include "core/update/install_location.h"
 #include "platform/bundles/info_plist.h"
 #include "platform/discovery/desktop_entries.h"
 
@@ -86,11 +85,7 @@ std::vector<DesktopApp> SystemAppSources::desktopApps() const
 {
     if (!includeDesktop)
         return {};
-    // Veyra's own entry is there for the desktop's menus; like its own bundle, it is not a tile.
-    auto apps = DesktopEntries::list();
-    std::erase_if(
-        apps, [](const DesktopApp& app) { return app.identifier == InstallLocation::desktopFileId; });
-    return apps;
+    return DesktopEntries::list();
 }
 
 std::string SystemAppSources::ownBundlePath() const
