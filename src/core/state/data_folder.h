@@ -12,6 +12,9 @@ std::filesystem::path dataFolder();
 // $XDG_CONFIG_HOME/Vorela, else ~/.config/Vorela, else the temporary directory + "Vorela".
 std::filesystem::path configFolder();
 
+// $XDG_CACHE_HOME/Vorela, else ~/.cache/Vorela, else the temporary directory + "Vorela".
+std::filesystem::path cacheFolder();
+
 // The user's home folder ($HOME, else the password database); empty when there is none.
 std::filesystem::path homeFolder();
 
