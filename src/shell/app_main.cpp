@@ -1,8 +1,8 @@
 #include "shell/app_main.h"
 
-#include "core/catalog/store.h"
 #include "core/discovery/index_cache.h"
 #include "core/search/search_rank.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
 #include "platform/desktop/desktop_appearance.h"
@@ -90,11 +90,18 @@ AppMain::AppMain(const CommandLine& line)
     , appIndex(sources)
     , appearance(std::make_unique<DesktopAppearance>())
 {
+    // The index of the last run names the saved layout from the first frame on (no file names, no
+    // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
+    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
+        appIndex.replace(std::move(saved->apps));
+        sources->seedDesktopEntries(std::move(saved->desktopEntries));
+    }
     LauncherController::Services services;
     services.opener = makeDesktopAppOpener();
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
+    services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
@@ -116,13 +123,8 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     if (const auto bundle = SelfInstall::runningBundle())
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
-    // The saved layout is on screen at once, named from the index of the last run; the first rescan
-    // brings both up to date in the background and reads only the desktop files that changed.
-    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
-        appIndex.replace(std::move(saved->apps));
-        sources->seedDesktopEntries(std::move(saved->desktopEntries));
-    }
-    controller->setNodes(Store::load());
+    // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
+    // index of the last run); the first rescan brings both up to date in the background.
     controller->rescan(appIndex, true);
     if (!commandLine.quiet)
         controller->show();
