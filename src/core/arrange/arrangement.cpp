@@ -74,6 +74,10 @@ const GridSettings& Arrangement::settings() const
 {
     return state->settings;
 }
+const LauncherSettings& Arrangement::launcherSettings() const
+{
+    return state->launcher;
+}
 bool Arrangement::isPinned(const std::string& path) const
 {
     return contains(state->pinned, path);
@@ -407,8 +411,47 @@ bool Arrangement::setGridDensity(GridDensity value)
     return true;
 }
 
+bool Arrangement::setLauncher(LauncherSettings next)
+{
+    if (next == state->launcher)
+        return false;
+    state->launcher = next;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::launcher, Cause::edit });
+    return true;
+}
+
+bool Arrangement::setAppearanceMode(AppearanceMode value)
+{
+    LauncherSettings next = state->launcher;
+    next.appearance = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setShowInDock(bool value)
+{
+    LauncherSettings next = state->launcher;
+    next.showInDock = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setScreenPlacement(Preferences::ScreenPlacement value)
+{
+    LauncherSettings next = state->launcher;
+    next.placement = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::rememberScreen(std::uint32_t number)
+{
+    LauncherSettings next = state->launcher;
+    next.lastScreen = number;
+    return setLauncher(next);
+}
+
 bool Arrangement::refresh()
 {
+    const GridSettings gridBefore = state->settings;
+    const LauncherSettings launcherBefore = state->launcher;
     const StateParts parts = store->refresh(*state);
     if (!parts)
         return false;
@@ -433,8 +476,14 @@ bool Arrangement::refresh()
         steps.reset(state->layout);
     if (has(parts, StatePart::recents) || has(parts, StatePart::pinned) || has(parts, StatePart::counts))
         changed |= Part::band;
-    if (has(parts, StatePart::settings))
-        changed |= Part::settings;
+    if (has(parts, StatePart::settings)) {
+        if (!(state->settings == gridBefore))
+            changed |= Part::settings;
+        if (!(state->launcher == launcherBefore))
+            changed |= Part::launcher;
+    }
+    if (!changed)
+        return false;
     commit(writes, { changed, Cause::disk });
     return true;
 }

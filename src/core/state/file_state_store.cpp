@@ -40,6 +40,24 @@ GridSettings readSettings()
     return s;
 }
 
+LauncherSettings readLauncherSettings()
+{
+    return { Preferences::appearanceMode(), Preferences::showInDock(), Preferences::screenPlacement(),
+        Preferences::lastScreenNumber() };
+}
+
+void writeLauncherSettings(const LauncherSettings& now, const LauncherSettings& before)
+{
+    if (now.appearance != before.appearance)
+        Preferences::setAppearanceMode(now.appearance);
+    if (now.showInDock != before.showInDock)
+        Preferences::setShowInDock(now.showInDock);
+    if (now.placement != before.placement)
+        Preferences::setScreenPlacement(now.placement);
+    if (now.lastScreen != before.lastScreen)
+        Preferences::setLastScreenNumber(now.lastScreen);
+}
+
 void writeSettings(const GridSettings& now, const GridSettings& before)
 {
     // Only what changed, so a setting another program wrote in the meantime is not put back.
@@ -111,6 +129,7 @@ void FileStateStore::readPart(StatePart part, UserState& into) const
         break;
     case StatePart::settings:
         into.settings = readSettings();
+        into.launcher = readLauncherSettings();
         break;
     }
 }
@@ -133,6 +152,7 @@ UserState FileStateStore::load()
     }
     readPart(StatePart::settings, state);
     knownSettings = state.settings;
+    knownLauncher = state.launcher;
     return state;
 }
 
@@ -140,7 +160,9 @@ void FileStateStore::save(StateParts parts, const UserState& state)
 {
     if (has(parts, StatePart::settings)) {
         writeSettings(state.settings, knownSettings);
+        writeLauncherSettings(state.launcher, knownLauncher);
         knownSettings = state.settings;
+        knownLauncher = state.launcher;
     }
     bool queued = false;
     {
@@ -254,9 +276,12 @@ StateParts FileStateStore::refresh(UserState& state)
         changed = changed | part;
     }
     const GridSettings settings = readSettings();
-    if (!(settings == knownSettings)) {
+    const LauncherSettings launcher = readLauncherSettings();
+    if (!(settings == knownSettings) || !(launcher == knownLauncher)) {
         knownSettings = settings;
+        knownLauncher = launcher;
         state.settings = settings;
+        state.launcher = launcher;
         changed = changed | StatePart::settings;
     }
     return changed;

@@ -284,6 +284,30 @@ TEST(ArrangementTest, SettingsAreSavedAndReported)
         EXPECT_EQ(change.parts, unsigned(Change::settings));
 }
 
+TEST(ArrangementTest, LauncherSettingsAreSavedAndReportedApartFromTheGrids)
+{
+    Fixture f;
+    ASSERT_TRUE(f.model.setAppearanceMode(AppearanceMode::dark));
+    ASSERT_TRUE(f.model.setShowInDock(false));
+    ASSERT_TRUE(f.model.setScreenPlacement(Preferences::ScreenPlacement::last));
+    ASSERT_TRUE(f.model.rememberScreen(77));
+    EXPECT_FALSE(f.model.rememberScreen(77)) << "the same screen again writes nothing";
+    EXPECT_EQ(f.store->saved().launcher,
+        (LauncherSettings { AppearanceMode::dark, false, Preferences::ScreenPlacement::last, 77 }));
+    EXPECT_EQ(f.store->writes(StatePart::settings), 4);
+    ASSERT_EQ(f.changes.size(), 4u);
+    for (const auto& change : f.changes)
+        EXPECT_EQ(change.parts, unsigned(Change::launcher)) << "the grid has nothing to redo";
+
+    UserState elsewhere;
+    elsewhere.launcher = f.store->saved().launcher;
+    elsewhere.launcher.appearance = AppearanceMode::light;
+    f.store->changeBehind(static_cast<unsigned>(StatePart::settings), elsewhere);
+    ASSERT_TRUE(f.model.refresh());
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::launcher));
+    EXPECT_EQ(f.model.launcherSettings().appearance, AppearanceMode::light);
+}
+
 TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));

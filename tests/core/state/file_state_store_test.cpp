@@ -135,6 +135,27 @@ TEST_F(FileStateStoreTest, RefreshReportsOnlyWhatSomeoneElseChanged)
     EXPECT_TRUE(state.layout.empty());
 }
 
+TEST_F(FileStateStoreTest, TheLaunchersSettingsTravelWithTheGrids)
+{
+    Preferences::setAppearanceMode(AppearanceMode::light);
+    Preferences::setShowInDock(false);
+    Preferences::setScreenPlacement(Preferences::ScreenPlacement::main);
+    Preferences::setLastScreenNumber(42);
+    FileStateStore store;
+    UserState state = store.load();
+    EXPECT_EQ(state.launcher,
+        (LauncherSettings { AppearanceMode::light, false, Preferences::ScreenPlacement::main, 42 }));
+    state.launcher.appearance = AppearanceMode::dark;
+    state.launcher.lastScreen = 7;
+    store.save(static_cast<unsigned>(StatePart::settings), state);
+    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(Preferences::lastScreenNumber(), 7u);
+    EXPECT_EQ(store.refresh(state), 0u) << "our own write";
+    Preferences::setShowInDock(true);
+    EXPECT_EQ(store.refresh(state), static_cast<unsigned>(StatePart::settings));
+    EXPECT_TRUE(state.launcher.showInDock);
+}
+
 TEST_F(FileStateStoreTest, SettingsNotChangedHereAreNotWrittenBack)
 {
     FileStateStore store;

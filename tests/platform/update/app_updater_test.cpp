@@ -42,7 +42,7 @@ public:
         }
         s.temporaryFolder = QString::fromStdString(temp.string());
         s.manifestTimeoutMs = manifestTimeoutMs;
-        s.downloadTimeoutMs = 5000;
+        s.downloadTimeoutMs = 1500;
         s.relaunchDelayMs = 50;
         AppUpdater::Services v;
         v.runAlert = [this](const UpdateAlert& a) {
@@ -293,6 +293,12 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
                 t.server.answer("/Veyra.zip",
                     HttpAnswer { 200, QByteArray::fromStdString(fileBytes(t.dir / "served.zip")), {},
                         HttpAnswer::Kind::truncated });
+            },
+            "下载失败：" },
+        { "no answer",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.server.answer("/Veyra.zip", HttpAnswer { 200, {}, {}, HttpAnswer::Kind::silent });
             },
             "下载失败：" },
         { "unsigned", [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), false); }, unsignedNote },
