@@ -1,6 +1,7 @@
 #include "core/arrange/arrangement.h"
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/scan_guard.h"
 #include "core/state/recents.h"
 #include "core/state/state_store.h"
 
@@ -311,7 +312,11 @@ bool Arrangement::clearRecents()
 
 bool Arrangement::reconcile(const std::vector<std::string>& scan)
 {
-    found = scan;
+    // A scan that could not see some of the user's apps (it found nothing, or a folder is unreadable
+    // now) leaves them where they are, hidden ones included.
+    std::vector<std::string> known = Catalog::apps(state->layout);
+    known.insert(known.end(), state->hidden.begin(), state->hidden.end());
+    found = ScanGuard::trusted(scan, known);
     const std::unordered_set<std::string> installed(found.begin(), found.end());
     std::vector<std::string> kept;
     for (const auto& path : state->hidden)

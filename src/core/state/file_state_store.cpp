@@ -207,11 +207,17 @@ void FileStateStore::run()
         Job job = std::move(queue.front());
         queue.pop_front();
         writing = true;
+        // A file someone else changed since we last read or wrote it is not overwritten blindly: the
+        // next refresh() reads theirs, and the arrangement goes on from it.
+        const bool theirs
+            = !signatures[slot(job.part)].empty() && signatures[slot(job.part)] != signatureOf(job.part);
         guard.unlock();
-        write(job);
+        if (!theirs)
+            write(job);
         const std::string signature = signatureOf(job.part);
         guard.lock();
-        signatures[slot(job.part)] = signature;
+        if (!theirs)
+            signatures[slot(job.part)] = signature;
         --pending[slot(job.part)];
         writing = false;
         if (queue.empty())
@@ -225,8 +231,7 @@ void FileStateStore::write(const Job& job)
     const UserState& v = job.values;
     switch (job.part) {
     case StatePart::layout:
-        StateFile::writeJson(file, encodeLayout(v.layout),
-            [](const nlohmann::json& current) { return decodeLayout(current).has_value(); });
+        Store::saveTo(file, v.layout);
         break;
     case StatePart::hidden:
         JsonLists::writePaths(file, v.hidden);

@@ -243,6 +243,22 @@ TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndRestartsT
     EXPECT_EQ(f.store->writes(StatePart::layout), writes);
 }
 
+// The reproduction: one start whose scan found nothing (another XDG_DATA_DIRS, an unmounted volume)
+// used to reconcile the layout to nothing, and the next normal start showed loose apps.
+TEST(ArrangementTest, AScanThatFindsNothingKeepsTheLayoutAndTheHiddenApps)
+{
+    UserState start = withLayout({ Node::app(A), Node::folder("F", "Work", { B, C }), Node::app(D) });
+    start.hidden = { E };
+    Fixture f(start);
+    f.model.reconcile({});
+    EXPECT_EQ(f.model.layout(), start.layout);
+    EXPECT_EQ(f.model.hidden(), Paths { E });
+    EXPECT_EQ(f.store->writes(StatePart::layout), 0);
+    // The next real scan still takes out what is gone.
+    ASSERT_TRUE(f.model.reconcile({ A, B, D }));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(B), Node::app(D) }));
+}
+
 TEST(ArrangementTest, UndoAndRedoWalkTheSteps)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
