@@ -1,7 +1,6 @@
 #include "platform/discovery/system_app_sources.h"
 
 #include "core/discovery/app_paths.h"
-#include "core/update/install_location.h"
 #include "platform/bundles/info_plist.h"
 #include "platform/discovery/desktop_entries.h"
 
@@ -94,9 +93,6 @@ std::vector<DesktopApp> SystemAppSources::desktopApps() const
     DesktopEntries::Scan scan = DesktopEntries::scan(DesktopEntryListing::applicationFolders(), previous);
     std::lock_guard<std::mutex> hold(entriesLock);
     lastEntries = std::move(scan.entries);
-    // Veyra's own entry is there for the desktop's menus; like its own bundle, it is not a tile.
-    std::erase_if(
-        scan.apps, [](const DesktopApp& app) { return app.identifier == InstallLocation::desktopFileId; });
     return std::move(scan.apps);
 }
 

@@ -29,7 +29,6 @@ public:
     BundleFacts bundleFacts(const std::string& path) const override { return bundles.read(path); }
     // Reads on a few threads at once when there are many: parsing dominates a first scan.
     std::vector<BundleFacts> bundleFactsForAll(const std::vector<std::string>& paths) const override;
-    // Veyra's own desktop entry (local.qol.vorela.desktop) is left out, as its own bundle is.
     std::vector<DesktopApp> desktopApps() const override;
     std::string ownBundlePath() const override;
 
