@@ -68,11 +68,25 @@ LumoraSearchField& LauncherController::search() const
     return *rootView->search();
 }
 
+QString LauncherController::launchFailureText(const std::string& path) const
+{
+    const std::string name = shownIndex ? shownIndex->name(path) : AppIndex::displayName(path, {});
+    QString text = QStringLiteral("无法打开“%1”").arg(QString::fromStdString(name));
+    if (const std::string why = services.opener->lastError(); !why.empty())
+        text += QStringLiteral("：") + QString::fromStdString(why);
+    return text;
+}
+
 void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) {
+        // A launch that started nothing says why and keeps the launcher open; it is no launch, so
+        // the recents do not record it.
+        if (!services.opener->open(path)) {
+            rootView->setHint(launchFailureText(path));
+            return;
+        }
         model->recordLaunch(path);
-        services.opener->open(path);
         hide();
     };
     // The file manager would open under the launcher, which stays above other windows; step aside.
@@ -305,6 +319,7 @@ void LauncherController::rescan(AppIndex& index, bool soft)
             installed.insert(app.path);
         }
         gridView->setIndex(&index);
+        shownIndex = &index;
         model->reconcile(found);
         if (soft)
             gridView->rasters().retain(installed);

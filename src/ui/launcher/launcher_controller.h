@@ -119,6 +119,9 @@ private:
     Options options;
     LauncherWindow* launcherWindow;
     RootView* rootView;
+    const AppIndex* shownIndex = nullptr; // the index of the last scan applied, for names
+    // "无法打开“name”：reason" for a launch of `path` that started nothing.
+    QString launchFailureText(const std::string& path) const;
     GridView* gridView;
     QVariantAnimation* fade;
     double opacity = 1.0;

@@ -12,6 +12,7 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
+#include "ui/launcher/pass_label.h"
 #include "ui/launcher/root_view.h"
 
 #include <QtGui/QKeyEvent>
@@ -29,11 +30,14 @@ namespace {
 class FakeOpener : public AppOpener {
 public:
     std::vector<std::string> opened, revealed;
+    bool starts = true;
+    std::string why;
     bool open(const std::string& path) override
     {
         opened.push_back(path);
-        return true;
+        return starts;
     }
+    std::string lastError() const override { return starts ? std::string() : why; }
     void reveal(const std::string& path) override { revealed.push_back(path); }
 };
 
@@ -148,6 +152,25 @@ TEST_F(LauncherControllerTest, LaunchRecordsOpensAndHides)
     EXPECT_EQ(Recents::load().front(), "/apps/B.app");
     EXPECT_FALSE(launcher->isShowing());
     EXPECT_FALSE(launcher->window().isVisible());
+}
+
+// An app removed while Veyra runs: the launcher used to close with nothing started, and the launch was
+// recorded all the same.
+TEST_F(LauncherControllerTest, AFailedLaunchSaysWhyStaysOpenAndRecordsNothing)
+{
+    make();
+    launcher->setNodes(apps({ "/apps/Gone.app" }));
+    rescanAndWait({ "/apps/Gone.app" });
+    showAndWait();
+    opener->starts = false;
+    opener->why = "它已不在原处";
+    launcher->grid().onLaunch("/apps/Gone.app");
+    EXPECT_EQ(opener->opened, std::vector<std::string> { "/apps/Gone.app" });
+    EXPECT_TRUE(launcher->isShowing());
+    launcher->flushSaves();
+    EXPECT_TRUE(Recents::load().empty());
+    // The fake scan names an app by its file name.
+    EXPECT_EQ(launcher->root().hint()->text(), QStringLiteral("无法打开“Gone.app”：它已不在原处"));
 }
 
 TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)
