@@ -38,6 +38,7 @@ constexpr double tieSlop = 1e-6; // points: two cells this close to a column are
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
+constexpr double pageCounterPixelSize = 12;
 // Lifted tiles ride at 50, above the eject bar.
 constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
                  zEject = 40;
@@ -613,23 +614,40 @@ void GridView::updateDots()
     std::optional<Rect> raised;
     if (state.openFolderKey && !TileList::isSearching(state.query) && !panelRect.isEmpty())
         raised = panelRect;
-    const std::vector<Rect> frames = GridChrome::pageDots(pages, { w, h }, raised);
-    while (dotItems.size() > frames.size()) {
+    const long active = Paging::clampPage(currentPage, pages);
+    const GridChrome::PageIndicator indicator = GridChrome::pageIndicator(pages, active, { w, h }, raised);
+    while (dotItems.size() > indicator.dots.size()) {
         delete dotItems.back();
         dotItems.pop_back();
     }
-    const long active = Paging::clampPage(currentPage, pages);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (i == dotItems.size()) {
-            auto* dot = new PlateItem(dotsLayer);
-            dot->setObjectName(QStringLiteral("page-dot-%1").arg(i));
-            dot->setRadius(GridChrome::dotSize / 2);
-            dotItems.push_back(dot);
-        }
+    dotPages.clear();
+    for (std::size_t i = 0; i < indicator.dots.size(); ++i) {
+        const auto& shown = indicator.dots[i];
+        if (i == dotItems.size())
+            dotItems.push_back(new PlateItem(dotsLayer));
         PlateItem* dot = dotItems[i];
-        dot->setFrame(toQt(frames[i]));
-        dot->setFill(toQColor(
-            static_cast<long>(i) == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
+        // Named after the page it stands for: in the compact form the dots slide along the pages.
+        const QString name = QStringLiteral("page-dot-%1").arg(shown.page);
+        if (dot->objectName() != name)
+            dot->setObjectName(name);
+        dot->setRadius(indicator.dotDiameter / 2);
+        dot->setFrame(toQt(shown.frame));
+        dot->setFill(
+            toQColor(shown.page == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
+        dotPages.push_back(shown.page);
+    }
+    if (indicator.counter) {
+        if (!pageCounter) {
+            pageCounter = new TextItem(dotsLayer);
+            pageCounter->setFont(pixelFont(pageCounterPixelSize, QFont::Medium));
+            pageCounter->setAlignment(Qt::AlignLeft);
+        }
+        pageCounter->setText(QStringLiteral("%1 / %2").arg(active + 1).arg(pages));
+        pageCounter->setColor(toQColor(currentTheme.pageDotActive()));
+        pageCounter->setFrame(toQt(*indicator.counter));
+        pageCounter->setVisible(true);
+    } else if (pageCounter) {
+        pageCounter->setVisible(false);
     }
 }
 
@@ -1312,7 +1330,8 @@ void GridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (hit.area == GridHit::Area::dot) {
-        turnToPage(hit.index, true);
+        if (hit.index >= 0 && static_cast<std::size_t>(hit.index) < dotPages.size())
+            turnToPage(dotPages[static_cast<std::size_t>(hit.index)], true);
         return;
     }
     if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)

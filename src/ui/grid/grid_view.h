@@ -180,8 +180,10 @@ public:
     {
         return recentTileLayers;
     }
-    // The page dots, left to right; each is named "page-dot-N".
+    // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
+    // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const { return dotItems; }
+    const TextItem* dotCounter() const { return pageCounter; }
     const TextItem& emptyLabel() const { return *empty; }
     bool isRecentBandShown() const;
     // How many tile position animations are running now.
@@ -289,6 +291,8 @@ private:
     std::unique_ptr<FolderChrome> folder;
     std::unique_ptr<LoadingOverlay> loading;
     std::vector<PlateItem*> dotItems;
+    std::vector<long> dotPages; // the page each dot stands for
+    TextItem* pageCounter = nullptr; // "current / total" of the compact indicator
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> retired;
