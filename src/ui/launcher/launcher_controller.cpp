@@ -1,6 +1,5 @@
 #include "ui/launcher/launcher_controller.h"
 
-#include "core/arrange/deletability.h"
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
 #include "platform/desktop/desktop_appearance.h"
@@ -21,6 +20,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
 
+#include <filesystem>
 #include <unordered_set>
 
 namespace veyra {
@@ -115,7 +115,8 @@ QString LauncherController::appGoneMessage(const QString& name)
 void LauncherController::launch(const std::string& path)
 {
     const auto exists = [this](const std::string& p) {
-        return services.appExists ? services.appExists(p) : Deletability::fileExists(p);
+        std::error_code ec;
+        return services.appExists ? services.appExists(p) : std::filesystem::exists(p, ec);
     };
     if (exists(path)) {
         const bool opened = services.opener->open(path);
