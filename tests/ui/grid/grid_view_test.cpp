@@ -6,6 +6,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
+#include <cmath>
+
 using namespace veyra;
 using namespace veyra::testing;
 
@@ -625,4 +627,35 @@ TEST_F(GridTest, ManyPagesShrinkTheDotsThenShowTheCurrentPagesWindowAndACounter)
     view->setNodes(numberedApps(32 * 2 + 1));
     EXPECT_EQ(view->dots().size(), 3u);
     EXPECT_FALSE(view->dotCounter()->isVisible());
+}
+
+TEST_F(GridTest, OnlyTheShownPagesAndTheirNeighboursHaveTileLayers)
+{
+    view->setNodes(numberedApps(32 * 50));
+    const auto built = [this](int app) { return view->layers().count(appKey(appPath(app))) == 1; };
+    EXPECT_EQ(view->layers().size(), 64u); // the first page and the next
+    EXPECT_TRUE(built(0));
+    EXPECT_TRUE(built(63));
+    EXPECT_FALSE(built(64));
+
+    view->turnToPage(25, false);
+    EXPECT_EQ(view->layers().size(), 96u);
+    EXPECT_TRUE(built(24 * 32));
+    EXPECT_TRUE(built(26 * 32 + 31));
+    EXPECT_FALSE(built(0));
+
+    // A long animated turn builds the pages it crosses as it goes and ends with the target's.
+    view->turnToPage(45, true);
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
+    EXPECT_EQ(view->page(), 45);
+    EXPECT_TRUE(built(45 * 32));
+    EXPECT_LE(view->layers().size(), 96u);
+    const Rect cell = view->metrics().cellFrame(45 * 32 + 5);
+    EXPECT_EQ(view->layers().at(appKey(appPath(45 * 32 + 5)))->root->pos(),
+        QPointF(std::round(cell.midX()), std::round(cell.midY())));
+
+    // Fewer apps: the layers follow the list.
+    view->setNodes(numberedApps(10));
+    EXPECT_EQ(view->page(), 0);
+    EXPECT_EQ(view->layers().size(), 10u);
 }
