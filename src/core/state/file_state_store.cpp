@@ -269,9 +269,12 @@ StateParts FileStateStore::refresh(UserState& state)
 {
     StateParts changed = 0;
     for (StatePart part : fileParts) {
-        const std::string signature = signatureOf(part);
         {
+            // The file is looked at under the lock, so a write of ours that ends meanwhile cannot leave
+            // its signature replaced by an older one (which would make our next write look like
+            // someone else's and drop it).
             std::lock_guard guard(lock);
+            const std::string signature = signatureOf(part);
             if (pending[slot(part)] > 0 || signatures[slot(part)] == signature)
                 continue;
             signatures[slot(part)] = signature;
