@@ -19,8 +19,19 @@ std::string parentOf(const std::string& path)
 
 bool canListFolder(const std::string& folder)
 {
+    const auto listable = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), R_OK | X_OK) == 0;
+    };
+    if (listable(folder))
+        return true;
+    // A folder that is gone from a folder that can be listed was removed (a vendor's subfolder, an
+    // emptied ~/Applications): the scan saw all there is, nothing. Keeping its apps would leave tiles
+    // that open nothing, for good.
     std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), R_OK | X_OK) == 0;
+    const auto status = std::filesystem::symlink_status(folder, ec);
+    const std::string parent = parentOf(folder);
+    return status.type() == std::filesystem::file_type::not_found && !parent.empty() && listable(parent);
 }
 
 std::vector<std::string> trusted(

@@ -10,7 +10,8 @@
 
 namespace veyra::ScanGuard {
 
-// Whether a folder can be listed now; the default asks the file system.
+// Whether the scan could see what a folder holds now; the default asks the file system: a folder that
+// can be listed, or one that is gone from a folder that can be listed (it was removed, not unmounted).
 using FolderCheck = std::function<bool(const std::string& folder)>;
 bool canListFolder(const std::string& folder);
 

@@ -53,13 +53,26 @@ TEST(ScanGuardTest, AnEmptyScanLeavesTheLayoutAsItWas)
     EXPECT_EQ(Catalog::reconcile(saved, found), saved);
 }
 
-TEST(ScanGuardTest, TheFileSystemCheckListsOnlyRealFolders)
+TEST(ScanGuardTest, TheFileSystemCheckTellsARemovedFolderFromOneThatCannotBeSeen)
 {
     testing::TempDir dir;
     testing::writeText(dir / "file", "x");
     EXPECT_TRUE(ScanGuard::canListFolder(dir.path().string()));
-    EXPECT_FALSE(ScanGuard::canListFolder((dir / "missing").string()));
+    // Gone from a folder that lists: removed, so its apps are gone too.
+    EXPECT_TRUE(ScanGuard::canListFolder((dir / "missing").string()));
+    // Gone with its parent (an unmounted volume, say), or not a folder: nothing can be told.
+    EXPECT_FALSE(ScanGuard::canListFolder((dir / "unmounted" / "Applications").string()));
     EXPECT_FALSE(ScanGuard::canListFolder((dir / "file").string()));
+}
+
+TEST(ScanGuardTest, AppsOfARemovedSubfolderAreDroppedWhileOthersAreFound)
+{
+    testing::TempDir dir;
+    const std::string root = (dir / "applications").string();
+    testing::writeText(dir / "applications" / "editor.desktop", "x");
+    const V found { root + "/editor.desktop" };
+    const V known { root + "/editor.desktop", root + "/kde4/konsole.desktop" };
+    EXPECT_EQ(ScanGuard::trusted(found, known), found);
 }
 
 } // namespace
