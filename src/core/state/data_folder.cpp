@@ -20,6 +20,8 @@ constexpr const char* stateFileNames[] = { "layout.json", "layout.json.previous"
 constexpr const char* settingsFileName = "settings.json";
 // The mode of the fallback folder in the shared temporary folder.
 constexpr mode_t privateMode = 0700;
+// How many per-user names are tried when others hold the first ones.
+constexpr int fallbackAttempts = 16;
 
 // XDG variables count only when they hold an absolute path.
 std::filesystem::path absoluteFromEnv(const char* name)
@@ -47,13 +49,22 @@ bool isOursAndPrivate(const std::filesystem::path& folder)
 }
 
 // Without a home the files go to the temporary folder, which every user shares: "Vorela" only when it
-// is ours and private, else a name of our own ("Vorela-<uid>").
+// is ours and private, else the first name of our own ("Vorela-<uid>", "Vorela-<uid>-1", …) that is
+// ours and private too, so a folder or link someone else put there first is never used.
 std::filesystem::path privateTemporaryFolder()
 {
     const auto shared = temporaryFolder() / folderName;
     if (isOursAndPrivate(shared))
         return shared;
-    return temporaryFolder() / (std::string(folderName) + "-" + std::to_string(::geteuid()));
+    const std::string own = std::string(folderName) + "-" + std::to_string(::geteuid());
+    for (int attempt = 0; attempt < fallbackAttempts; ++attempt) {
+        const auto candidate = temporaryFolder() / (attempt == 0 ? own : own + "-" + std::to_string(attempt));
+        if (isOursAndPrivate(candidate))
+            return candidate;
+    }
+    // Every name is taken: a folder that cannot be made, so saves fail instead of landing in
+    // someone else's.
+    return temporaryFolder() / (own + "-unavailable") / folderName;
 }
 
 std::filesystem::path underHome(const char* variable, const char* relative)

@@ -102,6 +102,30 @@ TEST(DataFolderTest, TheNoHomeFallbackIsOursAndPrivateOrPerUser)
     ::unsetenv("TMPDIR");
 }
 
+TEST(DataFolderTest, APerUserFallbackSomeoneElsePutThereFirstIsPassedOver)
+{
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "", 1);
+    testing::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const std::string own = "Vorela-" + std::to_string(::geteuid());
+    // The shared name open to all, and our own name a link to a folder of the squatter's choosing.
+    std::filesystem::create_directory(tmp / "Vorela");
+    ::chmod((tmp / "Vorela").c_str(), 0777);
+    std::filesystem::create_directory(tmp / "planted");
+    ::chmod((tmp / "planted").c_str(), 0700);
+    std::filesystem::create_directory_symlink(tmp / "planted", tmp / own);
+    const auto folder = dataFolder();
+    EXPECT_EQ(folder, tmp / (own + "-1"));
+    struct stat info { };
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(configFolder(), folder) << "every call agrees";
+    ::unsetenv("TMPDIR");
+}
+
 // 400 SIGKILLs during saves left 111 ".layout.json.XXXXXX" files; a start removes them.
 TEST(DataFolderTest, AStartRemovesTheTemporariesOfInterruptedSaves)
 {
