@@ -310,14 +310,35 @@ def remove_login_item():
                 log("could not remove login item %s: %s" % (path, error.strerror))
 
 
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except PermissionError:
-        return True
-    except OSError:
-        return False
+class Program:
+    """Veyra's process, held by a pidfd where the system has them, so neither the existence check nor
+    signal 15 can reach another process that took the same id after Veyra ended."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.fd = None
+        try:
+            self.fd = os.pidfd_open(pid)
+        except (AttributeError, OSError):
+            pass
+
+    def alive(self):
+        try:
+            if self.fd is not None:
+                signal.pidfd_send_signal(self.fd, 0)
+            else:
+                os.kill(self.pid, 0)
+            return True
+        except PermissionError:
+            return True
+        except OSError:
+            return False
+
+    def terminate(self):
+        if self.fd is not None:
+            signal.pidfd_send_signal(self.fd, signal.SIGTERM)
+        else:
+            os.kill(self.pid, signal.SIGTERM)
 
 
 def main():
@@ -347,15 +368,16 @@ def main():
     log("start pid=%s bundle=%s" % (pid, bundle))
     trashed = False
     sweep = Sweep()
+    program = Program(pid)
     while True:
-        running = alive(pid)
+        running = program.alive()
         if not os.path.lexists(bundle):
             trashed = True
             log("bundle gone alive=%s" % running)
             clear_tiles(sweep)
             if running:
                 try:
-                    os.kill(pid, signal.SIGTERM)
+                    program.terminate()
                     log("sent signal 15 to %s" % pid)
                 except OSError:
                     pass
