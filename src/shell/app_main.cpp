@@ -91,17 +91,17 @@ void warmSearch(const std::vector<IndexedApp>& apps)
 // One scan of the installed applications; safe on a worker thread (scans run one at a time). Saves
 // the index for the next start when it changed, and warms the search's cache with the names, so the
 // first keystroke does not pay for it.
-std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources)
+std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources, bool saves)
 {
     auto lastSaved = std::make_shared<std::string>();
-    return [sources, lastSaved] {
+    return [sources, lastSaved, saves] {
         IndexSnapshot snapshot;
         snapshot.context = SystemAppSources::desktopContext();
         auto apps = AppIndex::collect(sources->ownBundlePath(), *sources);
         snapshot.apps = apps;
         snapshot.desktopEntries = sources->desktopEntries();
         std::string bytes = IndexCache::encode(snapshot);
-        if (bytes != *lastSaved && IndexCache::save(snapshot))
+        if (saves && bytes != *lastSaved && IndexCache::save(snapshot))
             *lastSaved = std::move(bytes);
         warmSearch(apps);
         return apps;
@@ -121,6 +121,7 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
           SystemAppSources::systemRoots(), Preferences::includeDesktopEntries()))
     , appIndex(sources)
     , appearance(std::make_unique<DesktopAppearance>())
+    , alongside(alongside)
 {
     // The index of the last run names the saved layout from the first frame on (no file names, no
     // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
@@ -132,7 +133,7 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
     LauncherController::Services services;
     services.opener = makeDesktopAppOpener();
     services.renderIcon = SystemIcons::renderFunction(icons);
-    services.collect = collector(sources);
+    services.collect = collector(sources, !alongside);
     services.appearance = appearance.get();
     // Beside a running Veyra (a preview) the files are read once and never written.
     if (alongside)
@@ -161,7 +162,8 @@ void AppMain::didFinishLaunching(SingleInstance& instance, InstanceLock* lock)
 
     // A bundle install looks after its own removal: the helper outlives the program and clears what
     // points at the bundle once it is gone; the watch quits the program the moment it goes.
-    const auto bundle = SelfInstall::runningBundle();
+    // A preview beside a running Veyra leaves all of that, and updating, to the running one.
+    const auto bundle = alongside ? std::nullopt : SelfInstall::runningBundle();
     if (bundle)
         DockCleanup::watchUntilExit(*bundle);
 
@@ -187,8 +189,12 @@ void AppMain::didFinishLaunching(SingleInstance& instance, InstanceLock* lock)
     if (!commandLine.quiet)
         controller->show();
 
+    if (alongside)
+        return;
     updateOpener = makeDesktopAppOpener();
-    const auto giveUp = [&instance, lock] {
+    // The updated copy becomes the only writer: what this one still has to write is on disk first.
+    const auto giveUp = [this, &instance, lock] {
+        controller->flushSaves();
         instance.release();
         if (lock)
             lock->release();

@@ -60,6 +60,8 @@ private:
     std::shared_ptr<SystemAppSources> sources;
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
+    // A preview beside a running Veyra: reads the user's files, writes nothing, installs nothing.
+    bool alongside;
     // The desktop's file icons, made anew when the icon folders change.
     std::shared_ptr<RenewableIconSource> icons;
     std::unique_ptr<LauncherController> controller;
