@@ -40,6 +40,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args)
             c.preview = true;
         } else if (a == "--quiet") {
             c.quiet = true;
+        } else if (a == loginMarker) {
+            c.login = true;
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 c.error = "--snapshot needs a file name: veyra --snapshot FILE.png [--size WxH]";
