@@ -10,8 +10,6 @@
 namespace veyra {
 namespace {
 
-using testing::eventually;
-
 TEST(HotkeyPortalTest, TheShortcutIsBoundAndItsActivationsToggle)
 {
     testing::PortalThread portal;
@@ -19,7 +17,7 @@ TEST(HotkeyPortalTest, TheShortcutIsBoundAndItsActivationsToggle)
     Hotkey hotkey;
     ASSERT_TRUE(hotkey.registerPortal(QDBusConnection::sessionBus()));
     EXPECT_EQ(hotkey.backend(), Hotkey::Backend::portal);
-    ASSERT_TRUE(eventually([&] { return !portal.portal().record().shortcuts.isEmpty(); }));
+    VEYRA_WAIT_UNTIL(!portal.portal().record().shortcuts.isEmpty());
     const auto record = portal.portal().record();
     EXPECT_EQ(record.sessions, 1);
     EXPECT_EQ(hotkey.portalSession(), record.session);
@@ -31,13 +29,13 @@ TEST(HotkeyPortalTest, TheShortcutIsBoundAndItsActivationsToggle)
     QSignalSpy presses(&hotkey, &Hotkey::pressed);
     portal.portal().activate(QString::fromLatin1(Hotkey::shortcutId));
     portal.portal().activate(QString::fromLatin1(Hotkey::shortcutId));
-    ASSERT_TRUE(eventually([&] { return presses.count() == 2; }));
+    VEYRA_WAIT_UNTIL(presses.count() == 2);
     // Another shortcut, or another session's, is not ours; the last activation marks the end.
     portal.portal().activate(QStringLiteral("something-else"));
     portal.portal().activate(
         QString::fromLatin1(Hotkey::shortcutId), QStringLiteral("/org/freedesktop/portal/x"));
     portal.portal().activate(QString::fromLatin1(Hotkey::shortcutId));
-    ASSERT_TRUE(eventually([&] { return presses.count() >= 3; }));
+    VEYRA_WAIT_UNTIL(presses.count() >= 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(presses.count(), 3);
 }
@@ -49,7 +47,7 @@ TEST(HotkeyPortalTest, ACancelledSessionBindsNothing)
     Hotkey hotkey;
     // The portal is there, so the key is registered; the user's refusal stays silent.
     ASSERT_TRUE(hotkey.registerPortal(QDBusConnection::sessionBus()));
-    ASSERT_TRUE(eventually([&] { return portal.portal().record().sessions == 1; }));
+    VEYRA_WAIT_UNTIL(portal.portal().record().sessions == 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(hotkey.portalSession().isEmpty());
     EXPECT_TRUE(portal.portal().record().shortcuts.isEmpty());

@@ -20,8 +20,6 @@ extern Xvfb* server;
 namespace veyra {
 namespace {
 
-using testing::eventually;
-
 constexpr xcb_keysym_t spaceKeysym = 0x20;
 
 // Types keys on the test's X server the way a user would, through XTEST.
@@ -122,14 +120,14 @@ TEST_F(HotkeyX11Test, APressTogglesWhateverLockIsOn)
         ASSERT_EQ(probe.modifierState() & (XCB_MOD_MASK_2 | XCB_MOD_MASK_LOCK), c.state);
         type({ "ctrl+alt+space" });
         ++expected;
-        ASSERT_TRUE(eventually([&] { return presses.count() == expected; }));
+        VEYRA_WAIT_UNTIL(presses.count() == expected);
         if (!c.locks.isEmpty())
             type(c.locks);
     }
     // Other keys and other modifiers are not the hot key.
     type({ "ctrl+space", "alt+space", "space", "ctrl+alt+shift+space", "ctrl+alt+space" });
     ++expected;
-    ASSERT_TRUE(eventually([&] { return presses.count() == expected; }));
+    VEYRA_WAIT_UNTIL(presses.count() == expected);
     QCoreApplication::processEvents();
     EXPECT_EQ(presses.count(), expected);
 }
@@ -140,7 +138,7 @@ TEST_F(HotkeyX11Test, TwoQuickPressesAreTwoToggles)
     ASSERT_TRUE(hotkey.registerX11(testing::server->name()));
     QSignalSpy presses(&hotkey, &Hotkey::pressed);
     type({ "ctrl+alt+space", "ctrl+alt+space" });
-    ASSERT_TRUE(eventually([&] { return presses.count() == 2; }));
+    VEYRA_WAIT_UNTIL(presses.count() == 2);
 }
 
 TEST_F(HotkeyX11Test, AKeyTakenByAnotherClientIsNotRegistered)
@@ -159,7 +157,7 @@ TEST_F(HotkeyX11Test, AKeyTakenByAnotherClientIsNotRegistered)
     QSignalSpy presses(&refused, &Hotkey::pressed);
     type({ "ctrl+alt+space" });
     // The press went to the holder; once it is there, the refused key has had its chance.
-    ASSERT_TRUE(eventually([&] { return holder.sawPress(); }));
+    VEYRA_WAIT_UNTIL(holder.sawPress());
     QCoreApplication::processEvents();
     EXPECT_EQ(presses.count(), 0);
 
