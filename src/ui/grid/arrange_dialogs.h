@@ -22,7 +22,7 @@ struct ArrangeDialogs {
     static constexpr const char* renameOk = "好";
     static constexpr const char* renameCancel = "取消";
     static constexpr const char* trashQuestionEnd = "”移到废纸篓吗？";
-    static constexpr const char* trashInformative = "应用会从这台 Mac 上移到废纸篓。";
+    static constexpr const char* trashInformative = "应用会从这台电脑上移到废纸篓。";
     static constexpr const char* trashConfirm = "移到废纸篓";
     static constexpr const char* trashCancel = "取消";
     static constexpr const char* trashFailedEnd = "”移到废纸篓。";

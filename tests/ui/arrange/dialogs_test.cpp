@@ -99,7 +99,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
     });
     EXPECT_FALSE(dialogs.confirmTrash(QStringLiteral("Mail")));
     EXPECT_EQ(text, "“Mail”移到废纸篓吗？");
-    EXPECT_EQ(informative, "应用会从这台 Mac 上移到废纸篓。");
+    EXPECT_EQ(informative, "应用会从这台电脑上移到废纸篓。");
     EXPECT_EQ(buttons, (QStringList { "取消", "移到废纸篓" }));
 
     whenShown([&](QWidget* up) {
