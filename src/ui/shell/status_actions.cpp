@@ -1,0 +1,223 @@
+#include "ui/shell/status_actions.h"
+
+#include "core/discovery/app_index.h"
+#include "core/shell/login_item.h"
+#include "core/shell/shell_texts.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/preferences.h"
+#include "core/state/recents.h"
+#include "ui/grid/grid_view.h"
+#include "ui/launcher/launcher_controller.h"
+#include "ui/shell/alert_runner.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+#include <charconv>
+
+namespace veyra {
+
+namespace {
+constexpr const char* actionProperty = "veyra.statusAction";
+constexpr const char* valueProperty = "veyra.statusValue";
+
+QString qt(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+template <class E> std::optional<E> parsed(const std::string& value)
+{
+    return fromRaw<E>(value);
+}
+} // namespace
+
+StatusActions::StatusActions(Services s)
+    : services(std::move(s))
+{
+}
+
+StatusMenuState StatusActions::state() const
+{
+    StatusMenuState s;
+    s.placement = Preferences::screenPlacement();
+    s.appearance = Preferences::appearanceMode();
+    s.density = Preferences::gridDensity();
+    s.showRecents = Preferences::showRecents();
+    s.recentsMaxCount = Preferences::recentsMaxCount();
+    s.showInTaskbar = Preferences::showInDock();
+    s.startsAtLogin = services.loginItem && services.loginItem->isEnabled();
+    s.updaterAvailable = bool(checkForUpdates);
+    for (const auto& path : HiddenApps::load())
+        s.hidden.push_back({ path, services.index ? services.index->name(path) : path });
+    s.hasFeedbackAddress = !services.feedbackAddress.empty();
+    s.hasQQGroup = !services.qqGroup.empty();
+    return s;
+}
+
+void StatusActions::populate(QMenu& menu)
+{
+    menu.clear();
+    menu.setToolTipsVisible(true);
+    std::function<void(QMenu&, const std::vector<StatusMenuItem>&)> fill;
+    fill = [&](QMenu& into, const std::vector<StatusMenuItem>& items) {
+        for (const auto& item : items) {
+            if (item.isSeparator()) {
+                into.addSeparator();
+                continue;
+            }
+            if (!item.children.empty()) {
+                QMenu* sub = into.addMenu(qt(item.title));
+                sub->setToolTipsVisible(true);
+                sub->setEnabled(item.enabled);
+                fill(*sub, item.children);
+                continue;
+            }
+            QAction* action = into.addAction(qt(item.title));
+            action->setCheckable(item.checkable);
+            action->setChecked(item.checked);
+            action->setEnabled(item.enabled);
+            action->setToolTip(qt(item.toolTip.empty() ? item.title : item.toolTip));
+            if (!item.iconPath.empty() && services.appIcon)
+                action->setIcon(services.appIcon(item.iconPath));
+            action->setProperty(actionProperty, int(item.action));
+            action->setProperty(valueProperty, qt(item.value));
+            const StatusAction act = item.action;
+            const std::string value = item.value;
+            // Queued: the menu closes first, so an alert or a hidden launcher does not fight it.
+            QObject::connect(action, &QAction::triggered, &menu, [this, act, value] {
+                QMetaObject::invokeMethod(
+                    qApp, [this, act, value] { perform(act, value); }, Qt::QueuedConnection);
+            });
+        }
+    };
+    fill(menu, StatusMenu::build(state()));
+}
+
+void StatusActions::applySettings()
+{
+    if (!services.launcher)
+        return;
+    services.launcher->applyAppearance();
+    services.launcher->applyTaskbarSetting();
+    services.launcher->grid().recentsChanged();
+    services.launcher->grid().applyPreferences();
+}
+
+void StatusActions::perform(StatusAction action, const std::string& value)
+{
+    LauncherController* launcher = services.launcher;
+    switch (action) {
+    case StatusAction::none:
+        return;
+    case StatusAction::toggleLauncher:
+        if (launcher)
+            launcher->toggle();
+        return;
+    case StatusAction::rescan:
+        if (launcher && services.index)
+            launcher->rescan(*services.index, false);
+        return;
+    case StatusAction::setScreenPlacement:
+        if (const auto v = parsed<Preferences::ScreenPlacement>(value))
+            Preferences::setScreenPlacement(*v);
+        return;
+    case StatusAction::setAppearanceMode:
+        if (const auto v = parsed<AppearanceMode>(value))
+            Preferences::setAppearanceMode(*v);
+        break;
+    case StatusAction::setGridDensity:
+        if (const auto v = parsed<GridDensity>(value))
+            Preferences::setGridDensity(*v);
+        break;
+    case StatusAction::toggleShowRecents:
+        Preferences::setShowRecents(!Preferences::showRecents());
+        break;
+    case StatusAction::setRecentsMaxCount: {
+        std::int64_t count = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+        if (ec != std::errc() || end != value.data() + value.size())
+            return;
+        Preferences::setRecentsMaxCount(count);
+        break;
+    }
+    case StatusAction::clearRecents:
+        Recents::clear();
+        break;
+    case StatusAction::toggleShowInDock:
+        Preferences::setShowInDock(!Preferences::showInDock());
+        break;
+    case StatusAction::toggleLoginItem:
+        toggleLoginItem();
+        return;
+    case StatusAction::checkForUpdates:
+        if (checkForUpdates)
+            checkForUpdates();
+        return;
+    case StatusAction::unhideApp:
+    case StatusAction::unhideAllApps:
+        if (action == StatusAction::unhideApp)
+            HiddenApps::unhide(value);
+        else
+            HiddenApps::unhideAll();
+        // The next rescan reconciles the layout with the shorter list: the apps come back at its end.
+        if (launcher && services.index)
+            launcher->rescan(*services.index, true);
+        return;
+    case StatusAction::sendFeedback:
+        showFeedback();
+        return;
+    case StatusAction::showQQGroup:
+        showQQGroup();
+        return;
+    case StatusAction::showWelcomeAgain:
+        if (services.showWelcomeAgain)
+            services.showWelcomeAgain();
+        return;
+    case StatusAction::quit:
+        if (services.quit)
+            services.quit();
+        return;
+    }
+    applySettings();
+}
+
+void StatusActions::toggleLoginItem()
+{
+    if (!services.loginItem)
+        return;
+    // Read first: the desktop's own settings may have changed the entry since the menu was built.
+    const bool wasEnabled = services.loginItem->isEnabled();
+    if (services.loginItem->setEnabled(!wasEnabled) || !services.alerts)
+        return;
+    auto box = AlertRunner::alert(
+        QString::fromUtf8(wasEnabled ? ShellTexts::loginDisableFailed : ShellTexts::loginEnableFailed),
+        QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) });
+    services.alerts->run(*box);
+}
+
+void StatusActions::showFeedback()
+{
+    if (services.feedbackAddress.empty() || !services.alerts || services.alerts->isPresenting())
+        return;
+    auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::feedbackTitle), qt(services.feedbackAddress),
+        { QString::fromUtf8(ShellTexts::copyEmail), QString::fromUtf8(ShellTexts::close) });
+    if (services.alerts->run(*box) == AlertRunner::firstButton)
+        QGuiApplication::clipboard()->setText(qt(services.feedbackAddress));
+}
+
+void StatusActions::showQQGroup()
+{
+    if (services.qqGroup.empty() || !services.alerts || services.alerts->isPresenting())
+        return;
+    auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::qqTitle),
+        QString::fromUtf8(ShellTexts::qqNumberPrefix) + qt(services.qqGroup) + QLatin1Char('\n')
+            + QString::fromUtf8(ShellTexts::qqText),
+        { QString::fromUtf8(ShellTexts::copyNumber), QString::fromUtf8(ShellTexts::close) });
+    if (services.alerts->run(*box) == AlertRunner::firstButton)
+        QGuiApplication::clipboard()->setText(qt(services.qqGroup));
+}
+
+} // namespace veyra
