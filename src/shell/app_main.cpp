@@ -2,11 +2,17 @@
 
 #include "core/catalog/store.h"
 #include "core/search/search_rank.h"
+#include "core/shell/login_item.h"
+#include "core/shell/shell_texts.h"
+#include "core/state/data_folder.h"
+#include "core/state/defaults_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "platform/desktop/settings_watch.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
 #include "platform/update/bundle_desktop_entry.h"
 #include "platform/workspace/app_opener.h"
@@ -17,23 +23,43 @@
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
+#include "ui/shell/alert_runner.h"
+#include "ui/shell/shortcut_handler.h"
+#include "ui/shell/status_actions.h"
+#include "ui/shell/status_item.h"
+#include "ui/shell/welcome_step.h"
 #include "ui/ui_resources.h"
 #include "ui/update/update_alerts.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef VEYRA_FEEDBACK_EMAIL
+#define VEYRA_FEEDBACK_EMAIL ""
+#endif
+#ifndef VEYRA_QQ_GROUP
+#define VEYRA_QQ_GROUP ""
+#endif
+
 namespace veyra {
+
+const char* const AppMain::feedbackAddress = VEYRA_FEEDBACK_EMAIL;
+const char* const AppMain::qqGroup = VEYRA_QQ_GROUP;
 
 namespace {
 constexpr const char* noDisplayMessage
     = "veyra needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
       "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
       "launcher offscreen";
+constexpr int menuIconPixels = 32;
 
 bool hasDisplay()
 {
@@ -68,15 +94,17 @@ std::unique_ptr<AppMain>& AppMain::shared()
     return instance;
 }
 
-AppMain::AppMain(const CommandLine& line)
+AppMain::AppMain(const CommandLine& line, SingleInstance& single)
     : commandLine(line)
+    , instance(single)
     , sources(std::make_shared<SystemAppSources>(
           SystemAppSources::systemRoots(), Preferences::includeDesktopEntries()))
     , appIndex(sources)
+    , opener(makeDesktopAppOpener())
     , appearance(std::make_unique<DesktopAppearance>())
 {
     LauncherController::Services services;
-    services.opener = makeDesktopAppOpener();
+    services.opener = opener;
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
@@ -87,40 +115,211 @@ AppMain::AppMain(const CommandLine& line)
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
     controller->grid().setIndex(&appIndex);
+
+    alerts = std::make_unique<AlertRunner>();
+    alerts->onClickOutside = [this] { controller->hide(); };
+    alerts->onFinished = [this] { controller->applyTaskbarSetting(); };
+    loginItem = std::make_unique<LoginItem>(LoginItem::defaultFile(), LoginItem::runningProgram());
+    welcome = std::make_unique<WelcomeStep>(*controller, *alerts, *loginItem);
+
+    StatusActions::Services menu;
+    menu.launcher = controller.get();
+    menu.index = &appIndex;
+    menu.loginItem = loginItem.get();
+    menu.alerts = alerts.get();
+    menu.feedbackAddress = feedbackAddress;
+    menu.qqGroup = qqGroup;
+    menu.showWelcomeAgain = [this] { welcome->presentAgain(); };
+    menu.quit = [] { QCoreApplication::quit(); };
+    auto icons = SystemIcons::renderFunction(SystemIcons::fileIconSource());
+    menu.appIcon
+        = [icons](const std::string& path) { return QIcon(QPixmap::fromImage(icons(path, menuIconPixels))); };
+    actions = std::make_unique<StatusActions>(std::move(menu));
+
+    auto made = SelfInstall::makeUpdater(
+        instance, *opener, [this](bool on) { isReplacingSelf = on; },
+        [this](const UpdateAlert& alert) { return runAlert(alert); });
+    if (made->isEnabled()) {
+        appUpdater = std::move(made);
+        AppUpdater::shared() = appUpdater.get();
+        actions->checkForUpdates = [this] { checkForUpdates(); };
+    }
 }
 
 AppMain::~AppMain() = default;
 
-void AppMain::didFinishLaunching(SingleInstance& instance)
+StartupOutcome AppMain::didFinishLaunching()
 {
-    instance.onShow = [this] { controller->show(); };
-    instance.onToggle = [this] { controller->toggle(); };
-    instance.isShowing = [this] { return controller->isShowing(); };
+    return AppStartup::run(commandLine, *this);
+}
 
-    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
-    if (const auto bundle = SelfInstall::runningBundle())
-        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
+void AppMain::toggleLauncher()
+{
+    controller->toggle();
+}
 
-    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
-    controller->setNodes(Store::load());
-    controller->rescan(appIndex, true);
-    if (!commandLine.quiet)
-        controller->show();
+void AppMain::presentWelcomeIfNeeded(bool thenShowLauncher)
+{
+    welcome->presentIfNeeded(thenShowLauncher);
+}
 
-    updateOpener = makeDesktopAppOpener();
-    auto made = SelfInstall::makeUpdater(instance, *updateOpener, [this](bool on) { isReplacingSelf = on; });
-    if (made->isEnabled()) {
-        appUpdater = std::move(made);
-        AppUpdater::shared() = appUpdater.get();
-        QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
-            [updater = appUpdater.get()] { updater->checkForUpdates(false); });
-    }
+int AppMain::runAlert(QMessageBox& alert)
+{
+    return alerts->run(alert);
+}
+
+bool AppMain::isPresentingAlert() const
+{
+    return alerts->isPresenting();
+}
+
+int AppMain::runAlert(const UpdateAlert& alert)
+{
+    QStringList buttons;
+    for (const auto& b : alert.buttons)
+        buttons << QString::fromStdString(b);
+    if (buttons.isEmpty())
+        buttons << QString::fromUtf8(ShellTexts::ok);
+    auto box = AlertRunner::alert(
+        QString::fromStdString(alert.message), QString::fromStdString(alert.informative), buttons);
+    return alerts->run(*box);
 }
 
 void AppMain::checkForUpdates()
 {
     if (appUpdater)
         appUpdater->checkForUpdates(true);
+}
+
+bool AppMain::askToDragIntoApplications()
+{
+    if (!SelfInstall::mustMoveFirst())
+        return false;
+    // The taskbar entry of the alert is the only trace of this start; it quits after the alert.
+    QTimer::singleShot(0, qApp, [this] {
+        UpdateAlerts::askToDragIntoApplications(
+            *SelfInstall::runningBundle(), [this](const UpdateAlert& alert) { return runAlert(alert); },
+            [this](const std::string& path) { opener->reveal(path); });
+        QCoreApplication::quit();
+    });
+    return true;
+}
+
+void AppMain::registerDefaults()
+{
+    Preferences::registerDefaults();
+    // From here on a settings file edited by hand reaches the running launcher.
+    settingsWatch = std::make_unique<SettingsWatch>(JsonDefaultsStore::defaultFile());
+    QObject::connect(
+        settingsWatch.get(), &SettingsWatch::changed, qApp, [this] { actions->applySettings(); });
+}
+
+void AppMain::applyTaskbarPolicy()
+{
+    controller->applyTaskbarSetting();
+}
+
+void AppMain::startCleanupHelper()
+{
+}
+
+void AppMain::loadLayoutAndRescan()
+{
+    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
+    controller->setNodes(Store::load());
+    controller->rescan(appIndex, true);
+}
+
+void AppMain::installAppIcon()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/veyra.svg")));
+    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
+    if (const auto bundle = SelfInstall::runningBundle())
+        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
+}
+
+void AppMain::installStatusItem()
+{
+    // The preview is a trial window: it gets no tray icon of its own.
+    if (commandLine.preview)
+        return;
+    statusItem = std::make_unique<StatusItem>(*actions);
+    statusItem->onToggle = [this] { toggleLauncher(); };
+    statusItem->install();
+}
+
+bool AppMain::registerHotkey()
+{
+    hotkey = std::make_unique<Hotkey>();
+    return hotkey->registerHotkey();
+}
+
+void AppMain::installReopenHandler()
+{
+    instance.onShow = [this] { controller->show(); };
+    instance.isShowing = [this] { return controller->isShowing(); };
+}
+
+void AppMain::observeToggle()
+{
+    instance.onToggle = [this] { toggleLauncher(); };
+    if (hotkey)
+        QObject::connect(hotkey.get(), &Hotkey::pressed, qApp, [this] { toggleLauncher(); });
+}
+
+void AppMain::installShortcutHandler()
+{
+    shortcuts = std::make_unique<ShortcutHandler>(*controller);
+    shortcuts->onQuit = [] { QCoreApplication::quit(); };
+    // Opened from the event loop, not from inside the event that asked for it.
+    shortcuts->onMenu = [this](QPoint global) {
+        QTimer::singleShot(0, qApp, [this, global] { showLauncherMenu(global); });
+    };
+}
+
+void AppMain::startAppWatcher()
+{
+}
+
+void AppMain::startBundleWatch()
+{
+}
+
+bool AppMain::didShowWelcome()
+{
+    return Preferences::didShowWelcome();
+}
+
+void AppMain::scheduleWelcome(bool thenShowLauncher)
+{
+    QTimer::singleShot(0, qApp, [this, thenShowLauncher] { welcome->presentIfNeeded(thenShowLauncher); });
+}
+
+void AppMain::showLauncher()
+{
+    controller->show();
+}
+
+void AppMain::scheduleUpdateCheck(double seconds)
+{
+    if (!appUpdater)
+        return;
+    QTimer::singleShot(int(seconds * 1000), appUpdater.get(),
+        [updater = appUpdater.get()] { updater->checkForUpdates(false); });
+}
+
+void AppMain::showLauncherMenu(QPoint global)
+{
+    if (alerts->isPresenting())
+        return;
+    QMenu menu;
+    actions->populate(menu);
+    // The launcher stays while its menu is up.
+    GridView& grid = controller->grid();
+    const bool suspended = grid.suspendDismiss;
+    grid.suspendDismiss = true;
+    menu.exec(global);
+    grid.suspendDismiss = suspended;
 }
 
 int AppMain::run(int argc, char** argv)
@@ -140,28 +339,21 @@ int AppMain::run(int argc, char** argv)
     QApplication app(argc, argv);
     ApplicationInfo::applyToApplication();
     initUiResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/app-icon.svg")));
     // The launcher hides rather than closes; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A bundle started from Downloads or an unpacked archive asks to be moved first, and quits.
-    if (SelfInstall::mustMoveFirst()) {
-        const auto opener = makeDesktopAppOpener();
-        UpdateAlerts::askToDragIntoApplications(*SelfInstall::runningBundle(), UpdateAlerts::run,
-            [&opener](const std::string& path) { opener->reveal(path); });
-        return 0;
-    }
-
-    // A running Veyra takes this request over; this process then has nothing left to do.
+    // A running Veyra takes this request over; this process then has nothing left to do. A bundle that
+    // must be moved first neither hands over nor takes the name: its start only asks to be moved.
     SingleInstance instance;
-    if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
-        == SingleInstance::Role::handedOver)
+    if (!SelfInstall::mustMoveFirst()
+        && instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
+            == SingleInstance::Role::handedOver)
         return 0;
 
     Preferences::registerDefaults();
-    shared() = std::make_unique<AppMain>(line);
+    shared() = std::make_unique<AppMain>(line, instance);
     StartupTrace::install(shared()->launcher());
-    shared()->didFinishLaunching(instance);
+    shared()->didFinishLaunching();
     const int status = app.exec();
     shared().reset();
     return status;

@@ -1,54 +1,127 @@
 #pragma once
-// The desktop application: owns the app index, the launcher controller, the single-instance service
-// and the desktop appearance for the life of the process. Main thread.
+// The resident application: owns the app index, the launcher controller, the tray icon and its
+// menu, the hot key, the login item, the alerts and the single-instance service for the life of the
+// process, and runs the start's steps in their order (core/shell/app_startup.h). Main thread.
+//
+// Seams for the parts that arrive with their own work, each one call in the start's order:
+// - `startCleanupHelper()` (step 5): start the helper that tidies up after the program's removal.
+//   Does nothing yet.
+// - `startAppWatcher()` (step 13): start the install watcher, whose change callback queues a soft
+//   rescan (`launcher().rescan(index(), true)`). Does nothing yet; apps are rescanned at each start
+//   and from "刷新应用".
+// - `startBundleWatch()` (step 14): watch the program's own bundle; on its removal, unless
+//   `isReplacingSelf`, quit. Does nothing yet.
+// - The updater (`updater()`, made at construction when the build names its manifest addresses):
+//   "检查更新" runs its interactive check and the start its silent one 4.0 s after it began
+//   (`scheduleUpdateCheck`, step 17). Without one the item is greyed with a reason. Its dialogs go
+//   through `runAlert`.
 
 #include "core/discovery/app_index.h"
+#include "core/shell/app_startup.h"
 #include "core/shell/command_line.h"
 
+#include <QtCore/QPoint>
+
+#include <functional>
 #include <memory>
+#include <string>
+
+class QMessageBox;
 
 namespace veyra {
 
+class AlertRunner;
 class AppOpener;
 class AppUpdater;
+struct UpdateAlert;
 class DesktopAppearance;
+class Hotkey;
 class LauncherController;
+class LoginItem;
+class SettingsWatch;
+class ShortcutHandler;
 class SingleInstance;
+class StatusActions;
+class StatusItem;
 class SystemAppSources;
+class WelcomeStep;
 
-class AppMain {
+class AppMain final : private StartupSteps {
 public:
+    // The build's feedback address and support group (CMake cache variables VEYRA_FEEDBACK_EMAIL and
+    // VEYRA_QQ_GROUP); empty leaves their menu items out.
+    static const char* const feedbackAddress;
+    static const char* const qqGroup;
+
     // The one delegate of the process, set by `run` once the application object exists.
     static std::unique_ptr<AppMain>& shared();
 
     // The desktop mode of `veyra` (everything but --check): returns the exit status.
     static int run(int argc, char** argv);
 
-    explicit AppMain(const CommandLine& commandLine);
-    ~AppMain();
+    AppMain(const CommandLine& commandLine, SingleInstance& instance);
+    ~AppMain() override;
 
-    // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
-    void didFinishLaunching(SingleInstance& instance);
+    // Runs the start's steps; the event loop runs the scheduled ones (welcome, update check).
+    StartupOutcome didFinishLaunching();
 
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
 
+    void toggleLauncher();
+    // The welcome step: see ui/shell/welcome_step.h.
+    void presentWelcomeIfNeeded(bool thenShowLauncher);
+    // Runs one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up);
+    // answers 1000 for the first button, 1001 for the second...
+    int runAlert(QMessageBox& alert);
+    int runAlert(const UpdateAlert& alert);
+    bool isPresentingAlert() const;
     // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
     // taken for an uninstall; it stays set until the process quits after a successful update.
     bool isReplacingSelf = false;
 
-    // The updater, when this build has one (manifest addresses set); null otherwise. "检查更新" is
-    // shown only when it is there and runs `checkForUpdates()`, an interactive check.
+    // The updater, when this build has one (manifest addresses set); null otherwise.
     AppUpdater* updater() const { return appUpdater.get(); }
+    // An interactive check, as "检查更新" runs it; nothing without an updater.
     void checkForUpdates();
 
 private:
+    bool askToDragIntoApplications() override;
+    void registerDefaults() override;
+    void applyTaskbarPolicy() override;
+    void startCleanupHelper() override;
+    void loadLayoutAndRescan() override;
+    void installAppIcon() override;
+    void installStatusItem() override;
+    bool registerHotkey() override;
+    void installReopenHandler() override;
+    void observeToggle() override;
+    void installShortcutHandler() override;
+    void startAppWatcher() override;
+    void startBundleWatch() override;
+    bool didShowWelcome() override;
+    void scheduleWelcome(bool thenShowLauncher) override;
+    void showLauncher() override;
+    void scheduleUpdateCheck(double seconds) override;
+
+    // The status menu inside the launcher, at a global point.
+    void showLauncherMenu(QPoint global);
+
     CommandLine commandLine;
+    SingleInstance& instance;
     std::shared_ptr<SystemAppSources> sources;
     AppIndex appIndex;
+    std::shared_ptr<AppOpener> opener;
     std::unique_ptr<DesktopAppearance> appearance;
     std::unique_ptr<LauncherController> controller;
-    std::unique_ptr<AppOpener> updateOpener;
+    std::unique_ptr<AlertRunner> alerts;
+    std::unique_ptr<LoginItem> loginItem;
+    std::unique_ptr<StatusActions> actions;
+    std::unique_ptr<WelcomeStep> welcome;
+    std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<Hotkey> hotkey;
+    std::unique_ptr<ShortcutHandler> shortcuts;
+    std::unique_ptr<SettingsWatch> settingsWatch;
     std::unique_ptr<AppUpdater> appUpdater;
 };
 
