@@ -1,13 +1,15 @@
 #include "shell/app_main.h"
 
-#include "core/catalog/store.h"
 #include "core/search/search_rank.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
 #include "core/state/data_folder.h"
 #include "core/state/defaults_store.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
+#include "platform/cleanup/bundle_removal_watch.h"
+#include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/settings_watch.h"
 #include "platform/desktop/single_instance.h"
@@ -108,6 +110,7 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single)
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
+    services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
@@ -221,12 +224,16 @@ void AppMain::applyTaskbarPolicy()
 
 void AppMain::startCleanupHelper()
 {
+    // A bundle install looks after its own removal: the helper outlives the program and clears what
+    // points at the bundle once it is gone.
+    if (const auto bundle = SelfInstall::runningBundle())
+        DockCleanup::watchUntilExit(*bundle);
 }
 
 void AppMain::loadLayoutAndRescan()
 {
-    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
-    controller->setNodes(Store::load());
+    // The saved layout is on screen at once (the controller's arrangement loaded it); the first rescan
+    // brings it up to date in the background.
     controller->rescan(appIndex, true);
 }
 
@@ -279,10 +286,24 @@ void AppMain::installShortcutHandler()
 
 void AppMain::startAppWatcher()
 {
+    // The install watcher starts here once it exists; until then the apps are rescanned at each start
+    // and from "刷新应用".
 }
 
 void AppMain::startBundleWatch()
 {
+    // The watch quits the program the moment its bundle goes; only a bundle install has one.
+    if (const auto bundle = SelfInstall::runningBundle()) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
+        removalWatch->start();
+    }
+}
+
+void AppMain::bundleRemoved()
+{
+    if (isReplacingSelf)
+        return;
+    QCoreApplication::quit();
 }
 
 bool AppMain::didShowWelcome()

@@ -4,13 +4,13 @@
 // process, and runs the start's steps in their order (core/shell/app_startup.h). Main thread.
 //
 // Seams for the parts that arrive with their own work, each one call in the start's order:
-// - `startCleanupHelper()` (step 5): start the helper that tidies up after the program's removal.
-//   Does nothing yet.
+// - `startCleanupHelper()` (step 5): a bundle install starts the helper that tidies up after the
+//   program's removal (DockCleanup).
 // - `startAppWatcher()` (step 13): start the install watcher, whose change callback queues a soft
 //   rescan (`launcher().rescan(index(), true)`). Does nothing yet; apps are rescanned at each start
 //   and from "刷新应用".
-// - `startBundleWatch()` (step 14): watch the program's own bundle; on its removal, unless
-//   `isReplacingSelf`, quit. Does nothing yet.
+// - `startBundleWatch()` (step 14): a bundle install watches its own bundle; on its removal, unless
+//   `isReplacingSelf`, the program quits (`bundleRemoved`).
 // - The updater (`updater()`, made at construction when the build names its manifest addresses):
 //   "检查更新" runs its interactive check and the start its silent one 4.0 s after it began
 //   (`scheduleUpdateCheck`, step 17). Without one the item is greyed with a reason. Its dialogs go
@@ -33,6 +33,7 @@ namespace veyra {
 class AlertRunner;
 class AppOpener;
 class AppUpdater;
+class BundleRemovalWatch;
 struct UpdateAlert;
 class DesktopAppearance;
 class Hotkey;
@@ -84,6 +85,8 @@ public:
     AppUpdater* updater() const { return appUpdater.get(); }
     // An interactive check, as "检查更新" runs it; nothing without an updater.
     void checkForUpdates();
+    // Quits, unless the updater is swapping in a new copy of the bundle.
+    void bundleRemoved();
 
 private:
     bool askToDragIntoApplications() override;
@@ -123,6 +126,8 @@ private:
     std::unique_ptr<ShortcutHandler> shortcuts;
     std::unique_ptr<SettingsWatch> settingsWatch;
     std::unique_ptr<AppUpdater> appUpdater;
+    // Watches the program's own bundle; only a bundle install has one.
+    std::unique_ptr<BundleRemovalWatch> removalWatch;
 };
 
 } // namespace veyra

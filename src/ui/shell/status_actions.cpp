@@ -1,11 +1,10 @@
 #include "ui/shell/status_actions.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/discovery/app_index.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
-#include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
-#include "core/state/recents.h"
 #include "ui/grid/grid_view.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/shell/alert_runner.h"
@@ -44,13 +43,17 @@ StatusMenuState StatusActions::state() const
     StatusMenuState s;
     s.placement = Preferences::screenPlacement();
     s.appearance = Preferences::appearanceMode();
-    s.density = Preferences::gridDensity();
-    s.showRecents = Preferences::showRecents();
-    s.recentsMaxCount = Preferences::recentsMaxCount();
+    if (services.launcher) {
+        const GridSettings& grid = services.launcher->arrangement().settings();
+        s.density = grid.density;
+        s.showRecents = grid.showRecents;
+        s.recentsMaxCount = grid.recentsMaxCount;
+    }
     s.showInTaskbar = Preferences::showInDock();
     s.startsAtLogin = services.loginItem && services.loginItem->isEnabled();
     s.updaterAvailable = bool(checkForUpdates);
-    for (const auto& path : HiddenApps::load())
+    const std::vector<std::string> none;
+    for (const auto& path : services.launcher ? services.launcher->arrangement().hidden() : none)
         s.hidden.push_back({ path, services.index ? services.index->name(path) : path });
     s.hasFeedbackAddress = !services.feedbackAddress.empty();
     s.hasQQGroup = !services.qqGroup.empty();
@@ -102,22 +105,27 @@ void StatusActions::applySettings()
         return;
     services.launcher->applyAppearance();
     services.launcher->applyTaskbarSetting();
-    services.launcher->grid().recentsChanged();
-    services.launcher->grid().applyPreferences();
+    // The grid's own settings, the hidden list and the recents are the arrangement's: it takes in what
+    // changed on disk and the grid follows.
+    services.launcher->arrangement().refresh();
 }
 
 void StatusActions::perform(StatusAction action, const std::string& value)
 {
     LauncherController* launcher = services.launcher;
+    if (!launcher)
+        return;
+    // The grid's settings, the recents and the hidden list go through the arrangement, which writes
+    // them and tells the grid; the window's own settings are applied here.
+    Arrangement& model = launcher->arrangement();
     switch (action) {
     case StatusAction::none:
         return;
     case StatusAction::toggleLauncher:
-        if (launcher)
-            launcher->toggle();
+        launcher->toggle();
         return;
     case StatusAction::rescan:
-        if (launcher && services.index)
+        if (services.index)
             launcher->rescan(*services.index, false);
         return;
     case StatusAction::setScreenPlacement:
@@ -125,30 +133,32 @@ void StatusActions::perform(StatusAction action, const std::string& value)
             Preferences::setScreenPlacement(*v);
         return;
     case StatusAction::setAppearanceMode:
-        if (const auto v = parsed<AppearanceMode>(value))
+        if (const auto v = parsed<AppearanceMode>(value)) {
             Preferences::setAppearanceMode(*v);
-        break;
+            launcher->applyAppearance();
+        }
+        return;
     case StatusAction::setGridDensity:
         if (const auto v = parsed<GridDensity>(value))
-            Preferences::setGridDensity(*v);
-        break;
+            model.setGridDensity(*v);
+        return;
     case StatusAction::toggleShowRecents:
-        Preferences::setShowRecents(!Preferences::showRecents());
-        break;
+        model.setShowRecents(!model.settings().showRecents);
+        return;
     case StatusAction::setRecentsMaxCount: {
-        std::int64_t count = 0;
+        long count = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
-        if (ec != std::errc() || end != value.data() + value.size())
-            return;
-        Preferences::setRecentsMaxCount(count);
-        break;
+        if (ec == std::errc() && end == value.data() + value.size())
+            model.setRecentsMaxCount(count);
+        return;
     }
     case StatusAction::clearRecents:
-        Recents::clear();
-        break;
+        model.clearRecents();
+        return;
     case StatusAction::toggleShowInDock:
         Preferences::setShowInDock(!Preferences::showInDock());
-        break;
+        launcher->applyTaskbarSetting();
+        return;
     case StatusAction::toggleLoginItem:
         toggleLoginItem();
         return;
@@ -157,14 +167,11 @@ void StatusActions::perform(StatusAction action, const std::string& value)
             checkForUpdates();
         return;
     case StatusAction::unhideApp:
+        // An installed app comes back at the end of the layout.
+        model.unhide(value);
+        return;
     case StatusAction::unhideAllApps:
-        if (action == StatusAction::unhideApp)
-            HiddenApps::unhide(value);
-        else
-            HiddenApps::unhideAll();
-        // The next rescan reconciles the layout with the shorter list: the apps come back at its end.
-        if (launcher && services.index)
-            launcher->rescan(*services.index, true);
+        model.unhideAll();
         return;
     case StatusAction::sendFeedback:
         showFeedback();
@@ -181,7 +188,6 @@ void StatusActions::perform(StatusAction action, const std::string& value)
             services.quit();
         return;
     }
-    applySettings();
 }
 
 void StatusActions::toggleLoginItem()

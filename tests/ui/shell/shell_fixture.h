@@ -6,6 +6,7 @@
 #include "core/catalog/store.h"
 #include "core/discovery/app_sources.h"
 #include "core/shell/login_item.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/workspace/app_opener.h"
 #include "support/temp_dir.h"
@@ -99,6 +100,8 @@ protected:
             image.fill(Qt::darkCyan);
             return image;
         };
+        // The user's files in the temporary folders, as the program keeps them.
+        services.state = std::make_shared<FileStateStore>();
         services.collect = [this] {
             std::lock_guard guard(scanLock);
             std::vector<IndexedApp> apps;
@@ -109,7 +112,6 @@ protected:
         LauncherController::Options options;
         options.fadeIn = options.fadeOut = 0;
         options.pictureDesktop = false;
-        options.saveLayouts = false;
         launcher = std::make_unique<LauncherController>(std::move(services), options);
         launcher->onRescanApplied = [this] { ++applied; };
         alerts.onClickOutside = [this] { launcher->hide(); };

@@ -51,9 +51,9 @@ void print(std::ostream& out, const std::vector<StatusMenuItem>& items, int dept
 
 TEST_F(StatusActionsTest, TheMenuShowsEveryItemOfTheModelWithItsState)
 {
-    make("help@example.org", "123456");
     HiddenApps::hide("/apps/Beta.app");
     Preferences::setGridDensity(GridDensity::compact);
+    make("help@example.org", "123456");
     rescanAndWait();
     QMenu menu;
     actions->populate(menu);
@@ -82,7 +82,7 @@ TEST_F(StatusActionsTest, EveryChoiceTakesEffectInTheOpenLauncherAndIsStored)
     make();
     rescanAndWait();
     for (const auto& p : installed)
-        Recents::remember(p);
+        launcher->arrangement().recordLaunch(p);
     showAndWait();
     GridView& grid = launcher->grid();
 
@@ -121,7 +121,10 @@ TEST_F(StatusActionsTest, EveryChoiceTakesEffectInTheOpenLauncherAndIsStored)
         { { "显示", "最近使用", "显示最近使用" }, [&] { return grid.isRecentBandShown(); },
             [] { return Preferences::showRecents(); } },
         { { "显示", "最近使用", "清除最近记录" }, [&] { return grid.recentTiles().empty(); },
-            [] { return Recents::load().empty(); } },
+            [&] {
+                return launcher->arrangement().recents().empty()
+                    && (launcher->flushSaves(), Recents::load().empty());
+            } },
         { { "显示", "在任务栏中显示" }, [&] { return !launcher->window().showsInTaskbar(); },
             [] { return Preferences::store().boolForKey("vorela.showInDock") == false; } },
         { { "显示", "在任务栏中显示" }, [&] { return launcher->window().showsInTaskbar(); },
@@ -168,24 +171,23 @@ TEST_F(StatusActionsTest, TheLauncherItemsToggleRescanAndQuit)
 
 TEST_F(StatusActionsTest, HiddenAppsComeBackFromTheMenu)
 {
-    make();
     HiddenApps::hide("/apps/Beta.app");
     HiddenApps::hide("/apps/Gamma.app");
     HiddenApps::hide("/apps/Delta.app");
+    make();
     rescanAndWait();
     auto paths = layoutPaths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/apps/Beta.app"), 0);
 
-    const int before = applied;
     choose({ "已隐藏的应用", "Beta" });
-    VEYRA_WAIT_UNTIL(applied > before);
     paths = layoutPaths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/apps/Beta.app"), 1);
+    EXPECT_EQ(paths.back(), "/apps/Beta.app") << "back at the end";
+    launcher->flushSaves();
     EXPECT_EQ(HiddenApps::load().size(), 2u);
 
-    const int next = applied;
     choose({ "已隐藏的应用", "全部显示" });
-    VEYRA_WAIT_UNTIL(applied > next);
+    launcher->flushSaves();
     EXPECT_TRUE(HiddenApps::load().empty());
     EXPECT_EQ(layoutPaths().size(), installed.size());
     // Nothing left to bring back: the submenu is greyed.
