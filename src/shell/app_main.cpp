@@ -118,6 +118,9 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single)
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
     controller->grid().setIndex(&appIndex);
+    // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
+    // that takes the app out of the hidden list and the index.
+    controller->grid().onAppRemoved = [this](const std::string&) { controller->rescan(appIndex, true); };
 
     alerts = std::make_unique<AlertRunner>();
     alerts->onClickOutside = [this] { controller->hide(); };

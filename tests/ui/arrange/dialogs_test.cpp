@@ -121,6 +121,39 @@ TEST_F(DialogsTest, TheFailureAlertNamesTheAppAndTheReason)
     EXPECT_EQ(informative, "permission denied");
 }
 
+TEST_F(DialogsTest, TheUninstallQuestionNamesTheAppAndDefaultsToCancel)
+{
+    QString text, informative;
+    QStringList buttons;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        informative = box->informativeText();
+        buttons = buttonTexts(box);
+        QTest::keyClick(box, Qt::Key_Return); // the default button
+    });
+    EXPECT_FALSE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+    EXPECT_EQ(text, "卸载“Maps”吗？");
+    EXPECT_EQ(informative, "应用会从这台电脑上卸载。");
+    EXPECT_EQ(buttons, (QStringList { "卸载", "取消" })); // sorted
+
+    whenShown(
+        [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("卸载")), Qt::LeftButton); });
+    EXPECT_TRUE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+}
+
+TEST_F(DialogsTest, TheUninstallAlertNamesTheAppAndTheToolsReason)
+{
+    QString text, informative;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        informative = box->informativeText();
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
+    });
+    dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized"));
+    EXPECT_EQ(text, "无法卸载“Maps”。");
+    EXPECT_EQ(informative, "error: Not authorized");
+}
+
 TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
 {
     const std::vector<TileMenuItem> items {
