@@ -60,7 +60,8 @@ public:
     // The desktop mode of `veyra` (everything but --check): returns the exit status.
     static int run(int argc, char** argv);
 
-    AppMain(const CommandLine& commandLine, SingleInstance& instance);
+    // `alongside`: another Veyra runs (a preview beside it): the user's files are only read.
+    AppMain(const CommandLine& commandLine, SingleInstance& instance, bool alongside = false);
     ~AppMain() override;
 
     // Runs the start's steps; the event loop runs the scheduled ones (welcome, update check).
