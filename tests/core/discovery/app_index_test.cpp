@@ -105,10 +105,10 @@ TEST_F(AppIndexTest, DesktopAppsFollowTheBundlesAndShareDeDuplication)
     sources.bundle("/Applications/Editor.app", "org.example.Editor.desktop");
     sources.desktop = {
         { "/usr/share/applications/org.example.Editor.desktop", "Editor (desktop)",
-            "org.example.Editor.desktop" },
-        { "/usr/share/applications/term.desktop", "Terminal", "term.desktop" },
-        { "/usr/share/applications/./term.desktop", "Terminal again", "other.desktop" },
-        { "/home/u/.local/share/applications/noid.desktop", "", "" },
+            "org.example.Editor.desktop", "" },
+        { "/usr/share/applications/term.desktop", "Terminal", "term.desktop", "" },
+        { "/usr/share/applications/./term.desktop", "Terminal again", "other.desktop", "" },
+        { "/home/u/.local/share/applications/noid.desktop", "", "", "" },
     };
     const auto apps = AppIndex::collect("", sources);
     EXPECT_EQ(names(apps), (V { "Editor", "noid.desktop", "Terminal" }));
