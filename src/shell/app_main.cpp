@@ -16,6 +16,7 @@
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/settings_watch.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
@@ -240,6 +241,20 @@ int AppMain::runAlert(const UpdateAlert& alert)
     return alerts->run(*box);
 }
 
+void AppMain::startInstallWatcher()
+{
+    installWatcher = std::make_unique<AppWatcher>();
+    // New icons are drawn anew for every app; otherwise the cached icons of the apps still there stay.
+    installWatcher->onChange
+        = [this] { controller->rescan(appIndex, !installWatcher->lastChangeTouchedIcons()); };
+    // Where not every folder could be watched, each show looks for apps again.
+    controller->onWillShow = [this] {
+        if (installWatcher->isIncomplete())
+            controller->rescan(appIndex, true);
+    };
+    installWatcher->start();
+}
+
 void AppMain::checkForUpdates()
 {
     if (appUpdater)
@@ -341,8 +356,7 @@ void AppMain::installShortcutHandler()
 
 void AppMain::startAppWatcher()
 {
-    // The install watcher starts here once it exists; until then the apps are rescanned at each start
-    // and from "刷新应用".
+    startInstallWatcher();
 }
 
 void AppMain::startBundleWatch()

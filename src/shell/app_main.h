@@ -6,9 +6,8 @@
 // Seams for the parts that arrive with their own work, each one call in the start's order:
 // - `startCleanupHelper()` (step 5): a bundle install starts the helper that tidies up after the
 //   program's removal (DockCleanup).
-// - `startAppWatcher()` (step 13): start the install watcher, whose change callback queues a soft
-//   rescan (`launcher().rescan(index(), true)`). Does nothing yet; apps are rescanned at each start
-//   and from "刷新应用".
+// - `startAppWatcher()` (step 13): the install watcher (`startInstallWatcher`), whose settled changes
+//   queue a rescan.
 // - `startBundleWatch()` (step 14): a bundle install watches its own bundle; on its removal, unless
 //   `isReplacingSelf`, the program quits (`bundleRemoved`).
 // - The updater (`updater()`, made at construction when the build names its manifest addresses):
@@ -33,6 +32,7 @@ namespace veyra {
 class AlertRunner;
 class AppOpener;
 class AppUpdater;
+class AppWatcher;
 class BundleRemovalWatch;
 struct UpdateAlert;
 class DesktopAppearance;
@@ -66,9 +66,12 @@ public:
 
     // Runs the start's steps; the event loop runs the scheduled ones (welcome, update check).
     StartupOutcome didFinishLaunching();
+    // Watches the application folders; each settled change queues a rescan (step 13).
+    void startInstallWatcher();
 
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
+    AppWatcher& watcher() { return *installWatcher; }
 
     void toggleLauncher();
     // The welcome step: see ui/shell/welcome_step.h.
@@ -129,6 +132,8 @@ private:
     std::unique_ptr<AppUpdater> appUpdater;
     // Watches the program's own bundle; only a bundle install has one.
     std::unique_ptr<BundleRemovalWatch> removalWatch;
+    // Last, so it goes first: its callback reaches the controller.
+    std::unique_ptr<AppWatcher> installWatcher;
 };
 
 } // namespace veyra
