@@ -18,6 +18,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/icons/renewable_icon_source.h"
 #include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
 #include "platform/update/bundle_desktop_entry.h"
@@ -151,9 +152,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, bool alongside
         appIndex.replace(std::move(saved->apps));
         sources->seedDesktopEntries(std::move(saved->desktopEntries));
     }
+    icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
     LauncherController::Services services;
     services.opener = opener;
-    services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
+    services.renderIcon = SystemIcons::renderFunction(icons);
     services.collect = collector(sources);
     services.appearance = appearance.get();
     // Beside a running Veyra (a preview) the files are read once and never written.
@@ -187,9 +189,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, bool alongside
     menu.qqGroup = qqGroup;
     menu.showWelcomeAgain = [this] { welcome->presentAgain(); };
     menu.quit = [] { QCoreApplication::quit(); };
-    auto icons = SystemIcons::renderFunction(SystemIcons::fileIconSource());
-    menu.appIcon
-        = [icons](const std::string& path) { return QIcon(QPixmap::fromImage(icons(path, menuIconPixels))); };
+    auto render = SystemIcons::renderFunction(icons);
+    menu.appIcon = [render](const std::string& path) {
+        return QIcon(QPixmap::fromImage(render(path, menuIconPixels)));
+    };
     actions = std::make_unique<StatusActions>(std::move(menu));
 
     auto made = SelfInstall::makeUpdater(
@@ -245,8 +248,13 @@ void AppMain::startInstallWatcher()
 {
     installWatcher = std::make_unique<AppWatcher>();
     // New icons are drawn anew for every app; otherwise the cached icons of the apps still there stay.
-    installWatcher->onChange
-        = [this] { controller->rescan(appIndex, !installWatcher->lastChangeTouchedIcons()); };
+    installWatcher->onChange = [this] {
+        const bool iconsChanged = installWatcher->lastChangeTouchedIcons();
+        // Icon folders that appeared since the themes were read are searched from now on.
+        if (iconsChanged)
+            icons->renew();
+        controller->rescan(appIndex, !iconsChanged);
+    };
     // Where not every folder could be watched, each show looks for apps again.
     controller->onWillShow = [this] {
         if (installWatcher->isIncomplete())

@@ -41,6 +41,7 @@ class LauncherController;
 class LoginItem;
 class SettingsWatch;
 class ShortcutHandler;
+class RenewableIconSource;
 class SingleInstance;
 class StatusActions;
 class StatusItem;
@@ -120,6 +121,8 @@ private:
     AppIndex appIndex;
     std::shared_ptr<AppOpener> opener;
     std::unique_ptr<DesktopAppearance> appearance;
+    // The desktop's file icons, made anew when the icon folders change.
+    std::shared_ptr<RenewableIconSource> icons;
     std::unique_ptr<LauncherController> controller;
     std::unique_ptr<AlertRunner> alerts;
     std::unique_ptr<LoginItem> loginItem;
