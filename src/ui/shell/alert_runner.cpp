@@ -14,6 +14,7 @@ namespace veyra {
 
 namespace {
 constexpr const char* orderProperty = "veyra.order";
+constexpr int textWidth = 420;
 
 void centreOnScreen(QDialog& dialog)
 {
@@ -37,6 +38,10 @@ std::unique_ptr<QMessageBox> AlertRunner::alert(
     box->setWindowTitle(QStringLiteral("Veyra"));
     box->setText(message);
     box->setInformativeText(informative);
+    // Long texts (the welcome) read better in lines of a sensible length than wrapped at Qt's narrow
+    // default.
+    box->setStyleSheet(
+        QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: %1px; }").arg(textWidth));
     QPushButton* last = nullptr;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         last = box->addButton(buttons[i], QMessageBox::AcceptRole);

@@ -9,6 +9,7 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/shell/alert_runner.h"
 
+#include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QMenu>
@@ -25,6 +26,13 @@ constexpr const char* valueProperty = "veyra.statusValue";
 QString qt(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+// Actions that pick one value of a setting, as opposed to switching something on or off.
+bool isChoice(StatusAction action)
+{
+    return action == StatusAction::setScreenPlacement || action == StatusAction::setAppearanceMode
+        || action == StatusAction::setGridDensity || action == StatusAction::setRecentsMaxCount;
 }
 
 template <class E> std::optional<E> parsed(const std::string& value)
@@ -66,9 +74,13 @@ void StatusActions::populate(QMenu& menu)
     menu.setToolTipsVisible(true);
     std::function<void(QMenu&, const std::vector<StatusMenuItem>&)> fill;
     fill = [&](QMenu& into, const std::vector<StatusMenuItem>& items) {
+        // Consecutive choices of one setting form a group, which the menu draws as radio buttons.
+        QActionGroup* group = nullptr;
+        StatusAction groupAction = StatusAction::none;
         for (const auto& item : items) {
             if (item.isSeparator()) {
                 into.addSeparator();
+                group = nullptr;
                 continue;
             }
             if (!item.children.empty()) {
@@ -85,6 +97,16 @@ void StatusActions::populate(QMenu& menu)
             action->setToolTip(qt(item.toolTip.empty() ? item.title : item.toolTip));
             if (!item.iconPath.empty() && services.appIcon)
                 action->setIcon(services.appIcon(item.iconPath));
+            if (item.checkable && isChoice(item.action)) {
+                if (!group || groupAction != item.action) {
+                    group = new QActionGroup(&into);
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+                    groupAction = item.action;
+                }
+                group->addAction(action);
+            } else {
+                group = nullptr;
+            }
             action->setProperty(actionProperty, int(item.action));
             action->setProperty(valueProperty, qt(item.value));
             const StatusAction act = item.action;
