@@ -140,7 +140,7 @@ std::unique_ptr<AppMain>& AppMain::shared()
     return instance;
 }
 
-AppMain::AppMain(const CommandLine& line, SingleInstance& single, bool alongside)
+AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* lock, bool alongside)
     : commandLine(line)
     , instance(single)
     , sources(std::make_shared<SystemAppSources>(
@@ -198,8 +198,13 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, bool alongside
     };
     actions = std::make_unique<StatusActions>(std::move(menu));
 
+    const auto giveUp = [this, lock] {
+        instance.release();
+        if (lock)
+            lock->release();
+    };
     auto made = SelfInstall::makeUpdater(
-        instance, *opener, [this](bool on) { isReplacingSelf = on; },
+        giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
         [this](const UpdateAlert& alert) { return runAlert(alert); });
     if (made->isEnabled()) {
         appUpdater = std::move(made);
@@ -492,7 +497,7 @@ int AppMain::run(int argc, char** argv)
     }
 
     Preferences::registerDefaults();
-    shared() = std::make_unique<AppMain>(line, instance, alongside);
+    shared() = std::make_unique<AppMain>(line, instance, &lock, alongside);
     StartupTrace::install(shared()->launcher());
     shared()->didFinishLaunching();
     lock.onRequest = [&instance](const std::string& request) {

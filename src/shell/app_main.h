@@ -36,6 +36,7 @@ class AppWatcher;
 class BundleRemovalWatch;
 struct UpdateAlert;
 class DesktopAppearance;
+class InstanceLock;
 class Hotkey;
 class LauncherController;
 class LoginItem;
@@ -61,8 +62,10 @@ public:
     // The desktop mode of `veyra` (everything but --check): returns the exit status.
     static int run(int argc, char** argv);
 
-    // `alongside`: another Veyra runs (a preview beside it): the user's files are only read.
-    AppMain(const CommandLine& commandLine, SingleInstance& instance, bool alongside = false);
+    // `alongside`: another Veyra runs (a preview beside it): the user's files are only read. `lock`
+    // (when given) is given up with the bus name before an updated copy is started.
+    AppMain(const CommandLine& commandLine, SingleInstance& instance, InstanceLock* lock = nullptr,
+        bool alongside = false);
     ~AppMain() override;
 
     // Runs the start's steps; the event loop runs the scheduled ones (welcome, update check).

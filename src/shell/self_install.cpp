@@ -24,7 +24,7 @@ bool mustMoveFirst()
     return bundle && !InstallLocation::isInApplicationsFolder(*bundle, homeFolder().string());
 }
 
-std::unique_ptr<AppUpdater> makeUpdater(SingleInstance& instance, AppOpener& opener,
+std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
     std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
@@ -34,10 +34,10 @@ std::unique_ptr<AppUpdater> makeUpdater(SingleInstance& instance, AppOpener& ope
     AppUpdater::Services services;
     services.runAlert = runAlert ? std::move(runAlert) : UpdateAlerts::run;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.relaunch = [&instance, &opener](const std::string& bundle) {
+    services.relaunch = [giveUp = std::move(giveUpInstance), &opener](const std::string& bundle) {
         // The new copy starts like any bundle the launcher opens: without this process's Qt variables.
         UpdateRelaunch::relaunch(
-            instance, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
+            giveUp, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
     };
     services.quit = [] { QCoreApplication::quit(); };
     return std::make_unique<AppUpdater>(std::move(settings), std::move(services));

@@ -97,9 +97,10 @@ std::vector<std::string> Arrangement::bandPaths(const std::unordered_set<std::st
 TileList::RecentsSource Arrangement::recentsSource() const
 {
     return {
-        [this] { return state->recents; }, [this] { return state->pinned; }, [this] { return state->counts; },
+        [this] { return state->recents; },
+        [this] { return state->pinned; },
+        [this] { return state->counts; },
         [this](const std::unordered_set<std::string>& known, long limit) { return bandPaths(known, limit); },
-        {}, // answers from the arrangement itself: nothing to reload
     };
 }
 
@@ -514,6 +515,11 @@ bool Arrangement::refresh()
 void Arrangement::flush()
 {
     store->flush();
+}
+
+std::vector<std::string> Arrangement::watchedFolders() const
+{
+    return store->watchedFolders();
 }
 
 } // namespace veyra
