@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: run test build deps configure fuzz
+.PHONY: run test build deps configure fuzz package bundle
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,13 @@ test: build
 
 run: build
 	@scripts/run-main $(BUILD_DIR)
+
+# The Debian package (build/package/) and the Veyra.app bundle with its zip and manifest (build/bundle/).
+package: build
+	@cmake --build $(BUILD_DIR) --target package
+
+bundle: build
+	@cmake --build $(BUILD_DIR) --target bundle
 
 # Fuzzes the readers of the user's files; FUZZ_SECONDS per target (default 20).
 fuzz: deps

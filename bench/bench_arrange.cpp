@@ -4,8 +4,8 @@
 
 #include "grid_bench_main.h"
 
-#include "core/grid/drag_session.h"
-#include "core/grid/layout_history.h"
+#include "core/arrange/drag_session.h"
+#include "core/arrange/layout_history.h"
 #include "core/state/preferences.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"

@@ -7,7 +7,10 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/update/app_updater.h"
+#include "platform/update/bundle_desktop_entry.h"
 #include "platform/workspace/app_opener.h"
+#include "shell/self_install.h"
 #include "shell/snapshot.h"
 #include "shell/startup_trace.h"
 #include "ui/grid/grid_view.h"
@@ -15,7 +18,9 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/ui_resources.h"
+#include "ui/update/update_alerts.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
@@ -92,11 +97,30 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     instance.onToggle = [this] { controller->toggle(); };
     instance.isShowing = [this] { return controller->isShowing(); };
 
+    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
+    if (const auto bundle = SelfInstall::runningBundle())
+        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
+
     // The saved layout is on screen at once; the first rescan brings it up to date in the background.
     controller->setNodes(Store::load());
     controller->rescan(appIndex, true);
     if (!commandLine.quiet)
         controller->show();
+
+    updateOpener = makeDesktopAppOpener();
+    auto made = SelfInstall::makeUpdater(instance, *updateOpener, [this](bool on) { isReplacingSelf = on; });
+    if (made->isEnabled()) {
+        appUpdater = std::move(made);
+        AppUpdater::shared() = appUpdater.get();
+        QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
+            [updater = appUpdater.get()] { updater->checkForUpdates(false); });
+    }
+}
+
+void AppMain::checkForUpdates()
+{
+    if (appUpdater)
+        appUpdater->checkForUpdates(true);
 }
 
 int AppMain::run(int argc, char** argv)
@@ -119,6 +143,14 @@ int AppMain::run(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/app-icon.svg")));
     // The launcher hides rather than closes; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A bundle started from Downloads or an unpacked archive asks to be moved first, and quits.
+    if (SelfInstall::mustMoveFirst()) {
+        const auto opener = makeDesktopAppOpener();
+        UpdateAlerts::askToDragIntoApplications(*SelfInstall::runningBundle(), UpdateAlerts::run,
+            [&opener](const std::string& path) { opener->reveal(path); });
+        return 0;
+    }
 
     // A running Veyra takes this request over; this process then has nothing left to do.
     SingleInstance instance;

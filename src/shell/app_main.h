@@ -9,6 +9,8 @@
 
 namespace veyra {
 
+class AppOpener;
+class AppUpdater;
 class DesktopAppearance;
 class LauncherController;
 class SingleInstance;
@@ -31,12 +33,23 @@ public:
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
 
+    // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
+    // taken for an uninstall; it stays set until the process quits after a successful update.
+    bool isReplacingSelf = false;
+
+    // The updater, when this build has one (manifest addresses set); null otherwise. "检查更新" is
+    // shown only when it is there and runs `checkForUpdates()`, an interactive check.
+    AppUpdater* updater() const { return appUpdater.get(); }
+    void checkForUpdates();
+
 private:
     CommandLine commandLine;
     std::shared_ptr<SystemAppSources> sources;
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
     std::unique_ptr<LauncherController> controller;
+    std::unique_ptr<AppOpener> updateOpener;
+    std::unique_ptr<AppUpdater> appUpdater;
 };
 
 } // namespace veyra

@@ -53,11 +53,17 @@ SingleInstance::SingleInstance(QObject* parent, const QString& busConnectionName
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (current != Role::primary)
         return;
     QDBusConnection bus = connectionFor(connectionName);
     bus.unregisterObject(QString::fromLatin1(objectPath));
     bus.unregisterService(QString::fromLatin1(ApplicationInfo::busName));
+    current = Role::alone;
 }
 
 SingleInstance::Role SingleInstance::start(Request request)

@@ -32,6 +32,9 @@ public:
     // Claims the name or, when another process holds it, sends it `request` and waits for its answer.
     Role start(Request request);
     Role role() const { return current; }
+    // Gives the name up while the process goes on: an updated copy started next claims it. Afterwards
+    // the role is `alone`.
+    void release();
 
     // Called for requests from other processes, and for the query below.
     std::function<void()> onShow;

@@ -1,6 +1,6 @@
 #pragma once
 // Moving a file or folder to the user's Trash (the freedesktop Trash, through GIO). The grid takes a
-// `Trash::Function` so tests can stand in a fake. Main thread (the call blocks briefly).
+// `Trash::Function` so tests can stand in a fake. Any thread (the call blocks briefly).
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 // answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
 // thread only.
 
-#include "core/grid/tile_menu.h"
+#include "core/arrange/tile_menu.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QString>

@@ -48,11 +48,6 @@ void blurCoverage(std::vector<int>& values, int w, int h, int radius)
 
 } // namespace
 
-QColor toQColor(const Rgba& rgba)
-{
-    return QColor::fromRgbF(rgba.r, rgba.g, rgba.b, rgba.a);
-}
-
 ContainerItem::ContainerItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
 {

@@ -5,6 +5,7 @@
 // Main thread only, like everything in Qt's graphics view.
 
 #include "core/launcher/theme.h"
+#include "ui/launcher/theme_colors.h"
 
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
@@ -77,6 +78,7 @@ private:
 
 // A rounded rectangle with an optional fill and border.
 class PlateItem : public QGraphicsObject {
+    Q_OBJECT
 public:
     explicit PlateItem(QGraphicsItem* parent = nullptr);
 
@@ -132,6 +134,7 @@ private:
 
 // A turning ring of ticks shown while icons load; turns only while visible.
 class SpinnerItem : public QGraphicsObject {
+    Q_OBJECT
 public:
     explicit SpinnerItem(QGraphicsItem* parent = nullptr);
 
@@ -147,7 +150,5 @@ private:
     QVariantAnimation* turn = nullptr;
     int phase = 0;
 };
-
-QColor toQColor(const Rgba& rgba);
 
 } // namespace veyra

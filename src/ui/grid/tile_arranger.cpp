@@ -1,7 +1,7 @@
 #include "ui/grid/tile_arranger.h"
 
+#include "core/arrange/eject_zone.h"
 #include "core/catalog/catalog.h"
-#include "core/grid/eject_zone.h"
 #include "core/grid/grid_chrome.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"

@@ -9,10 +9,10 @@
 // Main thread only. The dialogs, the Trash, the file test and the folder identifiers are replaceable
 // so tests drive every path without modal loops or real files.
 
-#include "core/grid/deletability.h"
-#include "core/grid/drag_session.h"
-#include "core/grid/layout_history.h"
-#include "core/grid/pinned_drag.h"
+#include "core/arrange/deletability.h"
+#include "core/arrange/drag_session.h"
+#include "core/arrange/layout_history.h"
+#include "core/arrange/pinned_drag.h"
 #include "core/grid/tile.h"
 #include "platform/workspace/trash.h"
 #include "ui/grid/arrange_dialogs.h"

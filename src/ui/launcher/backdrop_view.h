@@ -11,6 +11,7 @@
 namespace veyra {
 
 class BackdropView : public QWidget {
+    Q_OBJECT
 public:
     // Opacity of the themed fill when there is no picture of the desktop, and of the panel's card.
     static constexpr double fillAlpha = 0.82;

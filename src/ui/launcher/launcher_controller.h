@@ -33,6 +33,7 @@ class LumoraSearchField;
 class RootView;
 
 class LauncherController : public QObject {
+    Q_OBJECT
 public:
     static constexpr int fadeInMs = 120;
     static constexpr int fadeOutMs = 90;

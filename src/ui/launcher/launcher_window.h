@@ -16,6 +16,7 @@ namespace veyra {
 class RootView;
 
 class LauncherWindow : public QWidget {
+    Q_OBJECT
 public:
     // Size of the window at creation, replaced by the screen's at every show.
     static constexpr int initialWidth = 800;

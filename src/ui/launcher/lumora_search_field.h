@@ -1,7 +1,7 @@
 #pragma once
-// The launcher's search pill: a drawn magnifying glass, one line of text with a placeholder, and a clear
-// button while there is text. Text changes and the keys that steer the grid (arrows, Return, Esc) go to
-// the owner through the callbacks. Main thread.
+// The launcher's search field (the name is the system's own for it): a pill with a drawn magnifying
+// glass, one line of text with a placeholder, and a clear button while there is text. Text changes and
+// the keys that steer the grid (arrows, Return, Esc) go to the owner through the callbacks. Main thread.
 
 #include "core/launcher/theme.h"
 
@@ -17,6 +17,7 @@ class QToolButton;
 namespace veyra {
 
 class LumoraSearchField : public QWidget {
+    Q_OBJECT
 public:
     static constexpr const char* placeholder = "搜索应用";
     static constexpr const char* clearTitle = "清除";

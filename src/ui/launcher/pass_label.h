@@ -6,6 +6,7 @@
 namespace veyra {
 
 class PassLabel : public QLabel {
+    Q_OBJECT
 public:
     explicit PassLabel(QWidget* parent = nullptr);
 };

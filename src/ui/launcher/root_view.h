@@ -18,6 +18,7 @@ class PassLabel;
 class VignetteView;
 
 class RootView : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int hintPointSize = 11;
 

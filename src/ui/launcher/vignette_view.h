@@ -9,6 +9,7 @@
 namespace veyra {
 
 class VignetteView : public QWidget {
+    Q_OBJECT
 public:
     explicit VignetteView(QWidget* parent = nullptr);
 

@@ -1,5 +1,5 @@
+#include "core/arrange/drag_session.h"
 #include "core/catalog/catalog.h"
-#include "core/grid/drag_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/grid/drag_session.h"
+#include "core/arrange/drag_session.h"
 
 #include "core/catalog/catalog.h"
 

@@ -1,4 +1,4 @@
-#include "core/grid/eject_zone.h"
+#include "core/arrange/eject_zone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/grid/layout_history.h"
+#include "core/arrange/layout_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/grid/deletability.h"
+#include "core/arrange/deletability.h"
 
 #include <string_view>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include "core/grid/drag_session.h"
+#include "core/arrange/drag_session.h"
 
+#include "core/arrange/eject_zone.h"
 #include "core/catalog/catalog.h"
-#include "core/grid/eject_zone.h"
 
 #include <algorithm>
 #include <cmath>

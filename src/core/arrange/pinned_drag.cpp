@@ -1,4 +1,4 @@
-#include "core/grid/pinned_drag.h"
+#include "core/arrange/pinned_drag.h"
 
 #include "core/geometry/drop_resolver.h"
 

@@ -1,4 +1,4 @@
-#include "core/grid/tile_menu.h"
+#include "core/arrange/tile_menu.h"
 
 namespace veyra::TileMenu {
 

@@ -1,0 +1,438 @@
+#include "core/arrange/arrangement.h"
+
+#include "core/catalog/catalog.h"
+#include "core/state/recents.h"
+#include "core/state/state_store.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace veyra {
+
+namespace {
+
+using Part = Arrangement::Change::Part;
+using Cause = Arrangement::Change::Cause;
+
+void moveToFront(std::vector<std::string>& list, const std::string& path, std::size_t cap)
+{
+    std::erase(list, path);
+    list.insert(list.begin(), path);
+    if (list.size() > cap)
+        list.resize(cap);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& path)
+{
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+} // namespace
+
+Arrangement::Arrangement(std::shared_ptr<StateStore> s)
+    : store(std::move(s))
+    , state(std::make_unique<UserState>(store->load()))
+{
+    steps.reset(state->layout);
+}
+
+Arrangement::~Arrangement() = default;
+
+int Arrangement::subscribe(Listener listener)
+{
+    const int handle = nextHandle++;
+    listeners.emplace_back(handle, std::move(listener));
+    return handle;
+}
+
+void Arrangement::unsubscribe(int handle)
+{
+    std::erase_if(listeners, [handle](const auto& entry) { return entry.first == handle; });
+}
+
+const Layout& Arrangement::layout() const
+{
+    return state->layout;
+}
+const std::vector<std::string>& Arrangement::hidden() const
+{
+    return state->hidden;
+}
+const std::vector<std::string>& Arrangement::recents() const
+{
+    return state->recents;
+}
+const std::vector<std::string>& Arrangement::pinned() const
+{
+    return state->pinned;
+}
+const JsonLists::Counts& Arrangement::launchCounts() const
+{
+    return state->counts;
+}
+const GridSettings& Arrangement::settings() const
+{
+    return state->settings;
+}
+bool Arrangement::isPinned(const std::string& path) const
+{
+    return contains(state->pinned, path);
+}
+bool Arrangement::isHidden(const std::string& path) const
+{
+    return contains(state->hidden, path);
+}
+
+std::vector<std::string> Arrangement::bandPaths(const std::unordered_set<std::string>& known, long limit,
+    const std::optional<std::vector<std::string>>& pinnedOverride) const
+{
+    return Recents::display(state->recents, pinnedOverride ? *pinnedOverride : state->pinned, known, limit);
+}
+
+void Arrangement::commit(unsigned storeParts, Change change)
+{
+    if (storeParts)
+        store->save(storeParts, *state);
+    // A listener may unsubscribe (or subscribe) while it is told: tell the ones there now.
+    const auto told = listeners;
+    for (const auto& [handle, listener] : told)
+        if (listener)
+            listener(change);
+}
+
+bool Arrangement::step(Layout next, std::optional<std::string> hiddenPath)
+{
+    if (!steps.record(next, std::move(hiddenPath)))
+        return false;
+    state->layout = std::move(next);
+    commit(static_cast<unsigned>(StatePart::layout), { Part::layout, Cause::edit });
+    return true;
+}
+
+bool Arrangement::replaceLayout(Layout nodes)
+{
+    steps.reset(nodes);
+    if (nodes == state->layout)
+        return false;
+    state->layout = std::move(nodes);
+    commit(static_cast<unsigned>(StatePart::layout), { Part::layout, Cause::replace });
+    return true;
+}
+
+bool Arrangement::reorder(const std::string& key, long insertAt)
+{
+    return step(Catalog::reorder(state->layout, key, insertAt));
+}
+
+bool Arrangement::merge(
+    const std::string& draggingKey, const std::string& ontoKey, const std::string& newFolderID)
+{
+    return step(Catalog::merge(state->layout, draggingKey, ontoKey, newFolderID));
+}
+
+bool Arrangement::insert(const std::string& path, const std::string& folderID, long at)
+{
+    return step(Catalog::insert(path, folderID, at, state->layout));
+}
+
+bool Arrangement::eject(const std::string& path, const std::string& folderID)
+{
+    return step(Catalog::eject(path, folderID, state->layout));
+}
+
+bool Arrangement::rename(const std::string& folderID, const std::string& name)
+{
+    return step(Catalog::rename(folderID, name, state->layout));
+}
+
+bool Arrangement::drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID)
+{
+    return step(DropApply::apply(outcome, state->layout, newFolderID));
+}
+
+bool Arrangement::removeApp(const std::string& path)
+{
+    std::erase(found, path);
+    steps.forgetApp(path);
+    Layout next = Catalog::remove(path, state->layout);
+    if (next == state->layout)
+        return false;
+    // The history has already forgotten the app: its current step is this layout.
+    state->layout = std::move(next);
+    commit(static_cast<unsigned>(StatePart::layout), { Part::layout, Cause::edit });
+    return true;
+}
+
+bool Arrangement::hide(const std::string& path)
+{
+    std::vector<std::string> hiddenNext = state->hidden;
+    moveToFront(hiddenNext, path, std::numeric_limits<std::size_t>::max());
+    const bool wasPinned = isPinned(path);
+    Layout next = Catalog::remove(path, state->layout);
+    if (hiddenNext == state->hidden && !wasPinned && next == state->layout)
+        return false;
+    steps.record(next, path);
+    state->layout = std::move(next);
+    state->hidden = std::move(hiddenNext);
+    std::erase(state->pinned, path);
+    StateParts parts = StatePart::layout | StatePart::hidden;
+    unsigned changed = Part::layout | Part::hidden;
+    if (wasPinned) {
+        parts = parts | StatePart::pinned;
+        changed |= Part::band;
+    }
+    commit(parts, { changed, Cause::edit });
+    return true;
+}
+
+bool Arrangement::unhide(const std::string& path)
+{
+    if (!isHidden(path))
+        return false;
+    std::erase(state->hidden, path);
+    StateParts parts = static_cast<unsigned>(StatePart::hidden);
+    unsigned changed = Part::hidden;
+    // Shown again where a scan would put an app it finds: at the end.
+    const auto apps = Catalog::apps(state->layout);
+    if (contains(found, path) && !contains(apps, path)) {
+        state->layout.push_back(Node::app(path));
+        steps.reset(state->layout);
+        parts = parts | StatePart::layout;
+        changed |= Part::layout;
+    }
+    commit(parts, { changed, Cause::edit });
+    return true;
+}
+
+bool Arrangement::unhideAll()
+{
+    if (state->hidden.empty())
+        return false;
+    const std::vector<std::string> was = std::move(state->hidden);
+    state->hidden.clear();
+    StateParts parts = static_cast<unsigned>(StatePart::hidden);
+    unsigned changed = Part::hidden;
+    const auto apps = Catalog::apps(state->layout);
+    const std::unordered_set<std::string> inLayout(apps.begin(), apps.end());
+    const std::unordered_set<std::string> wasHidden(was.begin(), was.end());
+    bool grew = false;
+    // In scan order, as a scan would append them.
+    for (const auto& path : found) {
+        if (wasHidden.count(path) && !inLayout.count(path)) {
+            state->layout.push_back(Node::app(path));
+            grew = true;
+        }
+    }
+    if (grew) {
+        steps.reset(state->layout);
+        parts = parts | StatePart::layout;
+        changed |= Part::layout;
+    }
+    commit(parts, { changed, Cause::edit });
+    return true;
+}
+
+bool Arrangement::pin(const std::string& path)
+{
+    std::vector<std::string> next = state->pinned;
+    moveToFront(next, path, Recents::pinnedCap);
+    const bool bandOff = !state->settings.showRecents;
+    if (next == state->pinned && !bandOff)
+        return false;
+    state->pinned = std::move(next);
+    StateParts parts = static_cast<unsigned>(StatePart::pinned);
+    unsigned changed = Part::band;
+    if (bandOff) {
+        state->settings.showRecents = true;
+        parts = parts | StatePart::settings;
+        changed |= Part::settings;
+    }
+    commit(parts, { changed, Cause::edit });
+    return true;
+}
+
+bool Arrangement::unpin(const std::string& path)
+{
+    if (!isPinned(path))
+        return false;
+    std::erase(state->pinned, path);
+    commit(static_cast<unsigned>(StatePart::pinned), { Part::band, Cause::edit });
+    return true;
+}
+
+bool Arrangement::reorderPinned(const std::string& path, long to)
+{
+    auto& pins = state->pinned;
+    const auto at = std::find(pins.begin(), pins.end(), path);
+    if (at == pins.end())
+        return false;
+    std::vector<std::string> next = pins;
+    next.erase(next.begin() + (at - pins.begin()));
+    const long index = std::clamp<long>(to, 0, static_cast<long>(next.size()));
+    next.insert(next.begin() + index, path);
+    if (next == pins)
+        return false;
+    pins = std::move(next);
+    commit(static_cast<unsigned>(StatePart::pinned), { Part::band, Cause::edit });
+    return true;
+}
+
+void Arrangement::recordLaunch(const std::string& path)
+{
+    moveToFront(state->recents, path, Recents::recentsCap);
+    auto& count = state->counts[path];
+    if (count < std::numeric_limits<std::int64_t>::max())
+        ++count;
+    commit(StatePart::recents | StatePart::counts, { Part::band, Cause::edit });
+}
+
+bool Arrangement::clearRecents()
+{
+    if (state->recents.empty() && state->counts.empty())
+        return false;
+    state->recents.clear();
+    state->counts.clear();
+    commit(StatePart::recents | StatePart::counts, { Part::band, Cause::edit });
+    return true;
+}
+
+bool Arrangement::reconcile(const std::vector<std::string>& scan)
+{
+    found = scan;
+    const std::unordered_set<std::string> installed(found.begin(), found.end());
+    std::vector<std::string> kept;
+    for (const auto& path : state->hidden)
+        if (installed.count(path))
+            kept.push_back(path);
+    const std::unordered_set<std::string> hiddenSet(kept.begin(), kept.end());
+    Layout next = Catalog::reconcile(state->layout, found, hiddenSet);
+
+    StateParts parts = 0;
+    unsigned changed = 0;
+    if (kept != state->hidden) {
+        state->hidden = std::move(kept);
+        parts = parts | StatePart::hidden;
+        changed |= Part::hidden;
+    }
+    if (next != state->layout) {
+        state->layout = std::move(next);
+        steps.reset(state->layout);
+        parts = parts | StatePart::layout;
+        changed |= Part::layout;
+    }
+    if (!changed)
+        return false;
+    commit(parts, { changed, Cause::scan });
+    return true;
+}
+
+bool Arrangement::undo()
+{
+    const auto back = steps.undo();
+    if (!back)
+        return false;
+    state->layout = back->layout;
+    StateParts parts = static_cast<unsigned>(StatePart::layout);
+    unsigned changed = Part::layout;
+    if (back->unhide && isHidden(*back->unhide)) {
+        std::erase(state->hidden, *back->unhide);
+        parts = parts | StatePart::hidden;
+        changed |= Part::hidden;
+    }
+    commit(parts, { changed, Cause::undo });
+    return true;
+}
+
+bool Arrangement::redo()
+{
+    const auto again = steps.redo();
+    if (!again)
+        return false;
+    state->layout = again->layout;
+    StateParts parts = static_cast<unsigned>(StatePart::layout);
+    unsigned changed = Part::layout;
+    if (again->hide) {
+        moveToFront(state->hidden, *again->hide, std::numeric_limits<std::size_t>::max());
+        parts = parts | StatePart::hidden;
+        changed |= Part::hidden;
+        if (isPinned(*again->hide)) {
+            std::erase(state->pinned, *again->hide);
+            parts = parts | StatePart::pinned;
+            changed |= Part::band;
+        }
+    }
+    commit(parts, { changed, Cause::redo });
+    return true;
+}
+
+void Arrangement::restartHistory()
+{
+    steps.reset(state->layout);
+}
+
+bool Arrangement::setShowRecents(bool value)
+{
+    if (state->settings.showRecents == value)
+        return false;
+    state->settings.showRecents = value;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::settings, Cause::edit });
+    return true;
+}
+
+bool Arrangement::setRecentsMaxCount(long value)
+{
+    value = std::max(value, 0L);
+    if (state->settings.recentsMaxCount == value)
+        return false;
+    state->settings.recentsMaxCount = value;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::settings, Cause::edit });
+    return true;
+}
+
+bool Arrangement::setGridDensity(GridDensity value)
+{
+    if (state->settings.density == value)
+        return false;
+    state->settings.density = value;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::settings, Cause::edit });
+    return true;
+}
+
+bool Arrangement::refresh()
+{
+    const StateParts parts = store->refresh(*state);
+    if (!parts)
+        return false;
+    unsigned changed = 0;
+    StateParts writes = 0;
+    if (has(parts, StatePart::hidden)) {
+        changed |= Part::hidden;
+        // An app hidden elsewhere leaves the grid as a scan would take it out.
+        if (!found.empty()) {
+            const std::unordered_set<std::string> hiddenSet(state->hidden.begin(), state->hidden.end());
+            Layout next = Catalog::reconcile(state->layout, found, hiddenSet);
+            if (next != state->layout) {
+                state->layout = std::move(next);
+                writes = writes | StatePart::layout;
+                changed |= Part::layout;
+            }
+        }
+    }
+    if (has(parts, StatePart::layout))
+        changed |= Part::layout;
+    if (changed & Part::layout)
+        steps.reset(state->layout);
+    if (has(parts, StatePart::recents) || has(parts, StatePart::pinned) || has(parts, StatePart::counts))
+        changed |= Part::band;
+    if (has(parts, StatePart::settings))
+        changed |= Part::settings;
+    commit(writes, { changed, Cause::disk });
+    return true;
+}
+
+void Arrangement::flush()
+{
+    store->flush();
+}
+
+} // namespace veyra

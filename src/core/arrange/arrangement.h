@@ -1,0 +1,138 @@
+#pragma once
+// The user's arrangement, held in one place: the layout, the hidden apps, the pins, the recents, the
+// launch counts, the grid's settings and the undo history of arranging. Every change goes through one
+// of the verbs below; each verb that changes something writes what changed through the StateStore and
+// then reports exactly one Change to every listener, saying which parts changed, so a view redraws
+// (and animates) what it must. A verb that changes nothing reports nothing and returns false.
+//
+// The layout only ever changes through the pure catalog operations. The hidden apps never appear in
+// the layout: hiding takes an app out, showing it again puts it back at the end when it is installed.
+//
+// Threads: main thread only; listeners are called on it, synchronously, after the state is updated.
+// Ownership: the arrangement shares its store; listeners must unsubscribe before they go.
+
+#include "core/arrange/drag_session.h"
+#include "core/arrange/layout_history.h"
+#include "core/catalog/node.h"
+#include "core/grid/grid_settings.h"
+#include "core/state/json_lists.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace veyra {
+
+class StateStore;
+struct UserState;
+
+class Arrangement {
+public:
+    struct Change {
+        enum Part : unsigned {
+            layout = 1u << 0, // the nodes
+            band = 1u << 1, // what the recents band shows: recents, pins (or launch counts)
+            hidden = 1u << 2, // the hidden apps
+            settings = 1u << 3, // the grid's settings
+        };
+        // Why: an arranging step, an undo or redo, a scan, the files changed on disk by someone else,
+        // or the owner replacing the layout wholesale.
+        enum class Cause { edit, undo, redo, scan, disk, replace };
+
+        unsigned parts = 0;
+        Cause cause = Cause::edit;
+
+        bool has(Part part) const { return (parts & part) != 0; }
+    };
+    using Listener = std::function<void(const Change&)>;
+
+    // Loads everything from `store` once.
+    explicit Arrangement(std::shared_ptr<StateStore> store);
+    ~Arrangement();
+    Arrangement(const Arrangement&) = delete;
+    Arrangement& operator=(const Arrangement&) = delete;
+
+    // Listeners are called in the order they subscribed. Answers a handle for `unsubscribe`.
+    int subscribe(Listener listener);
+    void unsubscribe(int handle);
+
+    // What is held now.
+    const Layout& layout() const;
+    const std::vector<std::string>& hidden() const;
+    const std::vector<std::string>& recents() const;
+    const std::vector<std::string>& pinned() const;
+    const JsonLists::Counts& launchCounts() const;
+    const GridSettings& settings() const;
+    bool isPinned(const std::string& path) const;
+    bool isHidden(const std::string& path) const;
+    // The installed paths of the last scan, in index order (empty before the first).
+    const std::vector<std::string>& installed() const { return found; }
+    // The recents band's paths: known pins first (`pinnedOverride` stands in for the pins while one is
+    // dragged), then known recents, at most `limit`.
+    std::vector<std::string> bandPaths(const std::unordered_set<std::string>& known, long limit,
+        const std::optional<std::vector<std::string>>& pinnedOverride = std::nullopt) const;
+    const LayoutHistory& history() const { return steps; }
+
+    // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
+    bool replaceLayout(Layout nodes);
+
+    // Arranging steps; each one is an undo step.
+    bool reorder(const std::string& key, long insertAt);
+    bool merge(const std::string& draggingKey, const std::string& ontoKey, const std::string& newFolderID);
+    bool insert(const std::string& path, const std::string& folderID, long at);
+    bool eject(const std::string& path, const std::string& folderID);
+    bool rename(const std::string& folderID, const std::string& name);
+    // The change a drag's release asks for; `newFolderID` is asked only when a folder is made.
+    bool drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID);
+    // An app left the machine (moved to the Trash): out of the layout and of every undo step.
+    bool removeApp(const std::string& path);
+
+    // Hiding is an undo step too (undo shows the app again); it also unpins the app.
+    bool hide(const std::string& path);
+    bool unhide(const std::string& path);
+    bool unhideAll();
+
+    // Pinning turns the band on.
+    bool pin(const std::string& path);
+    bool unpin(const std::string& path);
+    bool reorderPinned(const std::string& path, long to);
+    // One launch: the path to the front of the recents (24 at most), its count up by one.
+    void recordLaunch(const std::string& path);
+    // Empties the recents and the counts; pins stay.
+    bool clearRecents();
+
+    // A scan found `found` (installed paths, index order): forgets hidden apps no longer installed, fits
+    // the layout to what is installed (reconcile) and starts the history over when the layout changed.
+    bool reconcile(const std::vector<std::string>& found);
+
+    bool undo();
+    bool redo();
+    // Nothing to undo or redo from here on (the launcher opens).
+    void restartHistory();
+
+    bool setShowRecents(bool value);
+    bool setRecentsMaxCount(long value); // below 1 means as many as there are columns (0)
+    bool setGridDensity(GridDensity value);
+
+    // Adopts what someone else changed in the files since they were read or written here (one Change
+    // with the cause `disk`). The undo history starts over when the layout changed that way.
+    bool refresh();
+    // Returns once every write is on disk.
+    void flush();
+
+private:
+    bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
+    void commit(unsigned storeParts, Change change);
+
+    std::shared_ptr<StateStore> store;
+    std::unique_ptr<UserState> state;
+    LayoutHistory steps;
+    std::vector<std::string> found;
+    std::vector<std::pair<int, Listener>> listeners;
+    int nextHandle = 1;
+};
+
+} // namespace veyra

@@ -1,0 +1,265 @@
+#include "core/state/file_state_store.h"
+
+#include "core/catalog/store.h"
+#include "core/fs/state_file.h"
+#include "core/state/data_folder.h"
+#include "core/state/preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <sys/stat.h>
+
+namespace veyra {
+
+namespace {
+
+constexpr std::array<StatePart, 5> fileParts {
+    StatePart::layout,
+    StatePart::hidden,
+    StatePart::recents,
+    StatePart::pinned,
+    StatePart::counts,
+};
+
+int slot(StatePart part)
+{
+    return std::countr_zero(static_cast<unsigned>(part));
+}
+
+GridSettings readSettings()
+{
+    GridSettings s;
+    s.showRecents = Preferences::showRecents();
+    // Anything beyond a screenful of columns means "all of them" just as well; the clamp keeps the
+    // arithmetic of the band's limit small.
+    s.recentsMaxCount = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));
+    s.density = Preferences::gridDensity();
+    return s;
+}
+
+void writeSettings(const GridSettings& now, const GridSettings& before)
+{
+    // Only what changed, so a setting another program wrote in the meantime is not put back.
+    if (now.showRecents != before.showRecents)
+        Preferences::setShowRecents(now.showRecents);
+    if (now.recentsMaxCount != before.recentsMaxCount)
+        Preferences::setRecentsMaxCount(now.recentsMaxCount);
+    if (now.density != before.density)
+        Preferences::setGridDensity(now.density);
+}
+
+} // namespace
+
+FileStateStore::FileStateStore(std::filesystem::path f)
+    : folder(f.empty() ? dataFolder() : std::move(f))
+    , writer([this] { run(); })
+{
+}
+
+FileStateStore::~FileStateStore()
+{
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    writer.join();
+}
+
+std::filesystem::path FileStateStore::fileOf(StatePart part) const
+{
+    switch (part) {
+    case StatePart::layout:
+        return folder / "layout.json";
+    case StatePart::hidden:
+        return folder / "hidden.json";
+    case StatePart::recents:
+        return folder / "recents.json";
+    case StatePart::pinned:
+        return folder / "pinned.json";
+    case StatePart::counts:
+        return folder / "launch-counts.json";
+    case StatePart::settings:
+        break;
+    }
+    return {};
+}
+
+void FileStateStore::readPart(StatePart part, UserState& into) const
+{
+    const auto file = fileOf(part);
+    switch (part) {
+    case StatePart::layout: {
+        auto document = StateFile::readJson(file);
+        into.layout = document ? decodeLayout(*document).value_or(Layout {}) : Layout {};
+        break;
+    }
+    case StatePart::hidden:
+        into.hidden = JsonLists::readPaths(file);
+        break;
+    case StatePart::recents:
+        into.recents = JsonLists::readPaths(file);
+        break;
+    case StatePart::pinned:
+        into.pinned = JsonLists::readPaths(file);
+        break;
+    case StatePart::counts:
+        into.counts = JsonLists::readCounts(file);
+        break;
+    case StatePart::settings:
+        into.settings = readSettings();
+        break;
+    }
+}
+
+UserState FileStateStore::read(const std::filesystem::path& folder)
+{
+    // A store whose writer never gets a job: reading costs one idle thread for a moment.
+    FileStateStore reader(folder);
+    return reader.load();
+}
+
+UserState FileStateStore::load()
+{
+    UserState state;
+    for (StatePart part : fileParts) {
+        const std::string signature = signatureOf(part);
+        readPart(part, state);
+        std::lock_guard guard(lock);
+        signatures[slot(part)] = signature;
+    }
+    readPart(StatePart::settings, state);
+    knownSettings = state.settings;
+    return state;
+}
+
+void FileStateStore::save(StateParts parts, const UserState& state)
+{
+    if (has(parts, StatePart::settings)) {
+        writeSettings(state.settings, knownSettings);
+        knownSettings = state.settings;
+    }
+    bool queued = false;
+    {
+        std::lock_guard guard(lock);
+        for (StatePart part : fileParts) {
+            if (!has(parts, part))
+                continue;
+            Job job { part, {} };
+            copyParts(static_cast<unsigned>(part), state, job.values);
+            // A waiting write of the same file is only ever overtaken by this one: replace it.
+            auto waiting
+                = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.part == part; });
+            if (waiting != queue.end()) {
+                *waiting = std::move(job);
+            } else {
+                queue.push_back(std::move(job));
+                ++pending[slot(part)];
+            }
+            queued = true;
+        }
+    }
+    if (queued)
+        wake.notify_one();
+}
+
+void FileStateStore::flush()
+{
+    std::unique_lock guard(lock);
+    idle.wait(guard, [this] { return queue.empty() && !writing; });
+}
+
+void FileStateStore::run()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        wake.wait(guard, [this] { return stopping || !queue.empty(); });
+        if (queue.empty()) {
+            if (stopping)
+                return;
+            continue;
+        }
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        writing = true;
+        guard.unlock();
+        write(job);
+        const std::string signature = signatureOf(job.part);
+        guard.lock();
+        signatures[slot(job.part)] = signature;
+        --pending[slot(job.part)];
+        writing = false;
+        if (queue.empty())
+            idle.notify_all();
+    }
+}
+
+void FileStateStore::write(const Job& job)
+{
+    const auto file = fileOf(job.part);
+    const UserState& v = job.values;
+    switch (job.part) {
+    case StatePart::layout:
+        StateFile::writeJson(file, encodeLayout(v.layout),
+            [](const nlohmann::json& current) { return decodeLayout(current).has_value(); });
+        break;
+    case StatePart::hidden:
+        JsonLists::writePaths(file, v.hidden);
+        break;
+    case StatePart::recents:
+        JsonLists::writePaths(file, v.recents);
+        break;
+    case StatePart::pinned:
+        JsonLists::writePaths(file, v.pinned);
+        break;
+    case StatePart::counts:
+        JsonLists::writeCounts(file, v.counts);
+        break;
+    case StatePart::settings:
+        break;
+    }
+}
+
+std::string FileStateStore::signatureOf(StatePart part) const
+{
+    struct stat info { };
+    if (::stat(fileOf(part).c_str(), &info) != 0)
+        return "absent";
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
+        + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec);
+}
+
+StateParts FileStateStore::refresh(UserState& state)
+{
+    StateParts changed = 0;
+    for (StatePart part : fileParts) {
+        const std::string signature = signatureOf(part);
+        {
+            std::lock_guard guard(lock);
+            if (pending[slot(part)] > 0 || signatures[slot(part)] == signature)
+                continue;
+            signatures[slot(part)] = signature;
+        }
+        UserState fresh, before;
+        readPart(part, fresh);
+        copyParts(static_cast<unsigned>(part), state, before);
+        // A file touched without a change of content (an editor saving it unchanged) is no news.
+        if (before == fresh)
+            continue;
+        copyParts(static_cast<unsigned>(part), fresh, state);
+        changed = changed | part;
+    }
+    const GridSettings settings = readSettings();
+    if (!(settings == knownSettings)) {
+        knownSettings = settings;
+        state.settings = settings;
+        changed = changed | StatePart::settings;
+    }
+    return changed;
+}
+
+} // namespace veyra

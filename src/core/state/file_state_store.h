@@ -1,0 +1,67 @@
+#pragma once
+// The user's files as a StateStore: "layout.json", "hidden.json", "recents.json", "pinned.json" and
+// "launch-counts.json" in the data folder, and the grid's settings through Preferences.
+//
+// Files are read once by `load` and written by one writer thread of the store's own, in the order the
+// changes were made; a write still waiting when a newer one of the same file comes is replaced by it
+// (the file only ever needs its newest content). Each write is atomic and durable, and an unreadable
+// file is kept aside before the first write over it (StateFile). Settings go to the settings store on
+// the calling thread: that store keeps its values in memory and is shared with the rest of the program.
+//
+// Threads: construct, call and destroy on one thread (the main thread). The destructor waits for the
+// writes asked for.
+
+#include "core/state/state_store.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace veyra {
+
+class FileStateStore final : public StateStore {
+public:
+    // The files of `folder` (the data folder as it is now unless given).
+    explicit FileStateStore(std::filesystem::path folder = {});
+    ~FileStateStore() override;
+    FileStateStore(const FileStateStore&) = delete;
+    FileStateStore& operator=(const FileStateStore&) = delete;
+
+    // Reads everything without a store: what `load` of a new store would give.
+    static UserState read(const std::filesystem::path& folder = {});
+
+    UserState load() override;
+    void save(StateParts parts, const UserState& state) override;
+    void flush() override;
+    StateParts refresh(UserState& state) override;
+
+    std::filesystem::path fileOf(StatePart part) const;
+
+private:
+    struct Job {
+        StatePart part;
+        UserState values; // only the member of `part` is filled
+    };
+    void run();
+    void write(const Job& job);
+    std::string signatureOf(StatePart part) const;
+    void readPart(StatePart part, UserState& into) const;
+
+    std::filesystem::path folder;
+    GridSettings knownSettings;
+
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> queue;
+    bool writing = false;
+    bool stopping = false;
+    int pending[6] = {}; // writes asked for and not yet done, per file part
+    std::string signatures[6]; // what each file looked like when last read or written here
+    std::thread writer;
+};
+
+} // namespace veyra

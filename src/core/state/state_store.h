@@ -1,0 +1,99 @@
+#pragma once
+// The one door to the user's files: everything the launcher keeps of the user (the layout, the hidden
+// apps, recents, pins, launch counts and the grid's settings) is read through it once at start and
+// written through it after every change. Implementations: `FileStateStore` (the real files, written in
+// order off the calling thread) and `MemoryStateStore` (tests, and the snapshot, which writes nothing).
+//
+// Threads: every member is called from one thread (the main thread); implementations may write on a
+// thread of their own.
+
+#include "core/catalog/node.h"
+#include "core/grid/grid_settings.h"
+#include "core/state/json_lists.h"
+
+#include <string>
+#include <vector>
+
+namespace veyra {
+
+// One piece of the user's state, as a bit, so a set of them is one `StateParts` value.
+enum class StatePart : unsigned {
+    layout = 1u << 0, // "layout.json"
+    hidden = 1u << 1, // "hidden.json"
+    recents = 1u << 2, // "recents.json"
+    pinned = 1u << 3, // "pinned.json"
+    counts = 1u << 4, // "launch-counts.json"
+    settings = 1u << 5, // the grid's keys of the settings file
+};
+using StateParts = unsigned;
+inline constexpr StateParts allStateParts = (1u << 6) - 1;
+
+constexpr StateParts operator|(StatePart a, StatePart b)
+{
+    return static_cast<unsigned>(a) | static_cast<unsigned>(b);
+}
+constexpr StateParts operator|(StateParts a, StatePart b)
+{
+    return a | static_cast<unsigned>(b);
+}
+constexpr bool has(StateParts parts, StatePart part)
+{
+    return (parts & static_cast<unsigned>(part)) != 0;
+}
+
+// Everything of the user's, in memory. A file that is missing or cannot be read gives its empty value
+// (the settings their registered defaults).
+struct UserState {
+    Layout layout;
+    std::vector<std::string> hidden; // most recently hidden first
+    std::vector<std::string> recents; // most recent first
+    std::vector<std::string> pinned; // band order
+    JsonLists::Counts counts;
+    GridSettings settings;
+
+    bool operator==(const UserState&) const = default;
+};
+
+class StateStore {
+public:
+    virtual ~StateStore() = default;
+
+    // Everything as stored now.
+    virtual UserState load() = 0;
+    // Writes the named parts of `state` (copied before returning). Writes land in the order they were
+    // asked for; failures are silent, as with every store of the user's files.
+    virtual void save(StateParts parts, const UserState& state) = 0;
+    // Returns once every write asked for so far is done.
+    virtual void flush() = 0;
+    // The parts someone else (another program, the user with an editor) changed since they were last
+    // read or written here; their new contents are put into `state`, other parts are left alone. A part
+    // with a write of ours still to come is not reported: that write wins.
+    virtual StateParts refresh(UserState& state) = 0;
+};
+
+// The state held in memory only. `changeBehind` stands in for another program writing the files.
+class MemoryStateStore final : public StateStore {
+public:
+    MemoryStateStore() = default;
+    explicit MemoryStateStore(UserState initial);
+
+    UserState load() override { return stored; }
+    void save(StateParts parts, const UserState& state) override;
+    void flush() override { }
+    StateParts refresh(UserState& state) override;
+
+    // What was saved last, and how many times each part was written.
+    const UserState& saved() const { return stored; }
+    int writes(StatePart part) const;
+    void changeBehind(StateParts parts, const UserState& state);
+
+private:
+    UserState stored;
+    StateParts changed = 0;
+    int writeCount[6] = {};
+};
+
+// Copies the named parts from `from` into `to`.
+void copyParts(StateParts parts, const UserState& from, UserState& to);
+
+} // namespace veyra

@@ -1,0 +1,25 @@
+#pragma once
+// Starting the updated copy so that it becomes the running Veyra: this process first gives up the
+// session-bus name (otherwise the new copy would find it taken, hand its start over to this one and
+// exit), then starts the bundle's executable detached. Main thread.
+
+#include <functional>
+#include <string>
+
+namespace veyra {
+
+class SingleInstance;
+
+namespace UpdateRelaunch {
+
+// Starts a program detached; answers whether it started.
+using Launcher = std::function<bool(const std::string& executable)>;
+
+// The executable of a bundle: "Contents/MacOS/" + its CFBundleExecutable, "veyra" when it names none.
+std::string executableOf(const std::string& bundlePath);
+
+// Releases `instance`, then launches the bundle's executable with `launch` (empty: a detached process).
+bool relaunch(SingleInstance& instance, const std::string& bundlePath, const Launcher& launch = {});
+
+} // namespace UpdateRelaunch
+} // namespace veyra

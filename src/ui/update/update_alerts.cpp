@@ -1,0 +1,56 @@
+#include "ui/update/update_alerts.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <vector>
+
+namespace veyra::UpdateAlerts {
+
+namespace {
+constexpr const char* dragMessage = "先拖到“应用程序”";
+constexpr const char* dragInformative = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
+} // namespace
+
+int run(const UpdateAlert& alert)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(QStringLiteral("Veyra"));
+    box.setText(QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informative));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& title : alert.buttons)
+        buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
+    if (buttons.empty())
+        buttons.push_back(box.addButton(QString::fromUtf8(UpdateTexts::ok), QMessageBox::AcceptRole));
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return firstButtonResponse + int(i);
+    }
+    return firstButtonResponse + int(buttons.size()) - 1;
+}
+
+UpdateAlert dragIntoApplicationsAlert()
+{
+    return { dragMessage, dragInformative, { UpdateTexts::ok } };
+}
+
+void askToDragIntoApplications(const std::string& bundlePath,
+    const std::function<int(const UpdateAlert&)>& runAlert,
+    const std::function<void(const std::string&)>& reveal)
+{
+    runAlert(dragIntoApplicationsAlert());
+    reveal(bundlePath);
+}
+
+} // namespace veyra::UpdateAlerts

@@ -1,0 +1,24 @@
+#pragma once
+// The modal alerts of installing and updating Veyra, as QMessageBox dialogs. Main thread.
+
+#include "core/update/update_decision.h"
+
+#include <functional>
+#include <string>
+
+namespace veyra::UpdateAlerts {
+
+// Runs one alert modally, centred on the screen and kept above other windows; answers 1000 for the
+// first button, 1001 for the second, 1002 for the third. The first button is the default; Esc answers
+// the last.
+int run(const UpdateAlert& alert);
+
+// The alert shown when Veyra was started from outside an applications folder: "先拖到“应用程序”".
+UpdateAlert dragIntoApplicationsAlert();
+
+// Shows that alert through `runAlert`, then reveals the bundle in the file manager through `reveal`.
+void askToDragIntoApplications(const std::string& bundlePath,
+    const std::function<int(const UpdateAlert&)>& runAlert,
+    const std::function<void(const std::string&)>& reveal);
+
+} // namespace veyra::UpdateAlerts

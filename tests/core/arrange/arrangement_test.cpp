@@ -1,0 +1,326 @@
+#include "core/arrange/arrangement.h"
+
+#include "core/state/state_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace veyra {
+namespace {
+
+using Paths = std::vector<std::string>;
+using Change = Arrangement::Change;
+using Cause = Change::Cause;
+
+const std::string A = "/A.app", B = "/B.app", C = "/C.app", D = "/D.app", E = "/E.app";
+
+// An arrangement over a store in memory, recording every change it reports.
+struct Fixture {
+    explicit Fixture(UserState initial = {})
+        : store(std::make_shared<MemoryStateStore>(std::move(initial)))
+        , model(store)
+    {
+        model.subscribe([this](const Change& change) { changes.push_back(change); });
+    }
+    std::shared_ptr<MemoryStateStore> store;
+    Arrangement model;
+    std::vector<Change> changes;
+};
+
+UserState withLayout(Layout layout)
+{
+    UserState s;
+    s.layout = std::move(layout);
+    return s;
+}
+
+// One arranging command, the layout it leaves (shown and saved) and the one change it reports.
+struct LayoutCase {
+    const char* name;
+    Layout before;
+    std::function<bool(Arrangement&)> command;
+    Layout after;
+};
+
+TEST(ArrangementTest, EachLayoutCommandSavesAndReportsOnce)
+{
+    const Layout abc { Node::app(A), Node::app(B), Node::app(C) };
+    const Layout folder { Node::folder("F", "Work", { A, B, C }), Node::app(D) };
+    const DropOutcome mergeDrop { DropOutcome::Kind::merge, appKey(A), appKey(C), 0, "", "" };
+    const DropOutcome memberDrop { DropOutcome::Kind::reorderMember, appKey(A), "", 2, A, "F" };
+    const LayoutCase cases[] = {
+        { "reorder", abc, [](Arrangement& m) { return m.reorder(appKey(A), 2); },
+            { Node::app(B), Node::app(C), Node::app(A) } },
+        { "merge", abc, [](Arrangement& m) { return m.merge(appKey(A), appKey(C), "N"); },
+            { Node::app(B), Node::folder("N", "文件夹", { C, A }) } },
+        { "insert", { Node::app(D), Node::folder("F", "Work", { A, B }) },
+            [](Arrangement& m) { return m.insert(D, "F", 1); }, { Node::folder("F", "Work", { A, D, B }) } },
+        { "eject", folder, [](Arrangement& m) { return m.eject(B, "F"); },
+            { Node::folder("F", "Work", { A, C }), Node::app(B), Node::app(D) } },
+        { "rename trims", folder, [](Arrangement& m) { return m.rename("F", "  Games "); },
+            { Node::folder("F", "Games", { A, B, C }), Node::app(D) } },
+        { "drop onto an app", abc, [&](Arrangement& m) { return m.drop(mergeDrop, [] { return "N"; }); },
+            { Node::app(B), Node::folder("N", "文件夹", { C, A }) } },
+        { "drop inside a folder", folder, [&](Arrangement& m) { return m.drop(memberDrop, {}); },
+            { Node::folder("F", "Work", { B, C, A }), Node::app(D) } },
+        { "remove a trashed app", folder, [](Arrangement& m) { return m.removeApp(C); },
+            { Node::folder("F", "Work", { A, B }), Node::app(D) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(withLayout(c.before));
+        EXPECT_TRUE(c.command(f.model));
+        EXPECT_EQ(f.model.layout(), c.after);
+        EXPECT_EQ(f.store->saved().layout, c.after);
+        EXPECT_EQ(f.store->writes(StatePart::layout), 1);
+        ASSERT_EQ(f.changes.size(), 1u);
+        EXPECT_EQ(f.changes[0].parts, unsigned(Change::layout));
+        EXPECT_EQ(f.changes[0].cause, Cause::edit);
+    }
+}
+
+TEST(ArrangementTest, CommandsThatChangeNothingWriteAndReportNothing)
+{
+    const Layout abc { Node::app(A), Node::app(B), Node::app(C) };
+    const std::function<bool(Arrangement&)> cases[] = {
+        [](Arrangement& m) { return m.reorder(appKey(A), 0); },
+        [](Arrangement& m) { return m.reorder("app:/nowhere", 1); },
+        [](Arrangement& m) { return m.merge(appKey(A), appKey(A), "N"); },
+        [](Arrangement& m) { return m.rename("nope", "X"); },
+        [](Arrangement& m) { return m.unhide(A); },
+        [](Arrangement& m) { return m.unpin(A); },
+        [](Arrangement& m) { return m.reorderPinned(A, 3); },
+        [](Arrangement& m) { return m.undo(); },
+        [](Arrangement& m) { return m.redo(); },
+        [](Arrangement& m) { return m.setShowRecents(true); },
+        [](Arrangement& m) { return m.clearRecents(); },
+        [](Arrangement& m) {
+            return m.drop({ DropOutcome::Kind::click, appKey(A), "", 0, "", "" }, {});
+        },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        Fixture f(withLayout(abc));
+        EXPECT_FALSE(cases[i](f.model));
+        EXPECT_TRUE(f.changes.empty());
+        EXPECT_EQ(f.store->writes(StatePart::layout) + f.store->writes(StatePart::pinned)
+                + f.store->writes(StatePart::hidden) + f.store->writes(StatePart::settings),
+            0);
+    }
+}
+
+TEST(ArrangementTest, HidingTakesTheAppOutUnpinsItAndUndoShowsItAgain)
+{
+    UserState start = withLayout({ Node::folder("F", "Work", { A, B }), Node::app(C) });
+    start.pinned = { B, C };
+    Fixture f(start);
+    ASSERT_TRUE(f.model.hide(B));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(C) })) << "the folder dissolves";
+    EXPECT_EQ(f.store->saved().hidden, Paths { B });
+    EXPECT_EQ(f.store->saved().pinned, Paths { C });
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(f.changes[0].parts, unsigned(Change::layout | Change::hidden | Change::band));
+
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.store->saved().layout, start.layout);
+    EXPECT_TRUE(f.store->saved().hidden.empty());
+    EXPECT_EQ(f.store->saved().pinned, Paths { C }) << "undo does not pin again";
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::layout | Change::hidden));
+    EXPECT_EQ(f.changes.back().cause, Cause::undo);
+
+    ASSERT_TRUE(f.model.redo());
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A), Node::app(C) }));
+    EXPECT_EQ(f.store->saved().hidden, Paths { B });
+    EXPECT_EQ(f.changes.back().cause, Cause::redo);
+}
+
+TEST(ArrangementTest, UnhidingPutsAnInstalledAppBackAtTheEnd)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reconcile({ A, B, C, D });
+    ASSERT_TRUE(f.model.hide(B));
+    ASSERT_TRUE(f.model.hide(C));
+    ASSERT_TRUE(f.model.unhide(B));
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A), Node::app(D), Node::app(B) }));
+    EXPECT_EQ(f.store->saved().hidden, Paths { C });
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::hidden | Change::layout));
+    EXPECT_FALSE(f.model.history().canUndo()) << "the shown app is not undone by the steps before";
+
+    f.model.hide(A);
+    f.model.unhideAll();
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(D), Node::app(B), Node::app(A), Node::app(C) }))
+        << "in scan order";
+    EXPECT_TRUE(f.store->saved().hidden.empty());
+}
+
+TEST(ArrangementTest, UnhidingAnAppThatIsNotInstalledOnlyForgetsIt)
+{
+    UserState start = withLayout({ Node::app(A) });
+    start.hidden = { E };
+    Fixture f(start);
+    ASSERT_TRUE(f.model.unhide(E));
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A) }));
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::hidden));
+}
+
+TEST(ArrangementTest, PinsAndLaunchesChangeTheBand)
+{
+    UserState start;
+    start.settings.showRecents = false;
+    Fixture f(start);
+    ASSERT_TRUE(f.model.pin(A));
+    EXPECT_TRUE(f.store->saved().settings.showRecents) << "pinning turns the band on";
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::band | Change::settings));
+    f.model.pin(B);
+    f.model.pin(C);
+    EXPECT_EQ(f.store->saved().pinned, (Paths { C, B, A }));
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::band));
+    ASSERT_TRUE(f.model.reorderPinned(C, 99));
+    EXPECT_EQ(f.store->saved().pinned, (Paths { B, A, C }));
+    ASSERT_TRUE(f.model.unpin(A));
+    EXPECT_EQ(f.store->saved().pinned, (Paths { B, C }));
+
+    for (int i = 0; i < 17; ++i)
+        f.model.pin("/P" + std::to_string(i) + ".app");
+    EXPECT_EQ(f.store->saved().pinned.size(), 16u);
+    EXPECT_EQ(f.store->saved().pinned.front(), "/P16.app");
+
+    f.model.recordLaunch(A);
+    f.model.recordLaunch(B);
+    f.model.recordLaunch(A);
+    EXPECT_EQ(f.store->saved().recents, (Paths { A, B }));
+    EXPECT_EQ(f.store->saved().counts, (JsonLists::Counts { { A, 2 }, { B, 1 } }));
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::band));
+    for (int i = 0; i < 25; ++i)
+        f.model.recordLaunch("/R" + std::to_string(i) + ".app");
+    EXPECT_EQ(f.store->saved().recents.size(), 24u);
+
+    ASSERT_TRUE(f.model.clearRecents());
+    EXPECT_TRUE(f.store->saved().recents.empty());
+    EXPECT_TRUE(f.store->saved().counts.empty());
+    EXPECT_EQ(f.store->saved().pinned.size(), 16u) << "pins stay";
+}
+
+TEST(ArrangementTest, ALaunchCountAtTheTopStaysThere)
+{
+    UserState start;
+    start.counts[A] = std::numeric_limits<std::int64_t>::max();
+    Fixture f(start);
+    f.model.recordLaunch(A);
+    EXPECT_EQ(f.store->saved().counts.at(A), std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(ArrangementTest, TheBandListsKnownPinsThenRecents)
+{
+    UserState start;
+    start.pinned = { "/gone.app", B };
+    start.recents = { B, C, A };
+    Fixture f(start);
+    const std::unordered_set<std::string> known { A, B, C };
+    EXPECT_EQ(f.model.bandPaths(known, 2), (Paths { B, C }));
+    EXPECT_EQ(f.model.bandPaths(known, 5, Paths { A, B }), (Paths { A, B, C }));
+    EXPECT_TRUE(f.model.bandPaths(known, 0).empty());
+}
+
+TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndRestartsTheHistory)
+{
+    UserState start = withLayout({ Node::app(A), Node::folder("F", "Work", { B, C }), Node::app(D) });
+    start.hidden = { E, "/gone.app" };
+    Fixture f(start);
+    f.model.reorder(appKey(D), 0);
+    ASSERT_TRUE(f.model.history().canUndo());
+    ASSERT_TRUE(f.model.reconcile({ A, C, D, E, "/new.app" }));
+    EXPECT_EQ(f.store->saved().layout,
+        (Layout { Node::app(D), Node::app(A), Node::app(C), Node::app("/new.app") }));
+    EXPECT_EQ(f.store->saved().hidden, Paths { E });
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::layout | Change::hidden));
+    EXPECT_EQ(f.changes.back().cause, Cause::scan);
+    EXPECT_FALSE(f.model.history().canUndo());
+
+    const int writes = f.store->writes(StatePart::layout);
+    EXPECT_FALSE(f.model.reconcile({ A, C, D, E, "/new.app" })) << "the same scan again";
+    EXPECT_EQ(f.store->writes(StatePart::layout), writes);
+}
+
+TEST(ArrangementTest, UndoAndRedoWalkTheSteps)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reorder(appKey(A), 2); // B C A
+    f.model.merge(appKey(B), appKey(C), "N"); // N{C,B} A
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(B), Node::app(C), Node::app(A) }));
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A), Node::app(B), Node::app(C) }));
+    EXPECT_FALSE(f.model.undo());
+    ASSERT_TRUE(f.model.redo());
+    ASSERT_TRUE(f.model.redo());
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::folder("N", "文件夹", { C, B }), Node::app(A) }));
+    f.model.restartHistory();
+    EXPECT_FALSE(f.model.undo());
+}
+
+TEST(ArrangementTest, TrashingAnAppTakesItOutOfEveryStep)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reorder(appKey(A), 2); // B C A
+    ASSERT_TRUE(f.model.removeApp(B));
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A), Node::app(C) }));
+}
+
+TEST(ArrangementTest, SettingsAreSavedAndReported)
+{
+    Fixture f;
+    ASSERT_TRUE(f.model.setGridDensity(GridDensity::spacious));
+    ASSERT_TRUE(f.model.setRecentsMaxCount(6));
+    ASSERT_TRUE(f.model.setRecentsMaxCount(-3));
+    EXPECT_EQ(f.model.settings().recentsMaxCount, 0);
+    EXPECT_FALSE(f.model.setRecentsMaxCount(0)) << "-3 was stored as 0";
+    ASSERT_TRUE(f.model.setRecentsMaxCount(6));
+    ASSERT_TRUE(f.model.setShowRecents(false));
+    EXPECT_EQ(f.store->saved().settings, (GridSettings { false, 6, GridDensity::spacious }));
+    for (const auto& change : f.changes)
+        EXPECT_EQ(change.parts, unsigned(Change::settings));
+}
+
+TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reconcile({ A, B, C });
+    f.model.reorder(appKey(A), 2);
+    EXPECT_FALSE(f.model.refresh()) << "nothing happened";
+
+    UserState elsewhere;
+    elsewhere.pinned = { C };
+    elsewhere.hidden = { B };
+    elsewhere.settings.density = GridDensity::compact;
+    f.store->changeBehind(StatePart::pinned | StatePart::hidden | StatePart::settings, elsewhere);
+    ASSERT_TRUE(f.model.refresh());
+    EXPECT_EQ(f.model.pinned(), Paths { C });
+    EXPECT_EQ(f.model.settings().density, GridDensity::compact);
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(C), Node::app(A) })) << "hidden elsewhere, gone here";
+    EXPECT_EQ(f.store->saved().layout, f.model.layout());
+    EXPECT_EQ(
+        f.changes.back().parts, unsigned(Change::band | Change::hidden | Change::layout | Change::settings));
+    EXPECT_EQ(f.changes.back().cause, Cause::disk);
+    EXPECT_FALSE(f.model.history().canUndo()) << "the steps were of a layout that is no more";
+}
+
+TEST(ArrangementTest, AListenerMayUnsubscribeWhileItIsTold)
+{
+    Fixture f;
+    int told = 0;
+    int handle = 0;
+    handle = f.model.subscribe([&](const Change&) {
+        ++told;
+        f.model.unsubscribe(handle);
+    });
+    f.model.pin(A);
+    f.model.pin(B);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(f.changes.size(), 2u);
+}
+
+} // namespace
+} // namespace veyra

@@ -1,0 +1,170 @@
+#include "core/state/file_state_store.h"
+
+#include "core/catalog/store.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/preferences.h"
+#include "core/state/recents.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace veyra {
+namespace {
+
+using testing::readText;
+using testing::writeText;
+using Paths = std::vector<std::string>;
+
+class FileStateStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { Preferences::useStore(std::make_shared<MemoryDefaultsStore>()); }
+    testing::TempUserFolders folders;
+    std::filesystem::path file(const char* name) const { return folders.data() / name; }
+};
+
+TEST_F(FileStateStoreTest, LoadsEveryFileOnceAsTheStoresWriteThem)
+{
+    Store::save({ Node::app("/A.app"), Node::folder("F", "Work", { "/B.app", "/C.app" }) });
+    HiddenApps::hide("/H.app");
+    Recents::pin("/P.app");
+    Recents::remember("/R.app");
+    Preferences::setShowRecents(false);
+    Preferences::setRecentsMaxCount(4);
+    Preferences::setGridDensity(GridDensity::spacious);
+
+    FileStateStore store;
+    const UserState state = store.load();
+    EXPECT_EQ(state.layout, Store::load());
+    EXPECT_EQ(state.hidden, Paths { "/H.app" });
+    EXPECT_EQ(state.pinned, Paths { "/P.app" });
+    EXPECT_EQ(state.recents, Paths { "/R.app" });
+    EXPECT_EQ(state.counts, (JsonLists::Counts { { "/R.app", 1 } }));
+    EXPECT_EQ(state.settings, (GridSettings { false, 4, GridDensity::spacious }));
+    EXPECT_EQ(FileStateStore::read(), state);
+}
+
+TEST_F(FileStateStoreTest, MissingOrBrokenFilesLoadEmpty)
+{
+    writeText(file("layout.json"), "[{\"app\":{}}]");
+    writeText(file("recents.json"), "{}");
+    FileStateStore store;
+    const UserState state = store.load();
+    EXPECT_TRUE(state.layout.empty());
+    EXPECT_TRUE(state.recents.empty());
+    EXPECT_TRUE(state.pinned.empty());
+    EXPECT_EQ(state.settings, GridSettings {}) << "the registered defaults";
+}
+
+TEST_F(FileStateStoreTest, WritesReachTheFilesInTheFormsTheStoresRead)
+{
+    UserState state;
+    state.layout = { Node::app("/A.app") };
+    state.hidden = { "/H.app" };
+    state.recents = { "/R.app" };
+    state.pinned = { "/P.app" };
+    state.counts = { { "/R.app", 3 } };
+    state.settings = { true, 6, GridDensity::compact };
+    {
+        FileStateStore store;
+        store.load();
+        store.save(allStateParts, state);
+        // The settings store has them at once; the files once the writer got to them.
+        EXPECT_EQ(Preferences::recentsMaxCount(), 6);
+    }
+    EXPECT_EQ(Store::load(), state.layout) << "the destructor waited for the writes";
+    EXPECT_EQ(HiddenApps::load(), state.hidden);
+    EXPECT_EQ(Recents::load(), state.recents);
+    EXPECT_EQ(Recents::loadPinned(), state.pinned);
+    EXPECT_EQ(Recents::launchCounts(), state.counts);
+    EXPECT_EQ(Preferences::gridDensity(), GridDensity::compact);
+    EXPECT_EQ(readText(file("hidden.json")), R"(["/H.app"])");
+}
+
+TEST_F(FileStateStoreTest, WritesLandInOrderAndTheNewestWins)
+{
+    FileStateStore store;
+    UserState state = store.load();
+    for (int i = 0; i < 200; ++i) {
+        state.layout.push_back(Node::app("/App " + std::to_string(i) + ".app"));
+        state.recents = { "/App " + std::to_string(i) + ".app" };
+        store.save(StatePart::layout | StatePart::recents, state);
+    }
+    store.flush();
+    EXPECT_EQ(Store::load(), state.layout);
+    EXPECT_EQ(Recents::load(), state.recents);
+}
+
+TEST_F(FileStateStoreTest, AnUnreadableFileIsKeptAsideBeforeItIsReplaced)
+{
+    writeText(file("pinned.json"), "not json");
+    FileStateStore store;
+    UserState state = store.load();
+    EXPECT_TRUE(state.pinned.empty());
+    state.pinned = { "/P.app" };
+    store.save(static_cast<unsigned>(StatePart::pinned), state);
+    store.flush();
+    EXPECT_EQ(readText(file("pinned.json.unreadable")), "not json");
+    EXPECT_EQ(Recents::loadPinned(), Paths { "/P.app" });
+}
+
+TEST_F(FileStateStoreTest, RefreshReportsOnlyWhatSomeoneElseChanged)
+{
+    FileStateStore store;
+    UserState state = store.load();
+    EXPECT_EQ(store.refresh(state), 0u) << "nothing changed";
+
+    state.pinned = { "/Ours.app" };
+    store.save(static_cast<unsigned>(StatePart::pinned), state);
+    store.flush();
+    EXPECT_EQ(store.refresh(state), 0u) << "our own write is no news";
+
+    // Another program: a new layout, a pin list rewritten with the same content, and a setting.
+    writeText(file("layout.json"), R"([{"app":{"path":"/Theirs.app"}}])");
+    writeText(file("pinned.json"), R"(["/Ours.app"])");
+    Preferences::setGridDensity(GridDensity::compact);
+    EXPECT_EQ(store.refresh(state), StatePart::layout | StatePart::settings);
+    EXPECT_EQ(state.layout, (Layout { Node::app("/Theirs.app") }));
+    EXPECT_EQ(state.pinned, Paths { "/Ours.app" });
+    EXPECT_EQ(state.settings.density, GridDensity::compact);
+    EXPECT_EQ(store.refresh(state), 0u) << "reported once";
+
+    std::filesystem::remove(file("layout.json"));
+    EXPECT_EQ(store.refresh(state), static_cast<unsigned>(StatePart::layout));
+    EXPECT_TRUE(state.layout.empty());
+}
+
+TEST_F(FileStateStoreTest, SettingsNotChangedHereAreNotWrittenBack)
+{
+    FileStateStore store;
+    UserState state = store.load();
+    // The tray (or another process) changes the density; the grid then turns the band off.
+    Preferences::setGridDensity(GridDensity::spacious);
+    state.settings.showRecents = false;
+    store.save(static_cast<unsigned>(StatePart::settings), state);
+    EXPECT_EQ(Preferences::gridDensity(), GridDensity::spacious);
+    EXPECT_FALSE(Preferences::showRecents());
+}
+
+TEST(MemoryStateStoreTest, CountsWritesAndReportsChangesBehindIt)
+{
+    MemoryStateStore store;
+    UserState state;
+    state.pinned = { "/P.app" };
+    store.save(StatePart::pinned | StatePart::layout, state);
+    EXPECT_EQ(store.writes(StatePart::pinned), 1);
+    EXPECT_EQ(store.writes(StatePart::hidden), 0);
+    EXPECT_EQ(store.saved().pinned, Paths { "/P.app" });
+
+    UserState theirs;
+    theirs.hidden = { "/H.app" };
+    store.changeBehind(static_cast<unsigned>(StatePart::hidden), theirs);
+    UserState mine;
+    EXPECT_EQ(store.refresh(mine), static_cast<unsigned>(StatePart::hidden));
+    EXPECT_EQ(mine.hidden, Paths { "/H.app" });
+    EXPECT_EQ(store.refresh(mine), 0u);
+}
+
+} // namespace
+} // namespace veyra

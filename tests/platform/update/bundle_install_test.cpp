@@ -1,0 +1,84 @@
+#include "platform/update/bundle_desktop_entry.h"
+#include "platform/update/update_config.h"
+
+#include "support/temp_dir.h"
+#include "update_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace veyra {
+namespace {
+
+using namespace veyra::testing;
+namespace fs = std::filesystem;
+
+TEST(BundleDesktopEntryTest, WrittenIntoTheUsersApplicationsFolderOnce)
+{
+    TempUserFolders folders;
+    TempDir apps;
+    makeBundle(apps / "Veyra.app", "1.0");
+    writeText(apps / "Veyra.app/Contents/Resources/veyra.svg", "<svg/>");
+    const std::string exe = (apps / "Veyra.app/Contents/MacOS/veyra").string();
+
+    const fs::path entry = folders.root() / "data/applications/local.qol.vorela.desktop";
+    EXPECT_EQ(BundleDesktopEntry::path(), entry.string());
+    ASSERT_TRUE(BundleDesktopEntry::write((apps / "Veyra.app").string(), exe));
+    const std::string text = readText(entry);
+    EXPECT_NE(text.find("\nExec=\"" + exe + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=" + (apps / "Veyra.app/Contents/Resources/veyra.svg").string() + "\n"),
+        std::string::npos);
+
+    // Unchanged: the file is not rewritten (same inode, same time).
+    struct stat before {
+    }, after {};
+    ASSERT_EQ(::stat(entry.c_str(), &before), 0);
+    ASSERT_TRUE(BundleDesktopEntry::write((apps / "Veyra.app").string(), exe));
+    ASSERT_EQ(::stat(entry.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // Moved elsewhere: the entry follows.
+    ASSERT_TRUE(
+        BundleDesktopEntry::write("/elsewhere/Veyra.app", "/elsewhere/Veyra.app/Contents/MacOS/veyra"));
+    EXPECT_NE(readText(entry).find("Exec=\"/elsewhere/Veyra.app/Contents/MacOS/veyra\""), std::string::npos);
+    EXPECT_EQ(readText(entry).find("Icon="), std::string::npos);
+}
+
+TEST(UpdateConfigTest, WhatEachKindOfCopyGets)
+{
+    TempDir home;
+    makeBundle(home / "Applications/Veyra.app", "1.4");
+    makeBundle(home / "Downloads/Veyra.app", "1.4");
+    const std::string installed = (home / "Applications/Veyra.app").string();
+    const std::vector<std::string> keys { makeKeys().publicKey };
+    const std::string site = "https://veyra.example";
+
+    const auto bundle
+        = UpdateConfig::settingsFor(installed + "/Contents/MacOS/veyra", home.path().string(), site, keys);
+    ASSERT_EQ(bundle.manifestURLs.size(), 2u);
+    EXPECT_EQ(bundle.manifestURLs[0].toString(), "https://veyra.example/latest.json");
+    EXPECT_EQ(bundle.manifestURLs[1].toString(), "https://veyra.example/downloads/latest.json");
+    EXPECT_EQ(bundle.defaultPageURL.toString(), "https://veyra.example/");
+    EXPECT_EQ(bundle.runningVersion, "1.4");
+    ASSERT_TRUE(bundle.installer);
+    EXPECT_EQ(bundle.installer->installedBundle, installed); // the running bundle's own path
+    EXPECT_EQ(bundle.installer->publicKeys, keys);
+
+    // Without keys, in a package, or outside an applications folder: no installing, only the page.
+    EXPECT_FALSE(
+        UpdateConfig::settingsFor(installed + "/Contents/MacOS/veyra", home.path().string(), site, {})
+            .installer);
+    const auto packaged = UpdateConfig::settingsFor("/usr/bin/veyra", home.path().string(), site, keys);
+    EXPECT_FALSE(packaged.installer);
+    EXPECT_EQ(packaged.runningVersion, UpdateConfig::buildVersion());
+    EXPECT_FALSE(UpdateConfig::settingsFor(
+        (home / "Downloads/Veyra.app/Contents/MacOS/veyra").string(), home.path().string(), site, keys)
+                     .installer);
+    // No website: no updater at all.
+    EXPECT_TRUE(UpdateConfig::settingsFor(installed + "/Contents/MacOS/veyra", home.path().string(), "", keys)
+                    .manifestURLs.empty());
+}
+
+} // namespace
+} // namespace veyra
