@@ -398,7 +398,9 @@ void GridView::refreshFolderMetrics()
     const TileList::State& s = state;
     const FolderEntry* folder = TileList::openFolder(s);
     if (folder && !TileList::isSearching(s.query)) {
-        auto [metrics, rect] = GridMetrics::makeFolder(static_cast<long>(folder->paths.size()), { w, h });
+        const long joining = arranging ? arranging->tilesJoining(*folder) : 0;
+        auto [metrics, rect]
+            = GridMetrics::makeFolder(static_cast<long>(folder->paths.size()) + joining, { w, h });
         gridMetrics = metrics;
         panelRect = rect;
         return;

@@ -228,6 +228,16 @@ std::optional<std::vector<Tile>> TileArranger::previewTiles(const std::vector<Ti
     return tiles;
 }
 
+long TileArranger::tilesJoining(const FolderEntry& folder) const
+{
+    if (!session.isLifted() || !draggedTile)
+        return 0;
+    for (const auto& path : folder.paths)
+        if (appKey(path) == draggedTile->key)
+            return 0;
+    return 1;
+}
+
 bool TileArranger::isLifted(const std::string& key, bool inBand) const
 {
     return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
@@ -428,8 +438,9 @@ DragScene TileArranger::sceneOfFolder(const std::string& folderID, bool fromGrid
         scene.panel = grid.folderPanel();
     } else {
         const QSize size = grid.viewport()->size();
+        const long joining = folder ? tilesJoining(*folder) : 0;
         const auto [metrics, panel] = GridMetrics::makeFolder(
-            static_cast<long>(scene.items.size()), { double(size.width()), double(size.height()) });
+            static_cast<long>(scene.items.size()) + joining, { double(size.width()), double(size.height()) });
         scene.metrics = metrics;
         scene.panel = panel;
     }

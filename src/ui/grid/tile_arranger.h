@@ -67,6 +67,9 @@ public:
     // Layout hooks. While a tile is lifted the grid lays out `current` in the drag's preview order;
     // absent means "as they are".
     std::optional<std::vector<Tile>> previewTiles(const std::vector<Tile>& current) const;
+    // How many tiles a folder shown during this drag holds beyond its members: 1 while a tile lifted
+    // outside it hovers in it (its panel and page dots make room for it), else 0.
+    long tilesJoining(const FolderEntry& folder) const;
     // The tile following the pointer, which the grid must not place: in the recents band (`inBand`)
     // or in the main grid.
     bool isLifted(const std::string& key, bool inBand) const;

@@ -1,6 +1,7 @@
 #include "core/catalog/store.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +96,13 @@ TEST_F(StoreTest, DataFolderThatIsAFileFailsSilently)
 
 TEST_F(StoreTest, ReadOnlyDataFolderKeepsThePreviousFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes through read-only modes";
-    Store::save({ Node::app("A") });
-    ::chmod(folders.data().c_str(), 0500);
-    Store::save({ Node::app("B") });
-    ::chmod(folders.data().c_str(), 0700);
-    EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
+    testing::runUnprivileged(folders.root().path(), [&] {
+        Store::save({ Node::app("A") });
+        ::chmod(folders.data().c_str(), 0500);
+        Store::save({ Node::app("B") });
+        ::chmod(folders.data().c_str(), 0700);
+        EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
+    });
 }
 
 } // namespace

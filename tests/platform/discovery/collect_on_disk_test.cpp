@@ -2,6 +2,7 @@
 #include "platform/discovery/system_app_sources.h"
 
 #include "support/bundle_tree.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,13 @@ TEST_F(CollectOnDisk, BadRootsAreSkipped)
 
 TEST_F(CollectOnDisk, ALockedFolderIsSkipped)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     tree.bundle("root/locked/Inside.app", std::nullopt);
     tree.bundle("root/Open.app", std::nullopt);
-    std::filesystem::permissions(tree.path("root/locked"), std::filesystem::perms::none);
-    EXPECT_EQ(names({ "root" }), (V { "Open" }));
-    std::filesystem::permissions(tree.path("root/locked"), std::filesystem::perms::owner_all);
+    veyra::testing::runUnprivileged(tree.path(""), [&] {
+        std::filesystem::permissions(tree.path("root/locked"), std::filesystem::perms::none);
+        EXPECT_EQ(names({ "root" }), (V { "Open" }));
+        std::filesystem::permissions(tree.path("root/locked"), std::filesystem::perms::owner_all);
+    });
 }
 
 TEST_F(CollectOnDisk, TheRunningProgramIsExcludedByItsFolder)

@@ -1,4 +1,5 @@
 #include "arrange_fixture.h"
+#include "support/wait.h"
 
 #include "core/grid/grid_chrome.h"
 #include "core/state/hidden_apps.h"
@@ -76,8 +77,8 @@ TEST_F(ArrangeTest, HoldingAtTheEdgeTurnsThePageAndTheDropLandsThere)
     ASSERT_EQ(view->pageCount(), 2);
     lift(iconPoint(0), QPoint(view->viewport()->width() - 4, 300));
     now += 0.6;
-    QTRY_COMPARE(view->page(), 1);
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_EQ(view->page(), 1);
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     const QPoint drop = marginPoint(32, true);
     moveTo(drop);
     release(drop);
@@ -125,7 +126,7 @@ TEST_F(ArrangeTest, HoveringAFolderOpensItForADropInside)
     setLayout({ Node::app(A), Node::folder("W", "Work", { C, D }) });
     lift(iconPoint(0), iconPoint(1));
     now += 1;
-    QTRY_COMPARE(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+    VEYRA_WAIT_EQ(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
     const QPoint inside = marginPoint(0, true);
     moveTo(inside);
     release(inside);
@@ -135,13 +136,13 @@ TEST_F(ArrangeTest, HoveringAFolderOpensItForADropInside)
 TEST_F(ArrangeTest, AFolderOpenedByHoveringShowsItsOwnPageDots)
 {
     Layout nodes = numberedApps(60, 10);
-    nodes.insert(nodes.begin() + 1, Node::folder("W", "Work", { C, D }));
+    nodes.insert(nodes.begin(), Node::folder("W", "Work", { C, D }));
     nodes.insert(nodes.begin(), Node::app(A));
     setLayout(nodes);
     ASSERT_GT(view->dots().size(), 1u);
     lift(iconPoint(0), iconPoint(1));
     now += 1;
-    QTRY_COMPARE(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
+    VEYRA_WAIT_EQ(view->openFolderKey(), std::optional<std::string>(folderKey("W")));
     moveTo(marginPoint(0, true));
     EXPECT_TRUE(view->dots().empty()) << "while hovering inside";
     const QPoint outside(3, 3);
@@ -247,11 +248,11 @@ TEST_F(ArrangeTest, LongPressEntersEditModeWithBadgesOnDeletableAppsOnly)
     files.insert(A + "/Contents/_MASReceipt/receipt");
     press(iconPoint(1));
     now += 0.6;
-    QTRY_VERIFY(arranger().isEditing());
+    VEYRA_WAIT_UNTIL(arranger().isEditing());
     release(iconPoint(1));
     EXPECT_TRUE(launched.empty()) << "the long press is no click";
     EXPECT_TRUE(arranger().isWiggling());
-    QTRY_VERIFY(view->layers().at(appKey(B))->root->rotation() != 0);
+    VEYRA_WAIT_UNTIL(view->layers().at(appKey(B))->root->rotation() != 0);
     EXPECT_EQ(view->hintText(), QString::fromUtf8(TileArranger::editHint));
     EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
     EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
@@ -523,10 +524,10 @@ TEST_F(ArrangeTest, ArrangingGivesTheGridTheKeyboardForUndo)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     setLayout(numberedApps(3));
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    VEYRA_WAIT_UNTIL(field->hasFocus());
     dragAndDrop(iconPoint(0), marginPoint(2, true));
     expectLayout({ Node::app(B), Node::app(C), Node::app(A) });
-    QTRY_VERIFY(view->hasFocus());
+    VEYRA_WAIT_UNTIL(view->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     expectLayout(numberedApps(3));
     view->setParent(nullptr);

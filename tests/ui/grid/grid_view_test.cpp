@@ -1,4 +1,5 @@
 #include "grid_fixture.h"
+#include "support/wait.h"
 
 #include "core/grid/grid_chrome.h"
 
@@ -170,7 +171,7 @@ TEST_F(GridTest, MovesUnderHalfAPointAreNotAnimated)
 
     view->animatePosition(group, start + QPointF(80, 0));
     EXPECT_EQ(view->runningMoves(), 1);
-    QTRY_COMPARE(view->runningMoves(), 0);
+    VEYRA_WAIT_EQ(view->runningMoves(), 0);
     EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
 }
 
@@ -188,7 +189,7 @@ TEST_F(GridTest, OnlyPlacedTilesAnimateToTheirNewCells)
     EXPECT_FALSE(layers.at(appKey(appPath(9)))->motion);
     EXPECT_EQ(view->runningMoves(), 2);
     const Rect cell = view->metrics().cellFrame(2);
-    QTRY_COMPARE(view->runningMoves(), 0);
+    VEYRA_WAIT_EQ(view->runningMoves(), 0);
     EXPECT_EQ(layers.at(appKey(appPath(0)))->root->pos(),
         QPointF(std::round(cell.midX()), std::round(cell.midY())));
 }
@@ -205,7 +206,7 @@ TEST_F(GridTest, OneWheelGestureTurnsOnePageAndSettlesOnItsBoundary)
         QApplication::sendEvent(view->viewport(), &wheel);
     }
     EXPECT_EQ(view->page(), 1);
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), view->viewport()->width());
 
     // A mouse wheel notch after a pause turns back.
@@ -214,7 +215,7 @@ TEST_F(GridTest, OneWheelGestureTurnsOnePageAndSettlesOnItsBoundary)
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &notch);
     EXPECT_EQ(view->page(), 0);
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), 0);
 }
 
@@ -223,7 +224,7 @@ TEST_F(GridTest, DotClicksAndPageKeysTurnPages)
     view->setNodes(numberedApps(100)); // 4 pages
     click(view->dots()[2]->frame().center());
     EXPECT_EQ(view->page(), 2);
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), 2 * view->viewport()->width());
     EXPECT_EQ(view->dots()[2]->fill(), colour(view->theme().pageDotActive()));
 
@@ -232,7 +233,7 @@ TEST_F(GridTest, DotClicksAndPageKeysTurnPages)
     EXPECT_EQ(view->page(), 3);
     EXPECT_TRUE(key(Qt::Key_PageUp));
     EXPECT_EQ(view->page(), 2);
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), 2 * view->viewport()->width());
 }
 
@@ -259,7 +260,7 @@ TEST_F(GridTest, ArrowsMoveTheSelectionAndTurnPagesAtTheEdge)
     EXPECT_EQ(view->page(), 1);
     key(Qt::Key_Left);
     EXPECT_EQ(view->selectedKey(), appKey(appPath(38)));
-    QTRY_VERIFY(!view->isTurningPage());
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), view->viewport()->width());
 }
 

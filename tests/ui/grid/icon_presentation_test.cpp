@@ -1,4 +1,5 @@
 #include "grid_fixture.h"
+#include "support/wait.h"
 
 using namespace veyra;
 using namespace veyra::testing;
@@ -18,14 +19,14 @@ TEST_F(GridTest, LoadingOverlayShowsUntilTheFirstPagesAreReady)
     EXPECT_EQ(dismissals, 1);
     EXPECT_FALSE(view->tileKeyAt(centreOf(appKey(appPath(0)))));
 
-    QTRY_VERIFY(!view->isLoadingIcons());
+    VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
     EXPECT_EQ(changes, (std::vector<bool> { true, false }));
     // Page 0 and its neighbour were prepared and painted.
     EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->icon->image().isNull());
     EXPECT_FALSE(view->rasters().cachedAppImage(appPath(63)).isNull());
     EXPECT_TRUE(view->rasters().cachedAppImage(appPath(99)).isNull());
     // Each prepared icon was rendered once: the visible and warmed pages were not queued as well.
-    QTRY_VERIFY(view->rasters().runningCount() == 0 && view->rasters().queuedCount() == 0);
+    VEYRA_WAIT_UNTIL(view->rasters().runningCount() == 0 && view->rasters().queuedCount() == 0);
     EXPECT_EQ(renders->load(), 64);
 
     // A second show finds everything cached: no overlay at all.
@@ -39,12 +40,12 @@ TEST_F(GridTest, IconsOfLaterPagesArriveInTheirTiles)
 {
     view->setNodes(numberedApps(100));
     view->prepareForShow();
-    QTRY_VERIFY(!view->isLoadingIcons());
+    VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
     const TileLayers& far = *view->layers().at(appKey(appPath(99)));
     EXPECT_TRUE(far.icon->image().isNull());
     const QPointF before = far.root->pos();
     view->turnToPage(3, false);
-    QTRY_VERIFY(!far.icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!far.icon->image().isNull());
     EXPECT_EQ(far.root->pos(), before);
 }
 
@@ -52,9 +53,9 @@ TEST_F(GridTest, FolderTilesShowTheCompositeOfTheirMembers)
 {
     view->setNodes({ Node::app(appPath(0)), Node::folder("f", "F", { appPath(1), appPath(2), appPath(3) }) });
     view->prepareForShow();
-    QTRY_VERIFY(!view->isLoadingIcons());
+    VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
     const TileLayers& folder = *view->layers().at("folder:f");
-    QTRY_VERIFY(!folder.icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!folder.icon->image().isNull());
     EXPECT_EQ(
         folder.icon->image(), view->rasters().cachedFolderImage("f", { appPath(1), appPath(2), appPath(3) }));
 }
@@ -74,7 +75,7 @@ TEST_F(GridTest, HidingEndsTheOverlayAndClosesTheFolder)
     EXPECT_EQ(folder, std::vector<bool> { false });
     EXPECT_FALSE(view->openFolderKey());
     // The late completion of the abandoned preparation changes nothing.
-    QTRY_VERIFY(!view->rasters().cachedAppImage(appPath(2)).isNull());
+    VEYRA_WAIT_UNTIL(!view->rasters().cachedAppImage(appPath(2)).isNull());
     EXPECT_EQ(loading.size(), 2u);
     EXPECT_FALSE(view->isLoadingIcons());
 }

@@ -2,6 +2,7 @@
 // (grid-dark.png, grid-light.png); the pictures in docs/ come from here.
 
 #include "grid_fixture.h"
+#include "support/wait.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -97,9 +98,9 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setNodes(nodes);
     view.prepareForShow();
-    QTRY_VERIFY(!view.isLoadingIcons());
-    QTRY_VERIFY(!view.layers().at("folder:work")->icon->image().isNull());
-    QTRY_VERIFY(!view.recentLayers().at(appKey(pathOf("Xcode")))->icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!view.isLoadingIcons());
+    VEYRA_WAIT_UNTIL(!view.layers().at("folder:work")->icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!view.recentLayers().at(appKey(pathOf("Xcode")))->icon->image().isNull());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     view.handleKey(&right);
     view.handleKey(&right);
