@@ -80,6 +80,7 @@ void BM_GridDragFrame(benchmark::State& state)
         image.fill(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
         return image;
     });
+    view->setGridSettings({ false, 0, GridDensity::automatic });
     view->resize(viewWidth, viewHeight);
     view->setNodes(apps(gridApps));
     view->show();

@@ -75,6 +75,7 @@ std::unique_ptr<GridView> makeView(int count)
 {
     auto view = std::make_unique<GridView>(solidIcons());
     view->setRecentsSource(noRecents());
+    view->setGridSettings({ false, 0, GridDensity::automatic });
     view->resize(viewWidth, viewHeight);
     view->show();
     (void)QTest::qWaitForWindowExposed(view.get());

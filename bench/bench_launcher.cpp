@@ -202,7 +202,6 @@ void BM_ShowRunningToFirstFrame(benchmark::State& state)
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = [] { return std::vector<IndexedApp> {}; };
     LauncherController::Options options;
-    options.saveLayouts = false;
     LauncherController launcher(std::move(services), options);
     launcher.grid().setIndex(&index);
     launcher.setNodes(Catalog::reconcile({}, index.sortedPaths()));

@@ -1,7 +1,7 @@
 #include "shell/app_main.h"
 
-#include "core/catalog/store.h"
 #include "core/search/search_rank.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
 #include "platform/desktop/desktop_appearance.h"
@@ -80,6 +80,7 @@ AppMain::AppMain(const CommandLine& line)
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
+    services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
@@ -101,8 +102,8 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     if (const auto bundle = SelfInstall::runningBundle())
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
-    // The saved layout is on screen at once; the first rescan brings it up to date in the background.
-    controller->setNodes(Store::load());
+    // The saved layout is on screen at once (the controller's arrangement loaded it); the first rescan
+    // brings it up to date in the background.
     controller->rescan(appIndex, true);
     if (!commandLine.quiet)
         controller->show();

@@ -1,8 +1,6 @@
 #include "shell/snapshot.h"
 
-#include "core/catalog/catalog.h"
-#include "core/catalog/store.h"
-#include "core/state/hidden_apps.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
 #include "platform/discovery/system_app_sources.h"
@@ -22,7 +20,6 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
-#include <unordered_set>
 
 namespace veyra {
 
@@ -93,22 +90,21 @@ int Snapshot::run(int argc, char** argv, const CommandLine& line)
     services.opener = std::make_shared<NoOpener>();
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = [] { return std::vector<IndexedApp> {}; };
+    // The user's arrangement as it is, in memory: a snapshot writes nothing back.
+    services.state = std::make_shared<MemoryStateStore>(FileStateStore::read());
     LauncherController::Options options;
     options.fadeIn = options.fadeOut = 0;
-    options.saveLayouts = false;
     options.pictureDesktop = false;
     LauncherController launcher(std::move(services), options);
     launcher.root().backdrop()->setOpaqueFill(true);
     GridView& grid = launcher.grid();
     grid.setIndex(&index);
 
-    // The saved layout brought up to date in memory, as a rescan would, without writing it back.
+    // The saved layout brought up to date in memory, as a rescan would.
     std::vector<std::string> found;
     for (const auto& app : index.apps())
         found.push_back(app.path);
-    const auto hiddenList = HiddenApps::load();
-    launcher.setNodes(Catalog::reconcile(
-        Store::load(), found, std::unordered_set<std::string>(hiddenList.begin(), hiddenList.end())));
+    launcher.arrangement().reconcile(found);
 
     launcher.show();
     // The picture has the size asked for, whatever the offscreen screen measures.

@@ -30,7 +30,7 @@ bool contains(const std::vector<std::string>& list, const std::string& path)
 } // namespace
 
 Arrangement::Arrangement(std::shared_ptr<StateStore> s)
-    : store(std::move(s))
+    : store(s ? std::move(s) : std::make_shared<MemoryStateStore>())
     , state(std::make_unique<UserState>(store->load()))
 {
     steps.reset(state->layout);
@@ -87,6 +87,15 @@ std::vector<std::string> Arrangement::bandPaths(const std::unordered_set<std::st
     const std::optional<std::vector<std::string>>& pinnedOverride) const
 {
     return Recents::display(state->recents, pinnedOverride ? *pinnedOverride : state->pinned, known, limit);
+}
+
+TileList::RecentsSource Arrangement::recentsSource() const
+{
+    return {
+        [this] { return state->recents; }, [this] { return state->pinned; }, [this] { return state->counts; },
+        [this](const std::unordered_set<std::string>& known, long limit) { return bandPaths(known, limit); },
+        {}, // answers from the arrangement itself: nothing to reload
+    };
 }
 
 void Arrangement::commit(unsigned storeParts, Change change)

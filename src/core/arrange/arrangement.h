@@ -15,6 +15,7 @@
 #include "core/arrange/layout_history.h"
 #include "core/catalog/node.h"
 #include "core/grid/grid_settings.h"
+#include "core/grid/tile.h"
 #include "core/state/json_lists.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ public:
     };
     using Listener = std::function<void(const Change&)>;
 
-    // Loads everything from `store` once.
+    // Loads everything from `store` once; a null store keeps everything in memory, from empty.
     explicit Arrangement(std::shared_ptr<StateStore> store);
     ~Arrangement();
     Arrangement(const Arrangement&) = delete;
@@ -75,6 +76,9 @@ public:
     std::vector<std::string> bandPaths(const std::unordered_set<std::string>& known, long limit,
         const std::optional<std::vector<std::string>>& pinnedOverride = std::nullopt) const;
     const LayoutHistory& history() const { return steps; }
+    // The recents, pins and counts for the grid's band and the search's tie-breaks, answered from
+    // memory (nothing to reload). Valid while the arrangement lives.
+    TileList::RecentsSource recentsSource() const;
 
     // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
     bool replaceLayout(Layout nodes);

@@ -11,6 +11,7 @@
 #include "core/catalog/node.h"
 #include "core/geometry/drop_resolver.h"
 #include "core/geometry/grid_metrics.h"
+#include "core/grid/grid_hit.h"
 
 #include <functional>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace veyra {
 
 struct DragTuning {
-    double liftDistance = 6; // points the pointer travels before the tile lifts
+    double liftDistance = veyra::liftDistance; // points the pointer travels before the tile lifts
     double longPressSeconds = 0.55; // holding still this long enters edit mode
     double edgeZone = 36; // points from the view's left or right edge that turn the page
     double edgeDwellSeconds = 0.5; // time in the edge zone before the first turn

@@ -6,6 +6,7 @@
 // Points are in view coordinates; the band's metrics give its cells in the same coordinates.
 
 #include "core/geometry/grid_metrics.h"
+#include "core/grid/grid_hit.h"
 
 #include <optional>
 #include <string>
@@ -24,8 +25,6 @@ struct PinnedDrop {
 
 class PinnedDrag {
 public:
-    static constexpr double liftDistance = 6;
-
     // Presses the band tile at `index`. `band` is the band's paths as shown, its first `pinnedShown`
     // entries the pins it shows; `storedPins` the whole stored pin list (pins of apps that are gone
     // included). False, and nothing starts, unless the tile is a shown pin.

@@ -1,25 +1,12 @@
 #include "core/grid/tile.h"
 
 #include "core/catalog/catalog.h"
-#include "core/state/recents.h"
 #include "core/util/text.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace veyra::TileList {
-
-RecentsSource RecentsSource::stored()
-{
-    return {
-        [] { return Recents::load(); }, [] { return Recents::loadPinned(); },
-        [] { return Recents::launchCounts(); },
-        [](const std::unordered_set<std::string>& known, long limit) {
-            return Recents::display(known, limit);
-        },
-        {}, // reads the files on every call: nothing to reload
-    };
-}
 
 std::string fileStem(const std::string& path)
 {

@@ -39,7 +39,8 @@ using SearchFunction = std::function<std::vector<std::string>(const std::vector<
     std::string_view query, const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
     const JsonLists::Counts& launchCounts)>;
 
-// Where the recents, pins and counts come from. `stored()` reads the user's files each time.
+// Where the recents, pins and counts come from (the Arrangement's copies in memory). A source with
+// absent functions gives no recents, no pins and no counts.
 struct RecentsSource {
     std::function<std::vector<std::string>()> load;
     std::function<std::vector<std::string>()> loadPinned;
@@ -49,8 +50,6 @@ struct RecentsSource {
     // For a source that holds copies of the files: read them again after they changed underneath (a pin,
     // an unpin). Absent for a source that reads the files on every call.
     std::function<void()> reload;
-
-    static RecentsSource stored();
 };
 
 // Everything the tile lists depend on. An absent name function means "file name without its

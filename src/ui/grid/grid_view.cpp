@@ -1,13 +1,14 @@
 #include "ui/grid/grid_view.h"
 
+#include "core/arrange/eject_zone.h"
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
-#include "core/state/preferences.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/tile_arranger.h"
 #include "ui/icons/system_icons.h"
 #include "ui/ui_resources.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -15,9 +16,11 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
 #include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_set>
 
 namespace veyra {
@@ -31,7 +34,8 @@ constexpr double scaleWithoutWindow = 2;
 constexpr int springIntervalMs = 16;
 constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
-constexpr double dotHitSlop = 6;
+constexpr long maxRecentsSetting = 1000; // more than any screen has columns
+constexpr double tieSlop = 1e-6; // points: two cells this close to a column are equally near
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
@@ -43,7 +47,12 @@ constexpr double loadingTitlePixelSize = 20;
 constexpr double loadingDetailPixelSize = 13;
 constexpr double loadingSpinnerSize = 16;
 
-constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10;
+constexpr double ejectBarRadius = 18;
+constexpr double ejectTextPixelSize = 13;
+
+// Lifted tiles ride at 50, above the eject bar.
+constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
+                 zEject = 40;
 
 const char* const emptyText = "没有匹配的应用";
 const char* const recentCaptionText = "最近使用";
@@ -122,17 +131,12 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSceneRect(0, 0, defaultWidth, defaultHeight);
 
-    state.recents = TileList::RecentsSource::stored();
     state.search = [](const std::vector<TileList::NamedPath>& named, std::string_view query,
                        const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
                        const JsonLists::Counts& counts) {
         return SearchRank::filter(named, query, recent, pinned, counts);
     };
-    showRecentsSetting = Preferences::showRecents();
-    recentsMaxCountSetting
-        = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));
-    densitySetting = Preferences::gridDensity();
-    gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, densitySetting, 0);
+    gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
     panel = new PlateItem;
     panel->setZValue(zPanel);
@@ -171,6 +175,18 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     folderTitle->setVisible(false);
     scene->addItem(folderTitle);
 
+    ejectBar = new PlateItem;
+    ejectBar->setZValue(zEject);
+    ejectBar->setRadius(ejectBarRadius);
+    ejectBar->setVisible(false);
+    scene->addItem(ejectBar);
+    ejectLabel = new TextItem;
+    ejectLabel->setZValue(zEject + 1);
+    ejectLabel->setFont(pixelFont(ejectTextPixelSize, QFont::Medium));
+    ejectLabel->setAlignment(Qt::AlignHCenter);
+    ejectLabel->setVisible(false);
+    scene->addItem(ejectLabel);
+
     loading = new ContainerItem;
     loading->setZValue(zLoading);
     loading->setVisible(false);
@@ -200,11 +216,14 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     springTimer->setTimerType(Qt::PreciseTimer);
     connect(springTimer, &QTimer::timeout, this, [this] { stepSpring(); });
 
-    for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail })
+    for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail, ejectLabel })
         text->setScale(scale);
     loadingImage->setScale(scale);
+    styleFolderChrome();
 
     arranging = std::make_unique<TileArranger>(*this);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 GridView::~GridView()
@@ -224,10 +243,12 @@ void GridView::setNodes(Layout nodes)
     if (state.openFolderKey && !TileList::openFolder(state))
         closeFolder(true);
     relayout(true);
+    // A selection whose tile is gone has no ring to take down; another pass here would stop the
+    // moves that close the gap.
     if (selection && !shownTile(*selection)) {
         selection.reset();
+        selectionInBand = false;
         highlight = false;
-        layoutTiles(false);
     }
 }
 
@@ -284,6 +305,7 @@ void GridView::setQuery(const std::string& query)
     scroll = Paging::pageOffset(currentPage, width());
     // While searching the best match is selected, so Return opens it.
     selection.reset();
+    selectionInBand = false;
     highlight = false;
     layoutPass();
     if (searching && !shownTiles.empty()) {
@@ -301,8 +323,7 @@ void GridView::applyTheme(const Theme& theme)
     empty->setColor(toQColor(theme.primaryLabel()));
     recentCaption->setColor(toQColor(theme.secondaryLabel()));
     folderTitle->setColor(toQColor(theme.primaryLabel()));
-    panel->setFill(toQColor(theme.folderFill()));
-    panel->setBorder(toQColor(theme.folderBorder()), panelBorder);
+    styleFolderChrome();
     loadingTitle->setColor(toQColor(theme.primaryLabel()));
     loadingDetail->setColor(toQColor(theme.secondaryLabel()));
     loadingSpinner->setColor(toQColor(theme.secondaryLabel()));
@@ -310,13 +331,11 @@ void GridView::applyTheme(const Theme& theme)
     updateDots();
 }
 
-void GridView::applyPreferences()
+void GridView::setGridSettings(const GridSettings& settings, bool animated)
 {
-    showRecentsSetting = Preferences::showRecents();
-    recentsMaxCountSetting
-        = static_cast<long>(std::clamp<std::int64_t>(Preferences::recentsMaxCount(), 0, 1000));
-    densitySetting = Preferences::gridDensity();
-    layoutPass();
+    settingsShown = settings;
+    settingsShown.recentsMaxCount = std::clamp<long>(settings.recentsMaxCount, 0, maxRecentsSetting);
+    relayout(animated);
 }
 
 // MARK: tile lists
@@ -329,9 +348,9 @@ std::vector<Tile> GridView::currentTiles() const
 bool GridView::recentBandWanted(int columns) const
 {
     // Search results and an open folder get the whole grid: the band would sit above them unrelated.
-    if (!showRecentsSetting || TileList::isSearching(state.query) || TileList::openFolder(state))
+    if (!settingsShown.showRecents || TileList::isSearching(state.query) || TileList::openFolder(state))
         return false;
-    return !TileList::recentPaths(state, columns, true, recentsMaxCountSetting).empty();
+    return !TileList::recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
 }
 
 std::vector<Tile> GridView::recentTiles() const
@@ -339,7 +358,7 @@ std::vector<Tile> GridView::recentTiles() const
     const int columns = std::max(gridMetrics.columns, 1);
     if (!recentBandWanted(columns))
         return {};
-    return TileList::recentTiles(state, columns, true, recentsMaxCountSetting,
+    return TileList::recentTiles(state, columns, true, settingsShown.recentsMaxCount,
         arranging ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
@@ -405,9 +424,9 @@ void GridView::refreshFolderMetrics()
         panelRect = rect;
         return;
     }
-    GridMetrics metrics = GridMetrics::make({ w, h }, densitySetting, 0);
+    GridMetrics metrics = GridMetrics::make({ w, h }, settingsShown.density, 0);
     if (recentBandWanted(metrics.columns))
-        metrics = GridMetrics::make({ w, h }, densitySetting, GridChrome::recentBand);
+        metrics = GridMetrics::make({ w, h }, settingsShown.density, GridChrome::recentBand);
     gridMetrics = metrics;
     panelRect = {};
 }
@@ -426,7 +445,7 @@ void GridView::relayout(bool animated)
             group->setScale(scale);
         for (auto& [key, group] : recentTileLayers)
             group->setScale(scale);
-        for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail })
+        for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail, ejectLabel })
             text->setScale(scale);
         loadingImage->setScale(scale);
     }
@@ -521,9 +540,10 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
             slot->root->setParentItem(strip);
         }
         slot->setTitle(tile.title);
-        if (arranging && arranging->isLifted(tile.key, false))
+        if (isLifted(tile.key, false))
             continue;
-        RingStyle ring = highlight && selection == tile.key ? RingStyle::selected : RingStyle::none;
+        RingStyle ring
+            = highlight && !selectionInBand && selection == tile.key ? RingStyle::selected : RingStyle::none;
         if (arranging && arranging->dropTargetKey() == tile.key)
             ring = RingStyle::dropTarget;
         placeGroup(*slot, gridMetrics.cellFrame(static_cast<long>(i)), gridMetrics, animated, ring);
@@ -667,10 +687,11 @@ void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
             slot->root->setParentItem(recentHost);
         }
         slot->setTitle(tile.title);
-        if (arranging && arranging->isLifted(tile.key, true))
+        if (isLifted(tile.key, true))
             continue;
-        placeGroup(
-            *slot, bandMetrics.cellFrame(static_cast<long>(i)), bandMetrics, animated, RingStyle::none);
+        const RingStyle ring
+            = highlight && selectionInBand && selection == tile.key ? RingStyle::selected : RingStyle::none;
+        placeGroup(*slot, bandMetrics.cellFrame(static_cast<long>(i)), bandMetrics, animated, ring);
         paintIcon(*slot, tile);
     }
 }
@@ -936,6 +957,7 @@ void GridView::openFolder(const std::optional<std::string>& key)
     currentPage = 0;
     scroll = 0;
     selection.reset();
+    selectionInBand = false;
     if (highlight && !folder->paths.empty())
         selection = appKey(folder->paths.front());
     layoutPass();
@@ -954,6 +976,7 @@ void GridView::closeFolder(bool notify)
     currentPage = pageBeforeFolder;
     scroll = Paging::pageOffset(currentPage, viewport()->width());
     selection.reset();
+    selectionInBand = false;
     if (highlight)
         selection = key;
     layoutPass();
@@ -967,13 +990,14 @@ void GridView::leaveFolder(const std::string& key)
     closeFolder(true);
     // The moved-out app is the keyboard selection, ring shown, so the arrows go on from it.
     selection = key;
+    selectionInBand = false;
     highlight = true;
     layoutTiles(false);
 }
 
 QString GridView::hintText() const
 {
-    if (arranging && arranging->isEditing())
+    if (arranging && (arranging->isEditing() || arranging->isOptionHeld()))
         return QString::fromUtf8(TileArranger::editHint);
     return state.openFolderKey && !TileList::isSearching(state.query) ? QString::fromUtf8(folderHint)
                                                                       : QString();
@@ -983,6 +1007,176 @@ void GridView::emitHint()
 {
     if (onHint)
         onHint(hintText());
+}
+
+bool GridView::isLifted(const std::string& key, bool inBand) const
+{
+    return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
+}
+
+TileLayers* GridView::liftedGroup() const
+{
+    if (liftedKey.empty())
+        return nullptr;
+    const auto& map = liftedInBand ? recentTileLayers : tileLayers;
+    const auto it = map.find(liftedKey);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+void GridView::liftTile(const std::string& key, bool inBand)
+{
+    dropTile();
+    liftedKey = key;
+    liftedInBand = inBand;
+    TileLayers* group = liftedGroup();
+    if (!group)
+        return;
+    QGraphicsItem* root = group->root;
+    if (group->motion)
+        group->motion->stop();
+    liftedHome = root->parentItem();
+    const QPointF scenePos = root->scenePos();
+    root->setParentItem(nullptr);
+    root->setPos(scenePos);
+    root->setZValue(liftZ);
+    root->setScale(liftScale);
+    root->setRotation(0);
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(liftShadowBlur);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, liftShadowAlpha));
+    group->icon->setGraphicsEffect(shadow);
+}
+
+void GridView::dropTile()
+{
+    // The group as it was lifted: by the time a drop is handled the drag has already ended.
+    TileLayers* group = liftedGroup();
+    liftedKey.clear();
+    if (!group) {
+        liftedHome = nullptr;
+        return;
+    }
+    QGraphicsItem* root = group->root;
+    if (liftedHome) {
+        const QPointF scenePos = root->scenePos();
+        root->setParentItem(liftedHome);
+        root->setPos(liftedHome->mapFromScene(scenePos));
+    }
+    liftedHome = nullptr;
+    root->setZValue(0);
+    root->setScale(1);
+    group->icon->setGraphicsEffect(nullptr);
+}
+
+void GridView::moveLiftedTile(QPointF centre)
+{
+    TileLayers* group = liftedGroup();
+    if (!group)
+        return;
+    const QPointF onScene = mapToScene(centre.toPoint());
+    QGraphicsItem* parent = group->root->parentItem();
+    group->root->setPos(parent ? parent->mapFromScene(onScene) : onScene);
+    group->target = group->root->pos();
+}
+
+void GridView::setWiggling(bool on)
+{
+    if (on == isWiggling())
+        return;
+    if (!on) {
+        wiggle->stop();
+        for (const auto& [key, group] : tileLayers)
+            group->root->setRotation(0);
+        return;
+    }
+    if (!wiggle) {
+        wiggle = new QVariantAnimation(this);
+        wiggle->setStartValue(0.0);
+        wiggle->setEndValue(2 * std::numbers::pi);
+        wiggle->setDuration(wigglePeriodMs);
+        wiggle->setLoopCount(-1);
+        connect(wiggle, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyWiggle(value.toDouble()); });
+    }
+    wiggle->start();
+}
+
+bool GridView::isWiggling() const
+{
+    return wiggle && wiggle->state() == QAbstractAnimation::Running;
+}
+
+void GridView::applyWiggle(double phase)
+{
+    // Tiles swing out of step (half of them in the opposite phase), so the grid shivers rather than
+    // sways. The split follows the key, so a tile keeps its phase when others move.
+    for (const auto& [key, group] : tileLayers) {
+        if (isLifted(key, false))
+            continue;
+        const double offset = std::hash<std::string> {}(key) % 2 ? std::numbers::pi : 0.0;
+        group->root->setRotation(wiggleDegrees * std::sin(phase + offset));
+    }
+}
+
+void GridView::styleFolderChrome()
+{
+    // While one of its apps is dragged out, the panel steps back and the bar under it lights up
+    // when a drop would take the app out.
+    const bool dragging = ejectBar->isVisible();
+    panel->setFill(toQColor(dragging ? currentTheme.folderFillDragging() : currentTheme.folderFill()));
+    panel->setBorder(
+        toQColor(dragging ? currentTheme.folderBorderDragging() : currentTheme.folderBorder()), panelBorder);
+    ejectBar->setFill(toQColor(ejectArmed ? currentTheme.ejectFillHot() : currentTheme.ejectFill()));
+    ejectLabel->setColor(toQColor(currentTheme.primaryLabel()));
+}
+
+void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
+{
+    ejectBar->setVisible(frame.has_value());
+    ejectLabel->setVisible(frame.has_value());
+    ejectArmed = frame && armed;
+    if (frame) {
+        ejectBar->setFrame(toQt(*frame));
+        ejectLabel->setFrame(toQt(*frame));
+        ejectLabel->setText(QString::fromUtf8(EjectZone::text(armed)));
+    }
+    styleFolderChrome();
+}
+
+bool GridView::isEjectBarVisible() const
+{
+    return ejectBar->isVisible();
+}
+
+QString GridView::ejectBarText() const
+{
+    return ejectLabel->text();
+}
+
+QRectF GridView::ejectBarFrame() const
+{
+    return ejectBar->frame();
+}
+
+QColor GridView::ejectBarFill() const
+{
+    return ejectBar->fill();
+}
+
+QColor GridView::ejectBarTextColor() const
+{
+    return ejectLabel->color();
+}
+
+QColor GridView::folderPanelFill() const
+{
+    return panel->fill();
+}
+
+QColor GridView::folderPanelBorder() const
+{
+    return panel->borderColor();
 }
 
 // MARK: activation and keys
@@ -1005,6 +1199,7 @@ void GridView::selectIndex(long index)
     if (index < 0 || index >= static_cast<long>(shownTiles.size()))
         return;
     selection = shownTiles[static_cast<std::size_t>(index)].key;
+    selectionInBand = false;
     highlight = true;
     const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
     if (page != currentPage)
@@ -1012,12 +1207,67 @@ void GridView::selectIndex(long index)
     layoutTiles(false);
 }
 
+void GridView::selectInBand(long index)
+{
+    if (index < 0 || index >= static_cast<long>(shownRecents.size()))
+        return;
+    selection = shownRecents[static_cast<std::size_t>(index)].key;
+    selectionInBand = true;
+    highlight = true;
+    layoutTiles(false);
+}
+
+long GridView::bandIndexOf(const std::optional<std::string>& key) const
+{
+    if (!key || !selectionInBand)
+        return -1;
+    for (std::size_t i = 0; i < shownRecents.size(); ++i)
+        if (shownRecents[i].key == *key)
+            return static_cast<long>(i);
+    return -1;
+}
+
 void GridView::moveSelection(GridNavigation::Move move)
 {
+    using GridNavigation::Move;
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    // In the recents band: left and right along it, down to the nearest tile of the page's first row.
+    if (const long inBand = highlight ? bandIndexOf(selection) : -1; inBand >= 0) {
+        if (move == Move::left || move == Move::right) {
+            selectInBand(std::clamp(
+                inBand + (move == Move::right ? 1 : -1), 0L, static_cast<long>(shownRecents.size()) - 1));
+        } else if (move == Move::down) {
+            const double x = bandMetrics.cellFrame(inBand).midX();
+            const long first = currentPage * slots;
+            const long end
+                = std::min<long>(first + gridMetrics.columns, static_cast<long>(shownTiles.size()));
+            long nearest = -1;
+            for (long i = first; i < end; ++i)
+                if (nearest < 0
+                    || std::abs(gridMetrics.cellFrame(i).midX() - scroll - x)
+                        < std::abs(gridMetrics.cellFrame(nearest).midX() - scroll - x) - tieSlop)
+                    nearest = i;
+            selectIndex(nearest);
+        }
+        return;
+    }
     long current = highlight ? indexOf(selection) : -1;
     // A selection left behind on another page restarts on the page shown.
     if (current >= 0 && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != currentPage)
         current = -1;
+    // Up from the first row goes into the recents band, to its tile nearest above. A tie goes right
+    // here and left on the way down, so down and up again come back to the same tiles.
+    if (move == Move::up && current >= 0 && bandShown && !shownRecents.empty()
+        && (current % slots) < gridMetrics.columns) {
+        const double x = gridMetrics.cellFrame(current).midX() - scroll;
+        long nearest = 0;
+        for (long i = 1; i < static_cast<long>(shownRecents.size()); ++i)
+            if (std::abs(bandMetrics.cellFrame(i).midX() - x)
+                <= std::abs(bandMetrics.cellFrame(nearest).midX() - x) + tieSlop)
+                nearest = i;
+        selectInBand(nearest);
+        return;
+    }
     const long next = GridNavigation::move(current, move, static_cast<long>(shownTiles.size()),
         gridMetrics.columns, gridMetrics.rows, currentPage);
     selectIndex(next);
@@ -1108,27 +1358,54 @@ void GridView::keyPressEvent(QKeyEvent* event)
 
 // MARK: pointer
 
-std::optional<std::string> GridView::tileKeyAt(QPointF point) const
+GridHit GridView::hitTest(QPointF point) const
 {
     if (loadingIcons)
-        return std::nullopt;
-    const Point p { point.x(), point.y() };
+        return {};
+    GridHitScene hits;
+    hits.metrics = gridMetrics;
+    hits.scrollX = scroll;
+    hits.tileCount = static_cast<long>(shownTiles.size());
     if (bandShown) {
-        for (std::size_t i = 0; i < shownRecents.size(); ++i) {
-            if (GridChrome::hitsTile(bandMetrics, bandMetrics.cellFrame(static_cast<long>(i)), p))
-                return shownRecents[i].key;
-        }
+        hits.band = bandMetrics;
+        hits.bandCount = static_cast<long>(shownRecents.size());
     }
-    const Point onStrip { p.x + scroll, p.y };
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    const double pageWidth = gridMetrics.pageSize.width > 0 ? gridMetrics.pageSize.width : 1;
-    const long page = static_cast<long>(std::floor(onStrip.x / pageWidth));
-    const long first = std::max(page, 0L) * slots;
-    const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
-    for (long i = first; i < end; ++i) {
-        if (GridChrome::hitsTile(gridMetrics, gridMetrics.cellFrame(i), onStrip))
-            return shownTiles[static_cast<std::size_t>(i)].key;
+    for (const PlateItem* dot : dotItems) {
+        const QRectF f = dot->frame();
+        hits.dots.push_back({ f.x(), f.y(), f.width(), f.height() });
     }
+    hits.panel = panelRect;
+    hits.folderTitle = state.openFolderKey && !TileList::isSearching(state.query);
+    if (arranging && arranging->isEditing())
+        hits.badge
+            = [this](long i) { return arranging->showsBadge(shownTiles[static_cast<std::size_t>(i)]); };
+    return veyra::hitTest(hits, { point.x(), point.y() });
+}
+
+const Tile* GridView::tileAt(const GridHit& hit) const
+{
+    const auto at = [&](const std::vector<Tile>& tiles) -> const Tile* {
+        return hit.index >= 0 && hit.index < static_cast<long>(tiles.size())
+            ? &tiles[static_cast<std::size_t>(hit.index)]
+            : nullptr;
+    };
+    switch (hit.area) {
+    case GridHit::Area::band:
+        return at(shownRecents);
+    case GridHit::Area::grid:
+    case GridHit::Area::badge:
+        return at(shownTiles);
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<std::string> GridView::tileKeyAt(QPointF point) const
+{
+    const GridHit hit = hitTest(point);
+    // A badge lies over its tile's icon: outside edit mode the press is the tile's.
+    if (const Tile* tile = tileAt(hit); tile && hit.area != GridHit::Area::badge)
+        return tile->key;
     return std::nullopt;
 }
 
@@ -1151,7 +1428,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event)
         return;
     if (pressPoint) {
         const QPointF d = event->position() - *pressPoint;
-        if (std::hypot(d.x(), d.y()) > clickSlop) {
+        if (std::hypot(d.x(), d.y()) > liftDistance) {
             pressPoint.reset();
             pressKey.reset();
         }
@@ -1175,20 +1452,17 @@ void GridView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (loadingIcons)
         return;
-    const std::optional<std::string> key = tileKeyAt(at);
-    if (key && key == startKey) {
-        activate(*key);
+    const GridHit hit = hitTest(at);
+    if (const Tile* tile = tileAt(hit)) {
+        if (tile->key == startKey)
+            activate(tile->key);
         return;
     }
-    if (key)
+    if (hit.area == GridHit::Area::dot) {
+        turnToPage(hit.index, true);
         return;
-    for (std::size_t i = 0; i < dotItems.size(); ++i) {
-        if (dotItems[i]->frame().adjusted(-dotHitSlop, -dotHitSlop, dotHitSlop, dotHitSlop).contains(at)) {
-            turnToPage(static_cast<long>(i), true);
-            return;
-        }
     }
-    if (!panelRect.isEmpty() && toQt(panelRect).contains(at))
+    if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)
         return;
     if (state.openFolderKey && !TileList::isSearching(state.query)) {
         closeFolder(true);
@@ -1231,6 +1505,20 @@ bool GridView::event(QEvent* event)
     if (event->type() == QEvent::ScreenChangeInternal)
         layoutPass();
     return handled;
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && arranging && isVisible())
+            arranging->setOptionHeld(type == QEvent::KeyPress);
+    } else if (type == QEvent::ApplicationDeactivate && arranging) {
+        // The key comes up in another window: the launcher never hears it.
+        arranging->setOptionHeld(false);
+    }
+    return QGraphicsView::eventFilter(watched, event);
 }
 
 void GridView::showEvent(QShowEvent* event)

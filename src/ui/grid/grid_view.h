@@ -11,7 +11,9 @@
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/geometry/grid_metrics.h"
+#include "core/grid/grid_hit.h"
 #include "core/grid/grid_navigation.h"
+#include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
 #include "core/launcher/theme.h"
@@ -49,10 +51,15 @@ public:
     static constexpr double moveMinimum = 0.5; // points; shorter moves jump
     // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
     static constexpr long preparePagesAround = 1;
-    static constexpr double clickSlop = 6; // points a press may move and still be a click
     // Groups of tiles that left the grid (a search narrowed, a folder opened) are kept hidden, up to
     // this many, so that a tile coming back reuses its rendered label instead of drawing it again.
     static constexpr std::size_t retiredCap = 256;
+    static constexpr double liftScale = 1.08;
+    static constexpr double liftZ = 50;
+    static constexpr double liftShadowBlur = 22;
+    static constexpr double liftShadowAlpha = 0.45;
+    static constexpr double wiggleDegrees = 1.8;
+    static constexpr int wigglePeriodMs = 280;
 
     // `render` draws application icons for the view's own IconRaster (on its pool threads); without
     // one the desktop's file icons are used.
@@ -60,7 +67,8 @@ public:
     ~GridView() override;
 
     // The layout shown. Replacing it keeps the page (clamped), the open folder while it still exists
-    // and the selection while its key is still shown; it does not report through onNodesChanged.
+    // and the selection while its key is still shown; tiles that move to close a gap or make room
+    // glide there.
     void setNodes(Layout nodes);
     const Layout& nodes() const { return state.nodes; }
     // Display names from the index; null falls back to file names. The index must outlive the view
@@ -72,9 +80,10 @@ public:
     IconRaster& rasters() { return *raster; }
     // The search ranking; SearchRank::filter unless replaced; an empty function finds nothing.
     void setSearch(TileList::SearchFunction search);
-    // Where the recents band and the search's tie-breaks come from; the user's files by default.
+    // Where the recents band and the search's tie-breaks come from; none until set (no band, no
+    // tie-breaks). The view reads nothing itself.
     void setRecentsSource(TileList::RecentsSource source);
-    // The recents or pins changed on disk (a pin, an unpin, a reorder): the source reloads its copies.
+    // The recents or pins changed (a pin, an unpin, a reorder): a source holding copies reloads them.
     // Lays nothing out; the caller does.
     void recentsChanged();
     void setQuery(const QString& query);
@@ -82,8 +91,12 @@ public:
     const std::string& query() const { return state.query; }
     void applyTheme(const Theme& theme);
     const Theme& theme() const { return currentTheme; }
-    // Re-reads the settings the grid depends on (recents band, density) and re-lays out.
-    void applyPreferences();
+    // The settings the grid lays itself out by (recents band, density); re-lays out, moving tiles
+    // with an animation when `animated`.
+    void setGridSettings(const GridSettings& settings, bool animated = false);
+    const GridSettings& gridSettings() const { return settingsShown; }
+    // Lays everything out again, after the recents or something else the tiles show changed.
+    void refresh(bool animated) { relayout(animated); }
 
     // Starts icon presentation: the loading overlay shows until the icons of the pages around the
     // current one are prepared, unless they are all ready already. Until the first call the tiles
@@ -108,7 +121,6 @@ public:
     // Launches an application tile or opens a folder tile shown under this key.
     void activate(const std::string& key);
 
-    std::function<void(const Layout&)> onNodesChanged;
     std::function<void(const std::string& path)> onLaunch;
     std::function<void(const std::string& path)> onReveal;
     std::function<void()> onBackgroundClick;
@@ -120,6 +132,20 @@ public:
     std::function<void()> onRequestDismiss;
     // Set while a modal dialog is up: Escape then never asks to dismiss.
     bool suspendDismiss = false;
+
+    // The tile a drag lifted (the recents band's tile of that key when `inBand`): it rides above the
+    // others, a little larger and with a soft shadow, out of the strip so page turns slide the grid
+    // under it; passes do not place it. One at a time; lifting another drops the first.
+    void liftTile(const std::string& key, bool inBand);
+    // Puts the lifted tile back among the others, where the next pass places it.
+    void dropTile();
+    // Centres the lifted tile on a point of the view.
+    void moveLiftedTile(QPointF centre);
+    bool isLifted(const std::string& key, bool inBand) const;
+
+    // The edit mode's wiggle: every tile of the grid swings a little, out of step with its neighbours.
+    void setWiggling(bool on);
+    bool isWiggling() const;
 
     // Seconds on a monotonic clock; replaceable so tests can drive the wheel debounce.
     std::function<double()> clock;
@@ -133,12 +159,26 @@ public:
     double scrollX() const { return scroll; }
     const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
     const std::optional<std::string>& selectedKey() const { return selection; }
+    // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
+    bool isSelectionInBand() const { return selectionInBand; }
     bool keyboardHighlight() const { return highlight; }
     bool isLoadingIcons() const { return loadingIcons; }
     bool isTurningPage() const;
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
     const Rect& folderPanel() const { return panelRect; }
+    QColor folderPanelFill() const;
+    QColor folderPanelBorder() const;
+
+    // The bar under an open folder's panel while one of its apps is dragged ("拖到文件夹外移出");
+    // absent hides it. `armed` while a drop would take the app out ("松开即可移出"). The panel shows
+    // its dragging colours meanwhile.
+    void setEjectBar(const std::optional<Rect>& frame, bool armed);
+    bool isEjectBarVisible() const;
+    QString ejectBarText() const;
+    QRectF ejectBarFrame() const;
+    QColor ejectBarFill() const;
+    QColor ejectBarTextColor() const;
     const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& layers() const { return tileLayers; }
     const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& recentLayers() const
     {
@@ -150,6 +190,11 @@ public:
     bool isRecentBandShown() const;
     // How many tile position animations are running now.
     int runningMoves() const;
+    // What a point of the view is over, as the last pass laid things out; nothing while the loading
+    // overlay shows.
+    GridHit hitTest(QPointF point) const;
+    // The tile of a band, grid or badge hit; null for any other.
+    const Tile* tileAt(const GridHit& hit) const;
     // The tile (main grid or recents band) under a point of the view, if any.
     std::optional<std::string> tileKeyAt(QPointF point) const;
     // The recents band's row of cells as last laid out.
@@ -174,6 +219,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    // Watches the whole application for Alt going down and up: the key is held wherever the keyboard
+    // is (the search field has it while the launcher shows).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutPass() { relayout(false); }
@@ -195,6 +243,8 @@ private:
     void showIconLoading(bool loading);
     void finishIconPresentation(int generation);
     void selectIndex(long index);
+    void selectInBand(long index);
+    long bandIndexOf(const std::optional<std::string>& key) const;
     long indexOf(const std::optional<std::string>& key) const;
     const Tile* shownTile(const std::string& key) const;
     void onIconArrived(const std::string& path, const QImage& image,
@@ -202,6 +252,9 @@ private:
     void moveSelection(GridNavigation::Move move);
     void closeFolder(bool notify);
     void emitHint();
+    void applyWiggle(double phase);
+    TileLayers* liftedGroup() const;
+    void styleFolderChrome();
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
     void setIconsScale(double scale);
@@ -212,6 +265,7 @@ private:
 
     TileList::State state;
     std::optional<std::string> selection;
+    bool selectionInBand = false; // the selection is a tile of the recents band
     bool highlight = false;
     GridMetrics gridMetrics;
     Rect panelRect;
@@ -220,9 +274,7 @@ private:
     long pageBeforeFolder = 0;
     double scale = 2;
     Theme currentTheme { true };
-    bool showRecentsSetting = false;
-    long recentsMaxCountSetting = 0;
-    GridDensity densitySetting = GridDensity::automatic;
+    GridSettings settingsShown;
     bool loadingIcons = false;
     int presentationGeneration = 0;
     bool bandShown = false;
@@ -241,6 +293,9 @@ private:
     TextItem* empty = nullptr;
     PlateItem* panel = nullptr;
     TextItem* folderTitle = nullptr;
+    PlateItem* ejectBar = nullptr;
+    TextItem* ejectLabel = nullptr;
+    bool ejectArmed = false;
     ContainerItem* loading = nullptr;
     ImageItem* loadingImage = nullptr;
     TextItem* loadingTitle = nullptr;
@@ -255,6 +310,10 @@ private:
     Paging::WheelDebounce wheel;
     Paging::Spring spring;
     QTimer* springTimer = nullptr;
+    QVariantAnimation* wiggle = nullptr;
+    std::string liftedKey; // the key of the group following the pointer, empty when none
+    bool liftedInBand = false; // whether that group is the recents band's (else the main grid's)
+    QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
     QElapsedTimer springClock;
 
     std::optional<QPointF> pressPoint;

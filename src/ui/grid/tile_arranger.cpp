@@ -3,9 +3,6 @@
 #include "core/arrange/eject_zone.h"
 #include "core/catalog/catalog.h"
 #include "core/grid/grid_chrome.h"
-#include "core/state/hidden_apps.h"
-#include "core/state/preferences.h"
-#include "core/state/recents.h"
 #include "core/util/uuid.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/grid_view.h"
@@ -15,36 +12,19 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QGraphicsScene>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <unordered_set>
 
 namespace veyra {
 
 namespace {
 
-constexpr double ejectBarRadius = 18;
-constexpr double ejectBarFillAlpha = 0.55;
-constexpr double ejectTextSize = 13;
-constexpr double ejectArmedFillAlpha = 0.8;
-
 Point toPoint(QPointF p)
 {
     return { p.x(), p.y() };
-}
-
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-bool hitsTile(const GridMetrics& metrics, long index, Point p)
-{
-    return GridChrome::hitsTile(metrics, metrics.cellFrame(index), p);
 }
 
 TileMenuSubject subjectOf(const Tile& tile)
@@ -75,13 +55,50 @@ TileArranger::TileArranger(GridView& view)
         handle(session.tick());
         schedule();
     });
-    steps.reset(grid.nodes());
 }
 
 TileArranger::~TileArranger()
 {
-    delete ejectLabel;
-    delete ejectBar;
+    attach(nullptr);
+}
+
+void TileArranger::attach(Arrangement* arrangement)
+{
+    if (model)
+        model->unsubscribe(subscription);
+    model = arrangement;
+    subscription = 0;
+    if (!model)
+        return;
+    subscription = model->subscribe([this](const Arrangement::Change& change) { follow(change); });
+    grid.setRecentsSource(model->recentsSource());
+    showModel();
+}
+
+void TileArranger::showModel()
+{
+    grid.setGridSettings(model->settings());
+    grid.setNodes(model->layout());
+}
+
+void TileArranger::follow(const Arrangement::Change& change)
+{
+    using Change = Arrangement::Change;
+    // A scan or another program changed things while a tile is in the air: the drag goes on over what
+    // it started with, and the grid catches up when it ends.
+    if ((session.isActive() || pinned.isActive()) && change.cause != Change::Cause::edit) {
+        behind = true;
+        return;
+    }
+    if (change.has(Change::band))
+        grid.recentsChanged();
+    // One animated pass for all of it, so the tiles that close a gap or make room glide there.
+    if (change.has(Change::settings))
+        grid.setGridSettings(model->settings(), true);
+    if (change.has(Change::layout))
+        grid.setNodes(model->layout());
+    else if (change.has(Change::band) && !change.has(Change::settings))
+        grid.refresh(true);
 }
 
 double TileArranger::now() const
@@ -107,23 +124,29 @@ bool TileArranger::mousePress(QMouseEvent* event)
         return false;
     if (session.isActive() || pinned.isActive())
         return true;
-    if (editing && pressBadge(at))
+    const GridHit hit = grid.hitTest(at);
+    using Area = GridHit::Area;
+    if (hit.area == Area::badge) {
+        if (const Tile* tile = grid.tileAt(hit))
+            moveToTrash(Tile(*tile));
         return true;
-    if (pressBand(at))
-        return true;
+    }
+    if (hit.area == Area::band)
+        return pressBand(hit.index, at);
     if (TileList::isSearching(grid.query()))
         return false;
-    if (const auto index = tileIndexAt(at)) {
-        const auto tiles = grid.currentTiles();
-        draggedTile = tiles[*index];
-        if (!session.press(sceneOfGrid(), static_cast<long>(*index), toPoint(at)))
+    if (hit.area == Area::grid) {
+        const Tile* tile = grid.tileAt(hit);
+        if (!tile)
+            return false;
+        draggedTile = *tile;
+        if (!session.press(sceneOfGrid(), hit.index, toPoint(at)))
             return false;
         schedule();
         event->accept();
         return true;
     }
-    if (const auto folder = openFolderID();
-        folder && GridChrome::folderTitleFrame(grid.folderPanel()).contains(toPoint(at))) {
+    if (const auto folder = openFolderID(); folder && hit.area == Area::title) {
         renameFolder(*folder);
         return true;
     }
@@ -141,11 +164,8 @@ bool TileArranger::mouseMove(QMouseEvent* event)
     if (pinned.isActive()) {
         const bool wasLifted = pinned.isLifted();
         const bool changed = pinned.move(toPoint(at));
-        if (pinned.isLifted() && !wasLifted) {
-            liftedKey = appKey(pinned.draggingPath());
-            liftedInBand = true;
-            liftVisuals(liftedGroup(), true);
-        }
+        if (pinned.isLifted() && !wasLifted)
+            grid.liftTile(appKey(pinned.draggingPath()), true);
         if (changed)
             grid.layoutTiles(true);
         followPointer();
@@ -238,11 +258,6 @@ long TileArranger::tilesJoining(const FolderEntry& folder) const
     return 1;
 }
 
-bool TileArranger::isLifted(const std::string& key, bool inBand) const
-{
-    return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
-}
-
 std::optional<std::string> TileArranger::dropTargetKey() const
 {
     return session.mergeTargetKey();
@@ -261,17 +276,17 @@ bool TileArranger::showsBadge(const Tile& tile) const
 std::optional<std::vector<std::string>> TileArranger::recentPreviewPaths() const
 {
     const auto pins = pinned.pinnedOverride();
-    if (!pins)
+    if (!pins || !model)
         return std::nullopt;
     const auto all = Catalog::apps(grid.nodes());
-    const long limit = TileList::recentsLimit(
-        static_cast<long>(std::max<std::int64_t>(Preferences::recentsMaxCount(), 0)), grid.metrics().columns);
-    return Recents::display(std::unordered_set<std::string>(all.begin(), all.end()), limit, pins);
+    const long limit = TileList::recentsLimit(grid.gridSettings().recentsMaxCount, grid.metrics().columns);
+    return model->bandPaths(std::unordered_set<std::string>(all.begin(), all.end()), limit, pins);
 }
 
 void TileArranger::begin()
 {
-    steps.reset(grid.nodes());
+    if (model)
+        model->restartHistory();
 }
 
 void TileArranger::end()
@@ -284,6 +299,7 @@ void TileArranger::end()
         pinned.cancel();
         finishPinned({});
     }
+    setOptionHeld(false);
     leaveEditMode();
 }
 
@@ -295,16 +311,7 @@ void TileArranger::enterEditMode()
         return;
     editing = true;
     deletable.clear();
-    if (!wiggle) {
-        wiggle = new QVariantAnimation(this);
-        wiggle->setStartValue(0.0);
-        wiggle->setEndValue(2 * std::numbers::pi);
-        wiggle->setDuration(wigglePeriodMs);
-        wiggle->setLoopCount(-1);
-        connect(wiggle, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { applyWiggle(value.toDouble()); });
-    }
-    wiggle->start();
+    grid.setWiggling(true);
     grid.layoutTiles(false);
     if (grid.onHint)
         grid.onHint(grid.hintText());
@@ -315,10 +322,7 @@ void TileArranger::leaveEditMode()
     if (!editing)
         return;
     editing = false;
-    if (wiggle)
-        wiggle->stop();
-    for (const auto& [key, group] : grid.layers())
-        group->root->setRotation(0);
+    grid.setWiggling(optionHeld);
     grid.layoutTiles(false);
     if (grid.onHint)
         grid.onHint(grid.hintText());
@@ -326,36 +330,19 @@ void TileArranger::leaveEditMode()
 
 bool TileArranger::isWiggling() const
 {
-    return wiggle && wiggle->state() == QAbstractAnimation::Running;
+    return grid.isWiggling();
 }
 
-void TileArranger::applyWiggle(double phase)
+void TileArranger::setOptionHeld(bool held)
 {
-    // Tiles swing out of step (half of them in the opposite phase), so the grid shivers rather than
-    // sways. The split follows the key, so a tile keeps its phase when others move.
-    for (const auto& [key, group] : grid.layers()) {
-        if (isLifted(key, false))
-            continue;
-        const double offset = std::hash<std::string> {}(key) % 2 ? std::numbers::pi : 0.0;
-        group->root->setRotation(wiggleDegrees * std::sin(phase + offset));
-    }
-}
-
-bool TileArranger::pressBadge(QPointF viewPoint)
-{
-    const auto tiles = grid.currentTiles();
-    const GridMetrics& metrics = grid.metrics();
-    const Point onStrip { viewPoint.x() + grid.scrollX(), viewPoint.y() };
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (!showsBadge(tiles[i]))
-            continue;
-        const Rect icon = metrics.iconFrame(metrics.cellFrame(static_cast<long>(i)));
-        if (GridChrome::badgeFrame(icon).contains(onStrip)) {
-            moveToTrash(tiles[i]);
-            return true;
-        }
-    }
-    return false;
+    if (optionHeld == held)
+        return;
+    optionHeld = held;
+    // Holding Alt previews the arranging mode: the tiles wiggle and the hint says what can be done.
+    if (!editing)
+        grid.setWiggling(held);
+    if (grid.onHint)
+        grid.onHint(grid.hintText());
 }
 
 void TileArranger::moveToTrash(const Tile& tile)
@@ -375,28 +362,13 @@ void TileArranger::moveToTrash(const Tile& tile)
         });
         return;
     }
-    syncHistory();
     // Trashing cannot be undone here; the app also leaves every earlier step.
-    steps.forgetApp(path);
     deletable.erase(path);
-    show(Catalog::remove(path, grid.nodes()));
+    if (model)
+        model->removeApp(path);
 }
 
 // MARK: drag and drop
-
-std::optional<std::size_t> TileArranger::tileIndexAt(QPointF viewPoint) const
-{
-    const auto tiles = grid.currentTiles();
-    const GridMetrics& metrics = grid.metrics();
-    const Point onStrip { viewPoint.x() + grid.scrollX(), viewPoint.y() };
-    const long perPage = std::max(metrics.slotsPerPage(), 1L);
-    const long first = std::max(grid.page(), 0L) * perPage;
-    const long end = std::min<long>(first + perPage, static_cast<long>(tiles.size()));
-    for (long i = first; i < end; ++i)
-        if (hitsTile(metrics, i, onStrip))
-            return static_cast<std::size_t>(i);
-    return std::nullopt;
-}
 
 std::optional<std::string> TileArranger::openFolderID() const
 {
@@ -453,9 +425,7 @@ void TileArranger::handle(const DragUpdate& update)
     if (update.enterEditMode)
         enterEditMode();
     if (update.lifted) {
-        liftedKey = session.draggingKey();
-        liftedInBand = false;
-        liftVisuals(liftedGroup(), true);
+        grid.liftTile(session.draggingKey(), false);
     }
     if (update.turnToPage)
         grid.turnToPage(*update.turnToPage, true);
@@ -488,40 +458,41 @@ void TileArranger::schedule()
 void TileArranger::finishDrag(const DropOutcome& outcome)
 {
     timer->stop();
-    liftVisuals(liftedGroup(), false);
-    liftedKey.clear();
+    grid.dropTile();
     draggedTile.reset();
     updateEjectBar();
     using Kind = DropOutcome::Kind;
     switch (outcome.kind) {
     case Kind::click:
+        catchUp();
         grid.layoutTiles(false);
         grid.activate(outcome.key);
         return;
     case Kind::none:
+        catchUp();
         grid.layoutTiles(true);
         return;
     default:
         break;
     }
-    const Layout next = DropApply::apply(outcome, grid.nodes(), newFolderID);
-    commit(next);
+    if (!model || !model->drop(outcome, newFolderID))
+        grid.layoutTiles(true);
+    catchUp();
     if (outcome.kind == Kind::eject)
         grid.leaveFolder(appKey(outcome.path));
 }
 
 void TileArranger::finishPinned(const PinnedDrop& drop)
 {
-    liftVisuals(liftedGroup(), false);
-    liftedKey.clear();
+    grid.dropTile();
+    catchUp();
     switch (drop.kind) {
     case PinnedDrop::Kind::click:
         grid.activate(appKey(drop.path));
         break;
     case PinnedDrop::Kind::reorder:
-        Recents::reorderPinned(drop.path, drop.to);
-        grid.recentsChanged();
-        grid.layoutTiles(true);
+        if (!model || !model->reorderPinned(drop.path, drop.to))
+            grid.layoutTiles(true);
         break;
     case PinnedDrop::Kind::none:
         grid.layoutTiles(true);
@@ -529,163 +500,49 @@ void TileArranger::finishPinned(const PinnedDrop& drop)
     }
 }
 
-bool TileArranger::pressBand(QPointF viewPoint)
+bool TileArranger::pressBand(long index, QPointF viewPoint)
 {
-    if (!grid.isRecentBandShown())
-        return false;
     const auto band = grid.recentTiles();
-    const GridMetrics& metrics = grid.recentBandMetrics();
-    const Point p = toPoint(viewPoint);
+    if (index < 0 || index >= static_cast<long>(band.size()))
+        return false;
     std::vector<std::string> paths;
     for (const auto& tile : band)
         paths.push_back(tile.path.value_or(""));
-    const auto stored = Recents::loadPinned();
+    const auto stored = model ? model->pinned() : std::vector<std::string> {};
     const std::unordered_set<std::string> pinSet(stored.begin(), stored.end());
     long shownPins = 0;
     while (shownPins < static_cast<long>(paths.size())
         && pinSet.count(paths[static_cast<std::size_t>(shownPins)]))
         ++shownPins;
-    for (std::size_t i = 0; i < band.size(); ++i) {
-        if (!hitsTile(metrics, static_cast<long>(i), p))
-            continue;
-        // Recents that are not pinned only open; the grid handles their clicks.
-        return pinned.press(paths, shownPins, stored, metrics, static_cast<long>(i), p);
-    }
-    return false;
-}
-
-TileLayers* TileArranger::liftedGroup() const
-{
-    if (liftedKey.empty())
-        return nullptr;
-    // Chosen when the tile lifted: by the time the drop is handled the drag has already ended.
-    const auto& map = liftedInBand ? grid.recentLayers() : grid.layers();
-    const auto it = map.find(liftedKey);
-    return it == map.end() ? nullptr : it->second.get();
-}
-
-void TileArranger::liftVisuals(TileLayers* group, bool lifted)
-{
-    if (!group) {
-        liftedHome = nullptr;
-        return;
-    }
-    QGraphicsItem* root = group->root;
-    if (lifted) {
-        if (group->motion)
-            group->motion->stop();
-        // Out of the strip, so page turns slide the grid under the tile and not the tile away.
-        liftedHome = root->parentItem();
-        const QPointF scenePos = root->scenePos();
-        root->setParentItem(nullptr);
-        root->setPos(scenePos);
-        root->setZValue(liftZ);
-        root->setScale(liftScale);
-        root->setRotation(0);
-        auto* shadow = new QGraphicsDropShadowEffect;
-        shadow->setBlurRadius(liftShadowBlur);
-        shadow->setOffset(0, 6);
-        shadow->setColor(QColor::fromRgbF(0, 0, 0, liftShadowAlpha));
-        group->icon->setGraphicsEffect(shadow);
-    } else {
-        if (liftedHome) {
-            const QPointF scenePos = root->scenePos();
-            root->setParentItem(liftedHome);
-            root->setPos(liftedHome->mapFromScene(scenePos));
-        }
-        liftedHome = nullptr;
-        root->setZValue(0);
-        root->setScale(1);
-        group->icon->setGraphicsEffect(nullptr);
-    }
+    // Recents that are not pinned only open; the grid handles their clicks.
+    return pinned.press(paths, shownPins, stored, grid.recentBandMetrics(), index, toPoint(viewPoint));
 }
 
 void TileArranger::followPointer()
 {
-    TileLayers* group = liftedGroup();
-    if (!group)
-        return;
-    const Point p = liftedInBand ? pinned.pointer() : session.pointer();
-    const Point grab = liftedInBand ? pinned.grabOffset() : session.grabOffset();
-    const QPointF centre
-        = grid.mapToScene(QPoint(int(std::lround(p.x - grab.x)), int(std::lround(p.y - grab.y))));
-    group->root->setPos(group->root->parentItem() ? group->root->parentItem()->mapFromScene(centre) : centre);
-    group->target = group->root->pos();
+    const bool inBand = pinned.isLifted();
+    const Point p = inBand ? pinned.pointer() : session.pointer();
+    const Point grab = inBand ? pinned.grabOffset() : session.grabOffset();
+    grid.moveLiftedTile(QPointF(std::lround(p.x - grab.x), std::lround(p.y - grab.y)));
 }
 
 void TileArranger::updateEjectBar()
 {
-    const bool visible = session.showsEjectBar();
-    if (!visible && !ejectBar)
+    if (!session.showsEjectBar()) {
+        grid.setEjectBar(std::nullopt, false);
         return;
-    if (!ejectBar) {
-        ejectBar = new PlateItem;
-        ejectBar->setZValue(ejectBarZ);
-        ejectBar->setRadius(ejectBarRadius);
-        ejectLabel = new TextItem;
-        ejectLabel->setZValue(ejectBarZ + 1);
-        QFont font;
-        font.setPixelSize(static_cast<int>(ejectTextSize));
-        font.setWeight(QFont::Medium);
-        ejectLabel->setFont(font);
-        ejectLabel->setColor(Qt::white);
-        ejectLabel->setAlignment(Qt::AlignHCenter);
-        grid.QGraphicsView::scene()->addItem(ejectBar);
-        grid.QGraphicsView::scene()->addItem(ejectLabel);
     }
-    ejectBar->setVisible(visible);
-    ejectLabel->setVisible(visible);
-    if (!visible)
-        return;
     const QSize size = grid.viewport()->size();
-    const Rect frame
-        = EjectZone::barFrame(session.currentScene().panel, { double(size.width()), double(size.height()) });
-    ejectBar->setFrame(toQt(frame));
-    ejectBar->setFill(
-        QColor::fromRgbF(0, 0, 0, session.inEjectZone() ? ejectArmedFillAlpha : ejectBarFillAlpha));
-    ejectLabel->setFrame(toQt(frame));
-    ejectLabel->setText(QString::fromUtf8(EjectZone::text(session.inEjectZone())));
-}
-
-bool TileArranger::isEjectBarVisible() const
-{
-    return ejectBar && ejectBar->isVisible();
-}
-
-QString TileArranger::ejectBarText() const
-{
-    return ejectLabel ? ejectLabel->text() : QString();
-}
-
-QRectF TileArranger::ejectBarFrame() const
-{
-    return ejectBar ? ejectBar->frame() : QRectF();
+    grid.setEjectBar(
+        EjectZone::barFrame(session.currentScene().panel, { double(size.width()), double(size.height()) }),
+        session.inEjectZone());
 }
 
 // MARK: menu
 
-std::optional<Tile> TileArranger::menuTileAt(QPointF viewPoint) const
-{
-    const Point p = toPoint(viewPoint);
-    if (grid.isRecentBandShown()) {
-        const auto band = grid.recentTiles();
-        for (std::size_t i = 0; i < band.size(); ++i)
-            if (hitsTile(grid.recentBandMetrics(), static_cast<long>(i), p))
-                return band[i];
-    }
-    auto tiles = grid.currentTiles();
-    if (const auto preview = previewTiles(tiles))
-        tiles = *preview;
-    const Point onStrip { p.x + grid.scrollX(), p.y };
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-        if (hitsTile(grid.metrics(), static_cast<long>(i), onStrip))
-            return tiles[i];
-    return std::nullopt;
-}
-
 std::vector<TileMenuItem> TileArranger::menuAt(QPointF viewPoint) const
 {
-    const auto tile = menuTileAt(viewPoint);
+    const Tile* tile = grid.tileAt(grid.hitTest(viewPoint));
     if (!tile)
         return {};
     // "Open" here means a folder key is held, also while search results stand in for its members.
@@ -694,7 +551,7 @@ std::vector<TileMenuItem> TileArranger::menuAt(QPointF viewPoint) const
         for (const auto& node : grid.nodes())
             if (node.key() == *key)
                 folder = node.folderID();
-    return TileMenu::build(subjectOf(*tile), folder, tile->path && Recents::isPinned(*tile->path));
+    return TileMenu::build(subjectOf(*tile), folder, tile->path && model && model->isPinned(*tile->path));
 }
 
 void TileArranger::showMenu(QPointF viewPoint, QPoint global)
@@ -722,24 +579,24 @@ void TileArranger::perform(const TileMenuItem& item)
         renameFolder(value);
         break;
     case TileMenuAction::eject:
-        if (const auto request = TileMenu::parseEject(value)) {
-            commit(Catalog::eject(request->path, request->folderID, grid.nodes()));
+        if (const auto request = TileMenu::parseEject(value); request && model) {
+            model->eject(request->path, request->folderID);
             grid.leaveFolder(appKey(request->path));
         }
         break;
     case TileMenuAction::pin:
-        Recents::pin(value);
-        Preferences::setShowRecents(true);
+        if (model)
+            model->pin(value);
         afterPins();
         break;
     case TileMenuAction::unpin:
-        Recents::unpin(value);
+        if (model)
+            model->unpin(value);
         afterPins();
         break;
     case TileMenuAction::hide:
-        HiddenApps::hide(value);
-        Recents::unpin(value);
-        commit(Catalog::remove(value, grid.nodes()), value);
+        if (model)
+            model->hide(value);
         afterPins();
         break;
     case TileMenuAction::separator:
@@ -749,8 +606,6 @@ void TileArranger::perform(const TileMenuItem& item)
 
 void TileArranger::afterPins()
 {
-    grid.recentsChanged();
-    grid.applyPreferences();
     if (grid.onHint)
         grid.onHint(grid.hintText());
 }
@@ -763,9 +618,9 @@ void TileArranger::renameFolder(const std::string& folderID)
     const QString current = QString::fromStdString(folder->name);
     const auto name
         = modal([&] { return dialogs.askFolderName ? dialogs.askFolderName(current) : std::nullopt; });
-    if (!name)
+    if (!name || !model)
         return;
-    commit(Catalog::rename(folderID, name->toStdString(), grid.nodes()));
+    model->rename(folderID, name->toStdString());
 }
 
 template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())
@@ -778,57 +633,25 @@ template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype
     return result;
 }
 
-// MARK: layout changes and undo
+// MARK: undo
 
-void TileArranger::syncHistory()
+void TileArranger::catchUp()
 {
-    // A rescan may have replaced the layout since the last step; history starts over from it then.
-    if (steps.current() != grid.nodes())
-        steps.reset(grid.nodes());
-}
-
-void TileArranger::commit(Layout next, std::optional<std::string> hiddenPath)
-{
-    syncHistory();
-    if (!steps.record(next, std::move(hiddenPath))) {
-        grid.layoutTiles(true);
+    if (!behind || !model)
         return;
-    }
-    show(next);
-}
-
-void TileArranger::show(const Layout& next)
-{
-    grid.setNodes(next);
-    if (grid.onNodesChanged)
-        grid.onNodesChanged(next);
+    behind = false;
+    grid.recentsChanged();
+    showModel();
 }
 
 bool TileArranger::undo()
 {
-    syncHistory();
-    const auto step = steps.undo();
-    if (!step)
-        return false;
-    if (step->unhide)
-        HiddenApps::unhide(*step->unhide);
-    show(step->layout);
-    return true;
+    return model && model->undo();
 }
 
 bool TileArranger::redo()
 {
-    syncHistory();
-    const auto step = steps.redo();
-    if (!step)
-        return false;
-    if (step->hide) {
-        HiddenApps::hide(*step->hide);
-        Recents::unpin(*step->hide);
-        grid.recentsChanged();
-    }
-    show(step->layout);
-    return true;
+    return model && model->redo();
 }
 
 } // namespace veyra

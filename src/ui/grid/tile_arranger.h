@@ -1,17 +1,19 @@
 #pragma once
 // Everything the user does to rearrange the grid: dragging tiles (reorder, make or join folders, move
 // into an open folder, drag out of one), reordering pins in the recents band, edit mode with the
-// delete badges, the tile menu, renaming folders, and undo/redo of all of it. The layout itself only
-// ever changes through the pure catalog operations; this object decides which one to apply, hands
-// the result to the grid and reports it through the grid's `onNodesChanged`.
+// delete badges, the tile menu, renaming folders, and undo/redo of all of it. Pointer and key events
+// come in from the grid; what they ask for goes out as commands to the Arrangement, which owns the
+// user's arrangement and saves it. The arranger follows the Arrangement's changes and hands the
+// grid what to show.
 //
 // Owned by its GridView, which calls the hooks below from its event handlers and layout passes.
+// Without an Arrangement attached the tiles still lift and move, but a drop changes nothing.
 // Main thread only. The dialogs, the Trash, the file test and the folder identifiers are replaceable
 // so tests drive every path without modal loops or real files.
 
+#include "core/arrange/arrangement.h"
 #include "core/arrange/deletability.h"
 #include "core/arrange/drag_session.h"
-#include "core/arrange/layout_history.h"
 #include "core/arrange/pinned_drag.h"
 #include "core/grid/tile.h"
 #include "platform/workspace/trash.h"
@@ -44,16 +46,14 @@ class TileArranger : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* editHint = "整理模式 · 拖拽排序 · 点 × 删除（可删应用）· Esc / 点空白退出";
-    static constexpr double liftScale = 1.08;
-    static constexpr double liftZ = 50;
-    static constexpr double liftShadowBlur = 22;
-    static constexpr double liftShadowAlpha = 0.45;
-    static constexpr double wiggleDegrees = 1.8;
-    static constexpr int wigglePeriodMs = 280;
-    static constexpr double ejectBarZ = 40;
 
     explicit TileArranger(GridView& grid);
     ~TileArranger() override;
+
+    // The arrangement the grid shows and changes; null detaches. It must outlive the arranger or be
+    // detached first. Attaching shows its layout, recents and settings at once.
+    void attach(Arrangement* arrangement);
+    Arrangement* arrangement() const { return model; }
 
     // Event hooks: each returns whether it used the event (the grid then leaves it alone). A left
     // press on a tile starts a drag (a release without moving activates the tile), a right press
@@ -70,9 +70,6 @@ public:
     // How many tiles a folder shown during this drag holds beyond its members: 1 while a tile lifted
     // outside it hovers in it (its panel and page dots make room for it), else 0.
     long tilesJoining(const FolderEntry& folder) const;
-    // The tile following the pointer, which the grid must not place: in the recents band (`inBand`)
-    // or in the main grid.
-    bool isLifted(const std::string& key, bool inBand) const;
     // The tile a drop would merge onto: it shows the drop-target ring.
     std::optional<std::string> dropTargetKey() const;
     // Whether the tile shows the delete badge (edit mode, deletable application).
@@ -88,6 +85,10 @@ public:
     void enterEditMode();
     void leaveEditMode();
     bool isEditing() const { return editing; }
+    // Alt (the stand-in for the Option key) is held: the tiles wiggle and the hint is edit mode's,
+    // without entering it.
+    void setOptionHeld(bool held);
+    bool isOptionHeld() const { return optionHeld; }
     // Asks for a new name and renames the folder; a name of only white space changes nothing.
     void renameFolder(const std::string& folderID);
     // Shows the tile menu for the tile under `viewPoint` (if any) at the global position.
@@ -107,52 +108,39 @@ public:
     // State, for tests.
     const DragSession& drag() const { return session; }
     const PinnedDrag& pinnedDrag() const { return pinned; }
-    const LayoutHistory& history() const { return steps; }
-    bool isEjectBarVisible() const;
-    QString ejectBarText() const;
-    QRectF ejectBarFrame() const;
     bool isWiggling() const;
 
 private:
     double now() const;
-    std::optional<std::size_t> tileIndexAt(QPointF viewPoint) const;
-    std::optional<Tile> menuTileAt(QPointF viewPoint) const;
     std::optional<std::string> openFolderID() const;
     DragScene sceneOfGrid() const;
     DragScene sceneOfFolder(const std::string& folderID, bool fromGrid) const;
-    bool pressBand(QPointF viewPoint);
-    bool pressBadge(QPointF viewPoint);
+    bool pressBand(long index, QPointF viewPoint);
     void handle(const DragUpdate& update);
     void schedule();
     void finishDrag(const DropOutcome& outcome);
     void finishPinned(const PinnedDrop& drop);
-    void commit(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
-    void show(const Layout& next);
-    void syncHistory();
+    void follow(const Arrangement::Change& change);
+    void showModel();
+    void catchUp();
     void moveToTrash(const Tile& tile);
     void afterPins();
-    TileLayers* liftedGroup() const;
-    void liftVisuals(TileLayers* group, bool lifted);
     void followPointer();
     void updateEjectBar();
-    void applyWiggle(double phase);
     template <typename Dialog> auto modal(Dialog&& dialog) -> decltype(dialog());
 
     GridView& grid;
     DragSession session;
     PinnedDrag pinned;
-    LayoutHistory steps;
+    Arrangement* model = nullptr;
+    int subscription = 0;
+    bool behind = false; // the arrangement changed under a drag; the grid catches up when it ends
     bool editing = false;
+    bool optionHeld = false;
     std::optional<Tile> draggedTile; // the tile lifted, as it was pressed
-    std::string liftedKey; // the key of the group following the pointer, empty when none
-    bool liftedInBand = false; // whether that group is the recents band's (else the main grid's)
-    QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
     mutable std::unordered_map<std::string, bool> deletable; // per path, for one edit mode
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
-    QVariantAnimation* wiggle = nullptr;
-    PlateItem* ejectBar = nullptr;
-    TextItem* ejectLabel = nullptr;
 };
 
 } // namespace veyra

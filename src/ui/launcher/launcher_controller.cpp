@@ -1,14 +1,11 @@
 #include "ui/launcher/launcher_controller.h"
 
-#include "core/catalog/catalog.h"
-#include "core/catalog/store.h"
 #include "core/launcher/screen_choice.h"
-#include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
-#include "core/state/recents.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
+#include "ui/grid/tile_arranger.h"
 #include "ui/launcher/backdrop_view.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
@@ -31,11 +28,10 @@ LauncherController::LauncherController(Services s, Options o)
     , options(o)
     , launcherWindow(new LauncherWindow(options.preview))
     , gridView(new GridView(services.renderIcon))
-    , saveQueue(std::make_unique<QThreadPool>())
+    , model(std::make_unique<Arrangement>(services.state))
     , scanQueue(std::make_unique<QThreadPool>())
 {
-    // One thread each: saves land in the order they were made, and scans do not compete.
-    saveQueue->setMaxThreadCount(1);
+    // One thread: scans do not compete.
     scanQueue->setMaxThreadCount(1);
 
     rootView = new RootView(gridView, [grid = gridView](const Theme& theme) { grid->applyTheme(theme); });
@@ -54,8 +50,7 @@ LauncherController::LauncherController(Services s, Options o)
     }
     applyTaskbarSetting();
     applyAppearance();
-    recents.reload();
-    gridView->setRecentsSource(recents.source());
+    gridView->arranger().attach(model.get());
     wireGrid();
     wireSearch();
 }
@@ -64,8 +59,8 @@ LauncherController::~LauncherController()
 {
     fade->stop();
     scanQueue->waitForDone();
-    saveQueue->waitForDone();
     delete launcherWindow;
+    model->flush();
 }
 
 LumoraSearchField& LauncherController::search() const
@@ -76,8 +71,7 @@ LumoraSearchField& LauncherController::search() const
 void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) {
-        Recents::remember(path);
-        recents.reload();
+        model->recordLaunch(path);
         services.opener->open(path);
         hide();
     };
@@ -86,7 +80,6 @@ void LauncherController::wireGrid()
         services.opener->reveal(path);
         hide();
     };
-    gridView->onNodesChanged = [this](const Layout& nodes) { saveLayout(nodes); };
     gridView->onBackgroundClick = [this] { hide(); };
     gridView->onRequestDismiss = [this] { hide(); };
     gridView->onHint = [this](const QString& text) { rootView->setHint(text); };
@@ -123,12 +116,12 @@ void LauncherController::wireSearch()
 
 void LauncherController::setNodes(Layout nodes)
 {
-    gridView->setNodes(std::move(nodes));
+    model->replaceLayout(std::move(nodes));
 }
 
 const Layout& LauncherController::nodes() const
 {
-    return gridView->nodes();
+    return model->layout();
 }
 
 void LauncherController::applyAppearance()
@@ -177,8 +170,9 @@ void LauncherController::show()
         fade->stop();
         finishHide();
     }
-    // Read before the window appears, so nothing is read while it is shown and typed into.
-    recents.reload();
+    // What another program changed in the files is taken in before the window appears, so nothing is
+    // read while it is shown and typed into.
+    model->refresh();
     QScreen* screen = chooseScreen();
     if (screen) {
         if (options.pictureDesktop && !options.preview)
@@ -277,16 +271,9 @@ void LauncherController::fadeTo(double target, int duration, std::function<void(
     fade->start();
 }
 
-void LauncherController::saveLayout(const Layout& nodes)
-{
-    if (!options.saveLayouts)
-        return;
-    saveQueue->start([nodes] { Store::save(nodes); });
-}
-
 void LauncherController::flushSaves()
 {
-    saveQueue->waitForDone();
+    model->flush();
 }
 
 void LauncherController::rescan(AppIndex& index, bool soft)
@@ -306,13 +293,8 @@ void LauncherController::rescan(AppIndex& index, bool soft)
             found.push_back(app.path);
             installed.insert(app.path);
         }
-        HiddenApps::prune(installed);
-        const auto hiddenList = HiddenApps::load();
-        const std::unordered_set<std::string> hidden(hiddenList.begin(), hiddenList.end());
-        Layout reconciled = Catalog::reconcile(gridView->nodes(), found, hidden);
-        saveLayout(reconciled);
         gridView->setIndex(&index);
-        gridView->setNodes(std::move(reconciled));
+        model->reconcile(found);
         if (soft)
             gridView->rasters().retain(installed);
         else

@@ -1,16 +1,18 @@
 #pragma once
 // Owns the launcher window and its views and runs them: shows the launcher on the chosen screen with a
-// short fade and hides it again, rescans the installed applications off the main thread and hands the
-// reconciled layout to the grid, and answers the grid's requests (launch, reveal, save, dismiss).
+// short fade and hides it again, rescans the installed applications off the main thread and has the
+// arrangement reconcile its layout with them, and answers the grid's requests (launch, reveal,
+// dismiss). The user's arrangement is the Arrangement's, over the StateStore the owner gives; the grid
+// shows it and its arranger changes it.
 //
-// Threads: main thread only, except the collect function, which runs on a worker thread. Layout saves
-// run on one background thread, in order, so the main thread does no file I/O for them.
+// Threads: main thread only, except the collect function, which runs on a worker thread. The store
+// writes the user's files off the main thread.
 
+#include "core/arrange/arrangement.h"
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/discovery/indexed_app.h"
 #include "ui/icons/icon_raster.h"
-#include "ui/launcher/recents_cache.h"
 
 #include <QtCore/QObject>
 
@@ -31,6 +33,7 @@ class GridView;
 class LauncherWindow;
 class LumoraSearchField;
 class RootView;
+class StateStore;
 
 class LauncherController : public QObject {
     Q_OBJECT
@@ -47,6 +50,8 @@ public:
         std::function<std::vector<IndexedApp>()> collect;
         // Where the desktop's light or dark comes from; null follows the palette alone.
         DesktopAppearance* appearance = nullptr;
+        // The user's files; null keeps everything in memory (nothing is read or written).
+        std::shared_ptr<StateStore> state;
     };
 
     struct Options {
@@ -55,8 +60,6 @@ public:
         // Durations of the fades; 0 shows and hides at once.
         int fadeIn = fadeInMs;
         int fadeOut = fadeOutMs;
-        // Whether layouts are written to the layout file (a snapshot leaves the user's files alone).
-        bool saveLayouts = true;
         // Whether the screen behind is pictured for the backdrop before each show.
         bool pictureDesktop = true;
     };
@@ -71,12 +74,15 @@ public:
     void toggle();
     bool isShowing() const { return showing; }
 
-    // The layout the grid shows, as loaded or as the last rescan or change left it.
+    // Replaces the layout wholesale (the undo history starts over).
     void setNodes(Layout nodes);
+    // The layout the grid shows, as loaded or as the last rescan or change left it.
     const Layout& nodes() const;
+    // The user's arrangement, which the grid shows.
+    Arrangement& arrangement() const { return *model; }
 
     // Collects the installed applications off the main thread; when the newest scan finishes, installs
-    // it in `index`, prunes the hidden list, reconciles and saves the layout and gives it to the grid.
+    // it in `index` and has the arrangement reconcile with it (hidden apps pruned, layout saved).
     // `soft` keeps the cached icons of the apps still there; otherwise every icon is drawn anew. The
     // index must outlive the controller.
     void rescan(AppIndex& index, bool soft);
@@ -91,7 +97,7 @@ public:
     // Re-reads whether the window appears in the taskbar.
     void applyTaskbarSetting();
 
-    // Waits until every queued layout save is on disk.
+    // Waits until every change of the user's files is on disk.
     void flushSaves();
 
     LauncherWindow& window() const { return *launcherWindow; }
@@ -103,7 +109,6 @@ private:
     void wireGrid();
     void wireSearch();
     QScreen* chooseScreen() const;
-    void saveLayout(const Layout& nodes);
     void fadeTo(double target, int duration, std::function<void()> done);
     void setOpacity(double value);
     void raiseWindow();
@@ -116,10 +121,9 @@ private:
     GridView* gridView;
     QVariantAnimation* fade;
     double opacity = 1.0;
-    std::unique_ptr<QThreadPool> saveQueue;
+    std::unique_ptr<Arrangement> model;
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
-    RecentsCache recents;
     bool showing = false;
     bool iconsPreparedOnce = false;
     long long latestScan = 0;

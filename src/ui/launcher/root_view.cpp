@@ -65,7 +65,7 @@ RootView::RootView(QWidget* grid, std::function<void(const Theme&)> applyGridThe
     gridView->show();
 
     QFont font = hintLabel->font();
-    font.setPointSize(hintPointSize);
+    font.setPixelSize(hintPixelSize);
     font.setWeight(QFont::Normal);
     hintLabel->setFont(font);
     QPalette palette = hintLabel->palette();

@@ -20,7 +20,7 @@ class VignetteView;
 class RootView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int hintPointSize = 11;
+    static constexpr int hintPixelSize = 11; // the hint's size, points taken as pixels like every text
 
     // Takes ownership of `grid` (any widget) and lays it out; `applyGridTheme` gets every new theme.
     RootView(QWidget* grid, std::function<void(const Theme&)> applyGridTheme, QWidget* parent = nullptr);

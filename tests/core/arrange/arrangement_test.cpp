@@ -307,6 +307,40 @@ TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
     EXPECT_FALSE(f.model.history().canUndo()) << "the steps were of a layout that is no more";
 }
 
+TEST(ArrangementTest, TheRecentsSourceAnswersFromMemoryUntilTheFilesAreTakenIn)
+{
+    UserState start;
+    start.recents = { A };
+    start.pinned = { B };
+    start.counts = { { A, 1 } };
+    Fixture f(start);
+    const auto source = f.model.recentsSource();
+    EXPECT_EQ(source.load(), Paths { A });
+    EXPECT_EQ(source.loadPinned(), Paths { B });
+    EXPECT_EQ(source.launchCounts().at(A), 1);
+    EXPECT_EQ(source.display({ A, B }, 5), (Paths { B, A }));
+    EXPECT_FALSE(source.reload) << "nothing to reload: it is the arrangement's own state";
+
+    f.model.recordLaunch(C);
+    EXPECT_EQ(source.load(), (Paths { C, A })) << "our own changes at once";
+    UserState elsewhere;
+    elsewhere.recents = { D };
+    f.store->changeBehind(static_cast<unsigned>(StatePart::recents), elsewhere);
+    EXPECT_EQ(source.load(), (Paths { C, A })) << "another program's only once taken in";
+    f.model.refresh();
+    EXPECT_EQ(source.load(), Paths { D });
+}
+
+TEST(ArrangementTest, WithoutAStoreEverythingStaysInMemory)
+{
+    Arrangement model(nullptr);
+    EXPECT_TRUE(model.layout().empty());
+    EXPECT_TRUE(model.reconcile({ A, B }));
+    EXPECT_EQ(model.layout(), (Layout { Node::app(A), Node::app(B) }));
+    model.flush();
+    EXPECT_FALSE(model.refresh());
+}
+
 TEST(ArrangementTest, AListenerMayUnsubscribeWhileItIsTold)
 {
     Fixture f;

@@ -1,12 +1,11 @@
 #pragma once
-// A grid of a fixed size shown offscreen, with its user files in a fresh folder, a clock the test
-// moves, and dialogs, Trash and file checks answered by the test. Every layout the grid reports is
-// saved as the launcher does, so tests compare the file on disk.
+// A grid of a fixed size shown offscreen, arranging an Arrangement over a store in memory, with a
+// clock the test moves, and dialogs, Trash and file checks answered by the test. Tests compare what
+// the grid shows with what the store saved.
 
-#include "core/catalog/store.h"
-#include "core/state/preferences.h"
+#include "core/arrange/arrangement.h"
+#include "core/state/state_store.h"
 #include "support/numbered_apps.h"
-#include "support/temp_dir.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
 
@@ -24,20 +23,24 @@ class ArrangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-        Preferences::setShowRecents(false);
-        Preferences::setGridDensity(GridDensity::compact);
+        UserState start;
+        start.settings = { false, 0, GridDensity::compact };
+        store = std::make_shared<MemoryStateStore>(start);
+        model = std::make_unique<Arrangement>(store);
+        // The arranging steps the user made (and undid or redid), as the grid reported them.
+        model->subscribe([this](const Arrangement::Change& change) {
+            if (change.has(Arrangement::Change::layout)
+                && change.cause != Arrangement::Change::Cause::replace)
+                ++reports;
+        });
         view = makeGrid();
         view->clock = [this] { return now; };
-        view->onNodesChanged = [this](const Layout& nodes) {
-            ++reports;
-            Store::save(nodes);
-        };
         view->onFolderOpenChange = [this](bool open) { folderEvents.push_back(open); };
         view->onHint = [this](const QString& hint) { hints.push_back(hint); };
         view->onLaunch = [this](const std::string& path) { launched.push_back(path); };
         view->onReveal = [this](const std::string& path) { revealed.push_back(path); };
         auto& a = arranger();
+        a.attach(model.get());
         a.newFolderID = [this] { return "F" + std::to_string(++folderCount); };
         a.fileExists = [this](const std::string& p) { return files.count(p) > 0; };
         a.trash = [this](const std::string& p, std::string& error) {
@@ -76,16 +79,17 @@ protected:
 
     void setLayout(const Layout& nodes)
     {
-        view->setNodes(nodes);
-        Store::save(nodes);
+        model->replaceLayout(nodes);
         arranger().begin();
     }
-    // The layout shown, reported and on disk.
+    // The layout shown, held and saved.
     void expectLayout(const Layout& expected)
     {
         EXPECT_EQ(view->nodes(), expected);
-        EXPECT_EQ(Store::load(), expected);
+        EXPECT_EQ(model->layout(), expected);
+        EXPECT_EQ(store->saved().layout, expected);
     }
+    const UserState& saved() const { return store->saved(); }
 
     // View points of the tile at `index` of the grid as shown: its icon's centre, or the empty margin
     // at the bottom of its cell, left or right of the centre line.
@@ -128,8 +132,9 @@ protected:
         QTest::keyClick(view.get(), key, mods);
     }
 
-    TempUserFolders folders;
     double now = 1000;
+    std::shared_ptr<MemoryStateStore> store;
+    std::unique_ptr<Arrangement> model;
     std::unique_ptr<GridView> view;
     int reports = 0;
     int folderCount = 0;

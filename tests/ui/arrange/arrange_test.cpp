@@ -2,10 +2,8 @@
 #include "support/wait.h"
 
 #include "core/grid/grid_chrome.h"
-#include "core/state/hidden_apps.h"
-#include "core/state/recents.h"
 #include "core/util/uuid.h"
-#include "ui/launcher/recents_cache.h"
+#include "support/wait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -63,6 +61,18 @@ TEST_F(ArrangeTest, DraggingReordersWithinThePage)
         << "back on the strip";
 }
 
+TEST_F(ArrangeTest, AScanDuringADragWaitsForTheDrop)
+{
+    setLayout(numberedApps(4));
+    lift(iconPoint(0), marginPoint(2, true));
+    const std::string added = appPath(9);
+    ASSERT_TRUE(model->reconcile({ A, B, C, D, added }));
+    EXPECT_EQ(view->nodes(), numberedApps(4)) << "the drag goes on over what it started with";
+    EXPECT_TRUE(arranger().drag().isLifted());
+    release(marginPoint(2, true));
+    expectLayout({ Node::app(B), Node::app(C), Node::app(A), Node::app(D), Node::app(added) });
+}
+
 TEST_F(ArrangeTest, AClickStillLaunches)
 {
     setLayout(numberedApps(3));
@@ -111,7 +121,7 @@ TEST_F(ArrangeTest, NewFoldersGetFreshUpperCaseIdentifiersAndUniqueNames)
     EXPECT_TRUE(std::regex_match(
         made->id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << made->id;
-    EXPECT_EQ(Store::load(), view->nodes());
+    EXPECT_EQ(saved().layout, view->nodes());
 }
 
 TEST_F(ArrangeTest, DroppingOnAFolderJoinsIt)
@@ -206,14 +216,22 @@ TEST_F(ArrangeTest, DraggingAMemberOutOfTheFolderEjectsIt)
     QTest::mouseClick(surface(), Qt::LeftButton, {}, iconPoint(0));
     ASSERT_TRUE(view->openFolderKey());
     const Rect panel = view->folderPanel();
+    const Theme& theme = view->theme();
+    EXPECT_EQ(view->folderPanelFill(), toQColor(theme.folderFill()));
     lift(iconPoint(1), iconPoint(2));
-    EXPECT_TRUE(arranger().isEjectBarVisible());
-    EXPECT_EQ(arranger().ejectBarText(), "拖到文件夹外移出");
+    EXPECT_TRUE(view->isEjectBarVisible());
+    EXPECT_EQ(view->ejectBarText(), "拖到文件夹外移出");
+    // The bar and the panel the app is dragged out of take the theme's colours.
+    EXPECT_EQ(view->ejectBarFill(), toQColor(theme.ejectFill()));
+    EXPECT_EQ(view->ejectBarTextColor(), toQColor(theme.primaryLabel()));
+    EXPECT_EQ(view->folderPanelFill(), toQColor(theme.folderFillDragging()));
+    EXPECT_EQ(view->folderPanelBorder(), toQColor(theme.folderBorderDragging()));
     const QPoint outside = QPointF(panel.minX() - 30, panel.midY()).toPoint();
     moveTo(outside);
-    EXPECT_EQ(arranger().ejectBarText(), "松开即可移出");
+    EXPECT_EQ(view->ejectBarText(), "松开即可移出");
+    EXPECT_EQ(view->ejectBarFill(), toQColor(theme.ejectFillHot()));
     release(outside);
-    EXPECT_FALSE(arranger().isEjectBarVisible());
+    EXPECT_FALSE(view->isEjectBarVisible());
     expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
     EXPECT_FALSE(view->openFolderKey()) << "dropping outside leaves the folder";
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(B)));
@@ -307,12 +325,9 @@ TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
 
 TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
 {
-    view->setRecentsSource(TileList::RecentsSource::stored());
-    Recents::pin(C);
-    Recents::pin(B);
-    Recents::pin(A); // band order A, B, C
-    Preferences::setShowRecents(true);
-    view->applyPreferences();
+    model->pin(C);
+    model->pin(B);
+    model->pin(A); // band order A, B, C; pinning turned the band on
     setLayout(numberedApps(4));
     ASSERT_TRUE(view->isRecentBandShown());
     const GridMetrics& band = view->recentBandMetrics();
@@ -329,9 +344,9 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     for (const auto& tile : view->recentTiles())
         shown.push_back(*tile.path);
     EXPECT_EQ(shown, (std::vector<std::string> { B, C, A })) << "the band shows the tentative order";
-    EXPECT_EQ(Recents::loadPinned(), (std::vector<std::string> { A, B, C })) << "nothing stored yet";
+    EXPECT_EQ(saved().pinned, (std::vector<std::string> { A, B, C })) << "nothing stored yet";
     release(bandMargin(2));
-    EXPECT_EQ(Recents::loadPinned(), (std::vector<std::string> { B, C, A }));
+    EXPECT_EQ(saved().pinned, (std::vector<std::string> { B, C, A }));
     expectLayout(numberedApps(4));
     // Both tiles of A are back where they belong: the band's in the band, the grid's in the grid.
     const auto& inBand = *view->recentLayers().at(appKey(A));
@@ -343,15 +358,10 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     EXPECT_EQ(inBand.root->zValue(), 0);
 }
 
-TEST_F(ArrangeTest, ABandDrawnFromCopiesOfTheFilesFollowsPinsAtOnce)
+TEST_F(ArrangeTest, TheBandFollowsPinsAtOnce)
 {
-    // The launcher gives the grid in-memory copies of the recents files; pinning must refresh them.
-    RecentsCache cache;
-    cache.reload();
-    view->setRecentsSource(cache.source());
-    Preferences::setShowRecents(false);
-    view->applyPreferences();
     setLayout(numberedApps(4));
+    ASSERT_FALSE(view->isRecentBandShown());
     auto bandPaths = [&] {
         std::vector<std::string> paths;
         for (const auto& tile : view->recentTiles())
@@ -393,28 +403,25 @@ TEST_F(ArrangeTest, TheMenuOfAnApp)
 
     menuChoice = "固定到最近使用";
     rightClick(iconPoint(1));
-    EXPECT_TRUE(Recents::isPinned(B));
-    EXPECT_TRUE(Preferences::showRecents()) << "pinning turns the band on";
+    EXPECT_EQ(saved().pinned, std::vector<std::string> { B });
+    EXPECT_TRUE(saved().settings.showRecents) << "pinning turns the band on";
 
     menuChoice = "取消固定";
     rightClick(iconPoint(1));
     EXPECT_EQ(menus.back()[3].title, "取消固定");
-    EXPECT_FALSE(Recents::isPinned(B));
+    EXPECT_TRUE(saved().pinned.empty());
 
     menuChoice = "不在 Veyra 里显示";
-    Recents::pin(B);
+    model->pin(B);
     rightClick(iconPoint(1));
-    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { B });
-    EXPECT_FALSE(Recents::isPinned(B));
+    EXPECT_EQ(saved().hidden, std::vector<std::string> { B });
+    EXPECT_TRUE(saved().pinned.empty());
     expectLayout({ Node::app(A), Node::app(C) });
 }
 
 TEST_F(ArrangeTest, TheRecentsBandHasTheMenuOfItsApps)
 {
-    view->setRecentsSource(TileList::RecentsSource::stored());
-    Recents::pin(C);
-    Preferences::setShowRecents(true);
-    view->applyPreferences();
+    model->pin(C);
     setLayout(numberedApps(4));
     ASSERT_TRUE(view->isRecentBandShown());
     const GridMetrics& band = view->recentBandMetrics();
@@ -423,7 +430,7 @@ TEST_F(ArrangeTest, TheRecentsBandHasTheMenuOfItsApps)
     rightClick(QPointF(icon.midX(), icon.midY()).toPoint());
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0], TileMenu::build({ appKey(C), false, C, std::nullopt }, std::nullopt, true));
-    EXPECT_FALSE(Recents::isPinned(C));
+    EXPECT_FALSE(model->isPinned(C));
     EXPECT_FALSE(view->isRecentBandShown()) << "nothing left to show";
 }
 
@@ -494,6 +501,44 @@ TEST_F(ArrangeTest, HidingTheLastAppOfAnOpenFolderClosesIt)
     EXPECT_EQ(folderEvents, std::vector<bool> { false });
 }
 
+TEST_F(ArrangeTest, HidingFromTheMenuGlidesTheOthersIntoTheGap)
+{
+    for (const bool selected : { false, true }) {
+        SCOPED_TRACE(selected);
+        setLayout(numberedApps(4));
+        if (selected) {
+            keyPress(Qt::Key_Right); // the keyboard ring on the app about to go
+            ASSERT_EQ(view->selectedKey(), std::optional<std::string>(appKey(A)));
+        }
+        menuChoice = "不在 Veyra 里显示";
+        rightClick(iconPoint(0));
+        expectLayout(numberedApps(3, 1));
+        EXPECT_GT(view->runningMoves(), 0) << "B, C and D move left, animated";
+        VEYRA_WAIT_UNTIL(view->runningMoves() == 0);
+        model->unhideAll();
+    }
+}
+
+TEST_F(ArrangeTest, HoldingAltWigglesAndShowsTheArrangingHint)
+{
+    setLayout(numberedApps(3));
+    QTest::keyPress(view.get(), Qt::Key_Alt);
+    EXPECT_TRUE(arranger().isWiggling());
+    EXPECT_FALSE(arranger().isEditing()) << "only a preview: no badges, clicks still open";
+    EXPECT_EQ(hints.back(), QString::fromUtf8(TileArranger::editHint));
+    EXPECT_EQ(view->hintText(), QString::fromUtf8(TileArranger::editHint));
+    QTest::keyRelease(view.get(), Qt::Key_Alt);
+    EXPECT_FALSE(arranger().isWiggling());
+    EXPECT_EQ(hints.back(), QString());
+
+    // Let go of Alt in edit mode: the wiggle stays with the mode.
+    arranger().enterEditMode();
+    QTest::keyPress(view.get(), Qt::Key_Alt);
+    QTest::keyRelease(view.get(), Qt::Key_Alt);
+    EXPECT_TRUE(arranger().isWiggling());
+    EXPECT_EQ(hints.back(), QString::fromUtf8(TileArranger::editHint));
+}
+
 TEST_F(ArrangeTest, UndoAndRedoWalkThroughTheSteps)
 {
     setLayout(numberedApps(4));
@@ -538,13 +583,13 @@ TEST_F(ArrangeTest, UndoingAHideShowsTheAppAgain)
     setLayout(numberedApps(3));
     menuChoice = "不在 Veyra 里显示";
     rightClick(iconPoint(0));
-    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { A });
+    EXPECT_EQ(saved().hidden, std::vector<std::string> { A });
     keyPress(Qt::Key_Z, Qt::ControlModifier);
     expectLayout(numberedApps(3));
-    EXPECT_TRUE(HiddenApps::load().empty());
+    EXPECT_TRUE(saved().hidden.empty());
     keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     expectLayout(numberedApps(2, 1));
-    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { A });
+    EXPECT_EQ(saved().hidden, std::vector<std::string> { A });
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // A grid view of a fixed size, shown offscreen, with a layout of numbered apps, a substring search
 // and recents that never touch the user's files.
 
-#include "core/state/preferences.h"
 #include "support/numbered_apps.h"
 #include "ui/grid/grid_view.h"
 
@@ -68,11 +67,8 @@ class GridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-        Preferences::setShowRecents(false);
-        Preferences::setGridDensity(GridDensity::compact);
         view = std::make_unique<GridView>(fakeRender(renders));
-        view->applyPreferences();
+        view->setGridSettings({ false, 0, GridDensity::compact });
         view->setRecentsSource(fakeRecents(recents));
         view->setSearch(substringSearch());
         view->resize(1200, 800);

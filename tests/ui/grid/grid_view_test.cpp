@@ -431,14 +431,12 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
     for (int i = 0; i < 12; ++i)
         recents->push_back(appPath(i));
     recents->push_back("/Gone.app");
-    Preferences::setShowRecents(true);
     struct Case {
         long maxCount;
         std::size_t expected;
     };
     for (const Case& c : { Case { 0, 7 }, Case { 3, 3 }, Case { 12, 7 } }) {
-        Preferences::setRecentsMaxCount(c.maxCount);
-        view->applyPreferences();
+        view->setGridSettings({ true, c.maxCount, GridDensity::compact });
         ASSERT_EQ(view->metrics().columns, 7);
         EXPECT_TRUE(view->isRecentBandShown());
         EXPECT_EQ(view->recentLayers().size(), c.expected) << c.maxCount;
@@ -460,7 +458,7 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
     EXPECT_TRUE(view->isRecentBandShown());
 
     recents->clear();
-    view->applyPreferences();
+    view->refresh(false);
     EXPECT_FALSE(view->isRecentBandShown());
     EXPECT_EQ(view->metrics().insetTop, 24);
 }
@@ -530,4 +528,51 @@ TEST_F(GridTest, ATileThatComesBackAfterASearchKeepsItsRenderedLabel)
     EXPECT_TRUE(label->isVisible());
     view->viewport()->repaint();
     EXPECT_EQ(label->renderCount(), renders);
+}
+
+TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
+{
+    view->setNodes(numberedApps(20));
+    for (int i : { 15, 16, 17 })
+        recents->push_back(appPath(i));
+    view->setGridSettings({ true, 0, GridDensity::compact });
+    ASSERT_TRUE(view->isRecentBandShown());
+    std::vector<std::string> launched;
+    view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
+
+    key(Qt::Key_Right); // the first tile
+    ASSERT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(0))));
+    EXPECT_TRUE(key(Qt::Key_Up));
+    EXPECT_TRUE(view->isSelectionInBand()) << "up from the first row";
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15)))) << "the nearest above";
+    EXPECT_TRUE(view->recentLayers().at(appKey(appPath(15)))->ring->isVisible());
+    key(Qt::Key_Up); // the top: stays
+    key(Qt::Key_Left); // the band's start: stays
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15))));
+    key(Qt::Key_Right);
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(16))));
+    key(Qt::Key_Return);
+    EXPECT_EQ(launched, std::vector<std::string> { appPath(16) });
+
+    key(Qt::Key_Down);
+    EXPECT_FALSE(view->isSelectionInBand());
+    long index = -1;
+    for (int i = 0; i < 20; ++i)
+        if (view->selectedKey() == appKey(appPath(i)))
+            index = i;
+    EXPECT_GE(index, 0);
+    EXPECT_LT(index, view->metrics().columns) << "back on the first row";
+    EXPECT_FALSE(view->recentLayers().at(appKey(appPath(16)))->ring->isVisible());
+    key(Qt::Key_Up);
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(16))))
+        << "and up again above it";
+}
+
+TEST_F(GridTest, UpFromTheFirstRowStaysWithoutABand)
+{
+    view->setNodes(numberedApps(20));
+    key(Qt::Key_Right);
+    key(Qt::Key_Up);
+    EXPECT_FALSE(view->isSelectionInBand());
+    EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(0))));
 }

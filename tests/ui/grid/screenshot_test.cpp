@@ -74,9 +74,6 @@ class GridScreenshot : public ::testing::TestWithParam<bool> { };
 TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
 {
     const bool dark = GetParam();
-    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
-    Preferences::setShowRecents(true);
-    Preferences::setGridDensity(GridDensity::automatic);
 
     Layout nodes;
     for (const char* name : names)
@@ -90,7 +87,7 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
         pathOf("微信"), pathOf("Safari"), pathOf("终端"), pathOf("飞书"), pathOf("Xcode") });
 
     GridView view(letterIcons());
-    view.applyPreferences();
+    view.setGridSettings({ true, 0, GridDensity::automatic });
     view.setRecentsSource(fakeRecents(recent));
     view.applyTheme(Theme { dark });
     view.resize(1440, 822);

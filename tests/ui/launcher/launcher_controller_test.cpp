@@ -1,10 +1,12 @@
 #include "core/catalog/store.h"
+#include "core/state/file_state_store.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
 #include "core/state/recents.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
 #include "ui/launcher/launcher_controller.h"
@@ -102,6 +104,7 @@ struct LauncherControllerTest : ::testing::Test {
         };
         services.appearance = appearance;
         services.collect = [scans = scans] { return scans->next(); };
+        services.state = std::make_shared<FileStateStore>();
         LauncherController::Options options;
         options.fadeIn = options.fadeOut = fade;
         options.pictureDesktop = false;
@@ -140,6 +143,7 @@ TEST_F(LauncherControllerTest, LaunchRecordsOpensAndHides)
     EXPECT_TRUE(launcher->isShowing());
     launcher->grid().onLaunch("/apps/B.app");
     EXPECT_EQ(opener->opened, std::vector<std::string> { "/apps/B.app" });
+    launcher->flushSaves();
     ASSERT_FALSE(Recents::load().empty());
     EXPECT_EQ(Recents::load().front(), "/apps/B.app");
     EXPECT_FALSE(launcher->isShowing());
@@ -203,16 +207,17 @@ TEST_F(LauncherControllerTest, ShowRemembersTheScreenAndFocusesTheSearch)
 
 TEST_F(LauncherControllerTest, RescanReconcilesWithTheHiddenListAndSaves)
 {
-    make();
+    // The files as a previous run left them: the launcher reads them once, at start.
     HiddenApps::hide("/apps/gone.app");
     HiddenApps::hide("/apps/B.app");
+    make();
     launcher->setNodes(apps({ "/apps/C.app", "/apps/old.app" }));
     rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
     const Layout expected = apps({ "/apps/C.app", "/apps/A.app" });
     EXPECT_EQ(launcher->nodes(), expected);
     EXPECT_EQ(index.apps().size(), 3u);
-    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { "/apps/B.app" }) << "pruned";
     launcher->flushSaves();
+    EXPECT_EQ(HiddenApps::load(), std::vector<std::string> { "/apps/B.app" }) << "pruned";
     EXPECT_EQ(Store::load(), expected);
 }
 
@@ -237,10 +242,11 @@ TEST_F(LauncherControllerTest, OnlyTheNewestRescanIsApplied)
 TEST_F(LauncherControllerTest, LayoutChangesAreSaved)
 {
     make();
-    const Layout changed = apps({ "/apps/B.app", "/apps/A.app" });
-    launcher->grid().onNodesChanged(changed);
+    launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
+    ASSERT_TRUE(launcher->arrangement().reorder(appKey("/apps/B.app"), 0));
     launcher->flushSaves();
-    EXPECT_EQ(Store::load(), changed);
+    EXPECT_EQ(Store::load(), apps({ "/apps/B.app", "/apps/A.app" }));
+    EXPECT_EQ(launcher->grid().nodes(), launcher->nodes()) << "the grid shows it";
 }
 
 TEST_F(LauncherControllerTest, UndoTypedIntoTheEmptySearchUndoesTheArrangement)
@@ -274,6 +280,23 @@ TEST_F(LauncherControllerTest, SearchDrivesTheGridAndEscapeDismisses)
     EXPECT_TRUE(launcher->isShowing());
     QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(launcher->isShowing());
+}
+
+TEST_F(LauncherControllerTest, PageKeysTypedIntoTheSearchTurnPages)
+{
+    make();
+    Layout many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(Node::app("/apps/App " + std::to_string(i) + ".app"));
+    launcher->setNodes(many);
+    showAndWait();
+    VEYRA_WAIT_UNTIL(!launcher->grid().isLoadingIcons()); // the overlay takes no keys but Esc
+    ASSERT_GT(launcher->grid().pageCount(), 2);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageDown);
+    EXPECT_EQ(launcher->grid().page(), 2);
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_PageUp);
+    EXPECT_EQ(launcher->grid().page(), 1);
 }
 
 TEST_F(LauncherControllerTest, TypingOnTheGridContinuesInTheSearch)

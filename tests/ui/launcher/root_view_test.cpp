@@ -70,6 +70,8 @@ TEST_F(RootViewTest, HintShowsOnlyWithTextOutsidePanelMode)
     EXPECT_FALSE(root->hint()->isVisible());
     root->setHint("松开以放入文件夹");
     EXPECT_TRUE(root->hint()->isVisible());
+    // 11 points taken as pixels, as every text of the launcher: not 11 typographic points (15 px).
+    EXPECT_EQ(root->hint()->font().pixelSize(), 11);
     root->setIconLoadPanel(true);
     EXPECT_FALSE(root->hint()->isVisible());
     root->setIconLoadPanel(false);

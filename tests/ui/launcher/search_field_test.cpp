@@ -54,10 +54,10 @@ TEST_F(SearchFieldTest, EveryChangeReachesTheOwner)
 
 TEST_F(SearchFieldTest, SteeringKeysGoToTheOwner)
 {
-    for (Qt::Key key : { Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Right })
-        QTest::keyClick(field.lineEdit(), key);
-    const std::vector<int> expected { Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape,
-        Qt::Key_Right };
+    const std::vector<int> expected { Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Right,
+        Qt::Key_PageDown, Qt::Key_PageUp };
+    for (int key : expected)
+        QTest::keyClick(field.lineEdit(), Qt::Key(key));
     EXPECT_EQ(commands, expected);
     QTest::keyClick(field.lineEdit(), Qt::Key_A);
     EXPECT_EQ(commands.size(), expected.size()) << "typing is not a command";
