@@ -52,11 +52,7 @@ std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSour
 {
     return [sources] {
         auto apps = AppIndex::collect(sources->ownBundlePath(), *sources);
-        std::vector<std::string> names;
-        names.reserve(apps.size());
-        for (const auto& app : apps)
-            names.push_back(app.name);
-        SearchRank::warm(names);
+        SearchRank::warm(SearchRank::allNames(apps));
         return apps;
     };
 }

@@ -391,6 +391,7 @@ public:
         ordered.clear();
         ranksStale = false;
         orderStale = true;
+        slotStandingsStale = true;
     }
 
     const Entry& entry(std::uint32_t index) const { return store[index]; }
@@ -526,6 +527,7 @@ public:
         }
         lastOthers = others;
         orderStale = true;
+        slotStandingsStale = true;
         return slots;
     }
 
@@ -540,9 +542,26 @@ public:
             lastCounts = launchCounts;
             standings = makeStandings(lastRecent, lastPinned, lastCounts);
             haveStandings = true;
+            slotStandingsStale = true;
         }
         return standings;
     }
+
+    // The standing of each name of the last list, or null: looked up once per list and standings,
+    // not once per match and keystroke.
+    const std::vector<const Standing*>& slotStandings(const std::vector<NamedPath>& named)
+    {
+        if (slotStandingsStale) {
+            slotStanding.assign(named.size(), nullptr);
+            for (std::size_t i = 0; i < named.size(); ++i)
+                if (const auto it = standings.find(named[i].first); it != standings.end())
+                    slotStanding[i] = &it->second;
+            slotStandingsStale = false;
+        }
+        return slotStanding;
+    }
+    std::vector<const Standing*> slotStanding;
+    bool slotStandingsStale = true;
 
     // Buffers of `filter`, kept to save their allocations from keystroke to keystroke.
     struct Match {
@@ -900,15 +919,18 @@ struct Spelled {
     bool later;
 };
 
-// Whether q is spelled from some word on, preferring common readings, then the first word.
-std::optional<Spelled> spellOut(const Entry& e, const std::string& q, Spelling mode)
+// Whether q is spelled from some word on, preferring common readings, then the first word. With
+// `loosest`, one search by any reading, for a quick no.
+std::optional<Spelled> spellOut(const Entry& e, const std::string& q, Spelling mode, bool loosest = false)
 {
     const std::size_t words = e.joinedStarts.size();
     if (words == 0 || q.size() >= abbreviationLimit
         || (mode == Spelling::prefixes && words > abbreviationLimit))
         return std::nullopt;
     thread_local std::vector<std::uint64_t> failed;
-    for (int pass = 0; pass < (e.anyRare ? 2 : 1); ++pass) {
+    const int firstPass = loosest ? 1 : 0;
+    const int lastPass = loosest || e.anyRare ? 1 : 0;
+    for (int pass = firstPass; pass <= lastPass; ++pass) {
         bool cleared = false;
         const Speller speller { e, q, mode, pass == 1, failed };
         for (std::size_t k = 0; k < words; ++k) {
@@ -987,11 +1009,15 @@ std::optional<Grade> classify(const Entry& e, const Query& q, bool loose)
             // Too long for the lattice: the words' first spellings alone.
             if (occursAtWordStart(e.joined, e.joinedStarts, q.compact))
                 return Grade { MatchTier::latinWords };
-        } else {
+        } else if (q.compact.size() == 1 || e.joinedStarts.size() > abbreviationLimit
+            || spellOut(e, q.compact, Spelling::prefixes, true)) {
+            // Spelled by prefixes at all (whole words are prefixes too, and for one character the
+            // two are the same): now the best way.
             if (const auto s = spellOut(e, q.compact, Spelling::words))
                 return Grade { MatchTier::latinWords, s->rare, s->later };
-            if (const auto s = spellOut(e, q.compact, Spelling::prefixes))
-                return Grade { MatchTier::latinInitials, s->rare, s->later };
+            if (q.compact.size() > 1)
+                if (const auto s = spellOut(e, q.compact, Spelling::prefixes))
+                    return Grade { MatchTier::latinInitials, s->rare, s->later };
         }
     }
     if (!loose)
@@ -1030,6 +1056,7 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     const auto* standing = anyStanding ? &en.standingsFor(recent, pinned, launchCounts) : nullptr;
     if (standing && standing->empty())
         standing = nullptr;
+    const auto* bySlot = standing ? &en.slotStandings(named) : nullptr;
 
     // The names are visited in collation order and dropped into one bucket per grade, so that the
     // buckets come out sorted without a sort. Matches with a pin, launches or a recent launch are
@@ -1050,6 +1077,9 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
         }
         for (std::uint32_t k = 0; k < o.otherCount; ++k) {
             const auto& other = otherSlots[o.otherFirst + k];
+            // No match on this kind of name can beat what the app has.
+            if (grade < gradeIndex(Grade { MatchTier::namePrefix }, other.kind))
+                continue;
             const Entry& e = en.entry(other.entry);
             if (q->mask & ~e.mask)
                 continue;
@@ -1059,9 +1089,8 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
         if (grade == gradeCount)
             continue;
         if (standing) {
-            const auto it = standing->find(named[o.index].first);
-            if (it != standing->end()) {
-                const Standing& s = it->second;
+            if (const Standing* found = (*bySlot)[o.index]) {
+                const Standing& s = *found;
                 std::uint64_t key = grade;
                 key = (key << 1) | (s.pinned ? 0 : 1);
                 key = (key << countBits) | s.countRank;

@@ -39,6 +39,7 @@
 // Latin and Han need an ICU transliterator that takes a noticeable time to create: call `warm` from a
 // background thread when the app index is built so that neither happens during a keystroke.
 
+#include "core/search/search_names.h"
 #include "core/state/json_lists.h"
 
 #include <cstddef>
@@ -46,7 +47,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,22 +64,6 @@ enum class MatchTier {
 
 // (path, display name)
 using NamedPath = std::pair<std::string, std::string>;
-
-// The names an app is found by, in the order their matches rank within a grade.
-enum class NameKind {
-    shown, // the display name (in NamedPath)
-    alias, // a word the user added
-    otherName, // the untranslated Name of a desktop entry, the bundle's own name
-    genericName, // GenericName, localized and not
-    keyword, // one of Keywords, localized and not
-    command // the executable's name
-};
-struct OtherName {
-    NameKind kind;
-    std::string text;
-};
-// An app's other names by its path.
-using OtherNames = std::unordered_map<std::string, std::vector<OtherName>>;
 
 // The paths of the pairs whose names (or other names) match `query`, best first. The query is taken
 // untrimmed; a query that is empty once trimmed of white space and line breaks (or once folded)
