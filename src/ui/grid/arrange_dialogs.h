@@ -28,11 +28,16 @@ struct ArrangeDialogs {
     static constexpr const char* trashFailedEnd = "”移到废纸篓。";
     static constexpr const char* alertOk = "好";
     static constexpr const char* trashFailedStart = "无法将“";
+    static constexpr const char* aliasesTitle = "搜索别名";
+    static constexpr const char* aliasesLabelStart = "除了名字，“";
+    static constexpr const char* aliasesLabelEnd = "”还能用这些词搜到（用空格或逗号分开）：";
 
     // The new name for a folder now called `current`; absent when the user cancels.
     std::function<std::optional<QString>(const QString& current)> askFolderName;
     // Whether to move the application called `name` to the Trash.
     std::function<bool(const QString& name)> confirmTrash;
+    // The words the app called `name` is found by, edited from `current`; absent when the user cancels.
+    std::function<std::optional<QString>(const QString& name, const QString& current)> askAliases;
     // Tells the user that `name` could not be moved to the Trash, and why.
     std::function<void(const QString& name, const QString& reason)> trashFailed;
     // Shows the tile menu at a global position; the index of the chosen item, absent when none.
@@ -45,6 +50,7 @@ struct ArrangeDialogs {
     // The texts, shared by the standard dialogs and their tests.
     static QString trashQuestion(const QString& name);
     static QString trashFailure(const QString& name);
+    static QString aliasesLabel(const QString& name);
 };
 
 } // namespace veyra
