@@ -1,8 +1,9 @@
 # Two ways to install Veyra.
 #
 # The package: `cmake --install` (honouring CMAKE_INSTALL_PREFIX) puts the program in bin/, its desktop
-# entry, its hicolor icon and its AppStream metainfo under share/; `cpack` (the `package` target) makes a
-# Debian package of the same, its dependencies read off the shared libraries.
+# entry, its hicolor icons (the SVG and PNG sizes rendered from it) and its AppStream metainfo under
+# share/; `cpack` (the `package` target) makes a Debian package of the same, its dependencies read off
+# the shared libraries.
 #
 # The bundle: the `bundle` target makes Veyra.app (Info.plist, Contents/MacOS/veyra, Contents/Resources),
 # a zip of it and the update manifest announcing the zip; given VEYRA_UPDATE_SIGNING_KEY (a key file made
@@ -20,6 +21,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${VEYRA_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/resources/app-icon.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${VEYRA_APP_ID}.svg)
+set(VEYRA_ICON_SIZES 32 48 64 128 256)
+set(icon_dir ${CMAKE_BINARY_DIR}/packaging/icons)
+set(icon_files "")
+foreach(size IN LISTS VEYRA_ICON_SIZES)
+    list(APPEND icon_files ${icon_dir}/${size}/${VEYRA_APP_ID}.png)
+    install(FILES ${icon_dir}/${size}/${VEYRA_APP_ID}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_command(OUTPUT ${icon_files}
+    COMMAND veyra-render-icon ${PROJECT_SOURCE_DIR}/src/ui/resources/app-icon.svg ${icon_dir} ${VEYRA_ICON_SIZES}
+    DEPENDS veyra-render-icon ${PROJECT_SOURCE_DIR}/src/ui/resources/app-icon.svg
+    COMMENT "Icons for the hicolor theme" VERBATIM)
+add_custom_target(veyra-icons ALL DEPENDS ${icon_files})
+
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${VEYRA_APP_ID}.metainfo.xml
     ${CMAKE_BINARY_DIR}/packaging/${VEYRA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${VEYRA_APP_ID}.metainfo.xml

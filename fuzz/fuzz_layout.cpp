@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto document = veyra::StateFile::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!document)
         return 0;
+    // Whatever is read may be written back (an unknown shape is kept aside as it is): the writer must
+    // take every document the reader accepts.
+    (void)veyra::StateFile::encode(*document);
     auto layout = veyra::decodeLayout(*document);
     if (!layout)
         return 0;

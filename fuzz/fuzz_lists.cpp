@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto document = veyra::StateFile::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!document)
         return 0;
+    // Whatever is read may be written back: the writer must take every document the reader accepts.
+    (void)veyra::StateFile::encode(*document);
     if (auto paths = veyra::JsonLists::decodePaths(*document)) {
         auto again = veyra::JsonLists::decodePaths(nlohmann::json(*paths));
         if (!again || *again != *paths)

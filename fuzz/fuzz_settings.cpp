@@ -1,4 +1,4 @@
-// The settings file: any content, then every typed read of the keys it may hold.
+// The settings file: any content, then every typed read of the keys it may hold, then a write of it.
 #include "core/state/defaults_store.h"
 
 #include <cstdio>
@@ -19,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)store.integerForKey(key);
         (void)store.stringForKey(key);
     }
+    // A setting changed writes the whole file back from what was read.
+    store.setBool("vorela.showRecents", true);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
+#include "platform/cleanup/bundle_removal_watch.h"
+#include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
@@ -84,6 +86,9 @@ AppMain::AppMain(const CommandLine& line)
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
     controller->grid().setIndex(&appIndex);
+    // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
+    // that takes the app out of the hidden list and the index.
+    controller->grid().onAppRemoved = [this](const std::string&) { controller->rescan(appIndex, true); };
 }
 
 AppMain::~AppMain() = default;
@@ -94,13 +99,24 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     instance.onToggle = [this] { controller->toggle(); };
     instance.isShowing = [this] { return controller->isShowing(); };
 
+    // A bundle install looks after its own removal: the helper outlives the program and clears what
+    // points at the bundle once it is gone; the watch quits the program the moment it goes.
+    const auto bundle = SelfInstall::runningBundle();
+    if (bundle)
+        DockCleanup::watchUntilExit(*bundle);
+
     // A bundle in an applications folder makes itself known to the desktop's menus and panels.
-    if (const auto bundle = SelfInstall::runningBundle())
+    if (bundle)
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
     // The saved layout is on screen at once (the controller's arrangement loaded it); the first rescan
     // brings it up to date in the background.
     controller->rescan(appIndex, true);
+
+    if (bundle) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
+        removalWatch->start();
+    }
     if (!commandLine.quiet)
         controller->show();
 
@@ -118,6 +134,13 @@ void AppMain::checkForUpdates()
 {
     if (appUpdater)
         appUpdater->checkForUpdates(true);
+}
+
+void AppMain::bundleRemoved()
+{
+    if (isReplacingSelf)
+        return;
+    QCoreApplication::quit();
 }
 
 int AppMain::run(int argc, char** argv)

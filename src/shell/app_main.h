@@ -11,6 +11,7 @@ namespace veyra {
 
 class AppOpener;
 class AppUpdater;
+class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
 class SingleInstance;
@@ -29,6 +30,9 @@ public:
 
     // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
     void didFinishLaunching(SingleInstance& instance);
+
+    // Quits, unless the updater is swapping in a new copy of the bundle.
+    void bundleRemoved();
 
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
@@ -50,6 +54,8 @@ private:
     std::unique_ptr<LauncherController> controller;
     std::unique_ptr<AppOpener> updateOpener;
     std::unique_ptr<AppUpdater> appUpdater;
+    // Watches the program's own bundle; only a bundle install has one.
+    std::unique_ptr<BundleRemovalWatch> removalWatch;
 };
 
 } // namespace veyra

@@ -1,6 +1,7 @@
 #include "core/arrange/arrangement.h"
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/scan_guard.h"
 #include "core/state/recents.h"
 #include "core/state/state_store.h"
 
@@ -73,6 +74,10 @@ const JsonLists::Counts& Arrangement::launchCounts() const
 const GridSettings& Arrangement::settings() const
 {
     return state->settings;
+}
+const LauncherSettings& Arrangement::launcherSettings() const
+{
+    return state->launcher;
 }
 const Aliases::Map& Arrangement::aliases() const
 {
@@ -322,7 +327,11 @@ bool Arrangement::clearRecents()
 
 bool Arrangement::reconcile(const std::vector<std::string>& scan)
 {
-    found = scan;
+    // A scan that could not see some of the user's apps (it found nothing, or a folder is unreadable
+    // now) leaves them where they are, hidden ones included.
+    std::vector<std::string> known = Catalog::apps(state->layout);
+    known.insert(known.end(), state->hidden.begin(), state->hidden.end());
+    found = ScanGuard::trusted(scan, known);
     const std::unordered_set<std::string> installed(found.begin(), found.end());
     std::vector<std::string> kept;
     for (const auto& path : state->hidden)
@@ -446,8 +455,47 @@ bool Arrangement::setGridDensity(GridDensity value)
     return true;
 }
 
+bool Arrangement::setLauncher(LauncherSettings next)
+{
+    if (next == state->launcher)
+        return false;
+    state->launcher = next;
+    commit(static_cast<unsigned>(StatePart::settings), { Part::launcher, Cause::edit });
+    return true;
+}
+
+bool Arrangement::setAppearanceMode(AppearanceMode value)
+{
+    LauncherSettings next = state->launcher;
+    next.appearance = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setShowInDock(bool value)
+{
+    LauncherSettings next = state->launcher;
+    next.showInDock = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::setScreenPlacement(Preferences::ScreenPlacement value)
+{
+    LauncherSettings next = state->launcher;
+    next.placement = value;
+    return setLauncher(next);
+}
+
+bool Arrangement::rememberScreen(std::uint32_t number)
+{
+    LauncherSettings next = state->launcher;
+    next.lastScreen = number;
+    return setLauncher(next);
+}
+
 bool Arrangement::refresh()
 {
+    const GridSettings gridBefore = state->settings;
+    const LauncherSettings launcherBefore = state->launcher;
     const StateParts parts = store->refresh(*state);
     if (!parts)
         return false;
@@ -472,10 +520,16 @@ bool Arrangement::refresh()
         steps.reset(state->layout);
     if (has(parts, StatePart::recents) || has(parts, StatePart::pinned) || has(parts, StatePart::counts))
         changed |= Part::band;
-    if (has(parts, StatePart::settings))
-        changed |= Part::settings;
+    if (has(parts, StatePart::settings)) {
+        if (!(state->settings == gridBefore))
+            changed |= Part::settings;
+        if (!(state->launcher == launcherBefore))
+            changed |= Part::launcher;
+    }
     if (has(parts, StatePart::aliases))
         changed |= Part::aliases;
+    if (!changed)
+        return false;
     commit(writes, { changed, Cause::disk });
     return true;
 }

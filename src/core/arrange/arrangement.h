@@ -16,6 +16,7 @@
 #include "core/catalog/node.h"
 #include "core/grid/grid_settings.h"
 #include "core/grid/tile.h"
+#include "core/launcher/launcher_settings.h"
 #include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
@@ -39,7 +40,8 @@ public:
             band = 1u << 1, // what the recents band shows: recents, pins (or launch counts)
             hidden = 1u << 2, // the hidden apps
             settings = 1u << 3, // the grid's settings
-            aliases = 1u << 4, // the words apps are found by
+            launcher = 1u << 4, // the launcher window's settings (look, taskbar, screen)
+            aliases = 1u << 5, // the words apps are found by
         };
         // Why: an arranging step, an undo or redo, a scan, the files changed on disk by someone else,
         // or the owner replacing the layout wholesale.
@@ -69,6 +71,7 @@ public:
     const std::vector<std::string>& pinned() const;
     const JsonLists::Counts& launchCounts() const;
     const GridSettings& settings() const;
+    const LauncherSettings& launcherSettings() const;
     const Aliases::Map& aliases() const;
     bool isPinned(const std::string& path) const;
     bool isHidden(const std::string& path) const;
@@ -128,6 +131,11 @@ public:
     bool setShowRecents(bool value);
     bool setRecentsMaxCount(long value); // below 1 means as many as there are columns (0)
     bool setGridDensity(GridDensity value);
+    bool setAppearanceMode(AppearanceMode value);
+    bool setShowInDock(bool value);
+    bool setScreenPlacement(Preferences::ScreenPlacement value);
+    // The screen the launcher opened on (its stable number), for the placement `last`.
+    bool rememberScreen(std::uint32_t number);
 
     // Adopts what someone else changed in the files since they were read or written here (one Change
     // with the cause `disk`). The undo history starts over when the layout changed that way.
@@ -137,6 +145,7 @@ public:
 
 private:
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
+    bool setLauncher(LauncherSettings next);
     void commit(unsigned storeParts, Change change);
 
     std::shared_ptr<StateStore> store;

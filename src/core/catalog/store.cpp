@@ -1,29 +1,112 @@
 #include "core/catalog/store.h"
 
+#include "core/fs/atomic_file.h"
 #include "core/fs/state_file.h"
 #include "core/state/data_folder.h"
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <unordered_set>
+
 namespace veyra::Store {
+namespace {
+
+constexpr const char* previousSuffix = ".previous";
+
+// Whether `next` lacks an app or a folder that `current` holds.
+bool drops(const Layout& current, const Layout& next)
+{
+    std::unordered_set<std::string> paths, folders;
+    for (const auto& node : next) {
+        if (const auto* app = node.asApp()) {
+            paths.insert(app->path);
+        } else {
+            folders.insert(node.asFolder()->id);
+            paths.insert(node.asFolder()->paths.begin(), node.asFolder()->paths.end());
+        }
+    }
+    for (const auto& node : current) {
+        if (const auto* app = node.asApp()) {
+            if (!paths.count(app->path))
+                return true;
+            continue;
+        }
+        if (!folders.count(node.asFolder()->id))
+            return true;
+        for (const auto& path : node.asFolder()->paths)
+            if (!paths.count(path))
+                return true;
+    }
+    return false;
+}
+
+bool acceptsLayout(const nlohmann::json& current)
+{
+    return decodeLayout(current).has_value();
+}
+
+} // namespace
 
 std::filesystem::path fileURL()
 {
     return dataFolder() / "layout.json";
 }
 
+std::filesystem::path previousURL()
+{
+    return fileURL().string() + previousSuffix;
+}
+
+std::optional<Layout> readFile(const std::filesystem::path& file)
+{
+    auto document = StateFile::readJson(file);
+    if (!document)
+        return std::nullopt;
+    return decodeLayout(*document);
+}
+
+bool writeFile(const std::filesystem::path& file, const Layout& nodes)
+{
+    auto bytes = StateFile::encode(encodeLayout(nodes));
+    return bytes && AtomicFile::ensureFolder(file.parent_path()) && AtomicFile::write(file, *bytes);
+}
+
 Layout load()
 {
-    auto document = StateFile::readJson(fileURL());
-    if (!document)
-        return {};
-    return decodeLayout(*document).value_or(Layout {});
+    return readFile(fileURL()).value_or(Layout {});
+}
+
+bool saveTo(const std::filesystem::path& file, const Layout& nodes)
+{
+    if (auto current = readFile(file); current && drops(*current, nodes))
+        writeFile(file.string() + previousSuffix, *current);
+    return StateFile::writeJson(file, encodeLayout(nodes), acceptsLayout);
 }
 
 void save(const Layout& nodes)
 {
-    StateFile::writeJson(fileURL(), encodeLayout(nodes),
-        [](const nlohmann::json& current) { return decodeLayout(current).has_value(); });
+    saveTo(fileURL(), nodes);
+}
+
+std::optional<Layout> restorePrevious()
+{
+    auto previous = readFile(previousURL());
+    if (!previous)
+        return std::nullopt;
+    const auto file = fileURL();
+    if (auto current = readFile(file))
+        writeFile(previousURL(), *current);
+    if (!StateFile::writeJson(file, encodeLayout(*previous), acceptsLayout))
+        return std::nullopt;
+    return previous;
+}
+
+std::filesystem::path unreadableCopy(const std::filesystem::path& file)
+{
+    if (AtomicFile::read(file).status == AtomicFile::ReadResult::Status::missing || readFile(file))
+        return {};
+    return AtomicFile::resolveLinks(file).string() + ".unreadable";
 }
 
 } // namespace veyra::Store

@@ -1,18 +1,43 @@
 #pragma once
-// "layout.json" in the data folder. Stateless: every call reads or rewrites the file.
+// "layout.json" in the data folder, and the copies kept of it. Stateless: every call reads or rewrites
+// the files.
 
 #include "core/catalog/node.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace veyra::Store {
 
 std::filesystem::path fileURL();
+
+// "layout.json.previous" beside the layout: the layout as it was before the last save that dropped an
+// app or a folder (one generation), so a bad start can be undone.
+std::filesystem::path previousURL();
 
 // The saved layout; empty when there is none or it cannot be read.
 Layout load();
 
 // Writes the layout atomically; failures are silent. An unreadable file is kept aside first.
 void save(const Layout& nodes);
+
+// Writes `nodes` to the layout file `file` atomically; whether it took effect. An unreadable file is
+// kept as "<file>.unreadable" first; a readable one that holds an app or a folder `nodes` lacks is
+// first copied to "<file>.previous".
+bool saveTo(const std::filesystem::path& file, const Layout& nodes);
+
+// Puts the kept previous layout back (the current one becomes the previous); absent when there is none
+// or it cannot be read, else the layout now saved.
+std::optional<Layout> restorePrevious();
+
+// A layout file from anywhere (an export): absent when it is missing, unreadable or no layout.
+std::optional<Layout> readFile(const std::filesystem::path& file);
+
+// Writes the layout to `file` (an export) atomically, nothing kept; whether it took effect.
+bool writeFile(const std::filesystem::path& file, const Layout& nodes);
+
+// Where the copy of an unreadable layout file is kept ("layout.json.unreadable" beside the file a
+// link ends at), or is kept at the next save; empty when the file is missing or reads as a layout.
+std::filesystem::path unreadableCopy(const std::filesystem::path& file = fileURL());
 
 } // namespace veyra::Store

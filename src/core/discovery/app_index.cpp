@@ -3,6 +3,7 @@
 #include "core/discovery/app_collation.h"
 #include "core/discovery/app_paths.h"
 #include "core/discovery/app_walk.h"
+#include "core/update/install_location.h"
 #include "core/util/text.h"
 
 #include <unordered_set>
@@ -71,6 +72,10 @@ std::vector<IndexedApp> AppIndex::collect(const std::string& excluding, const Ap
     for (auto& app : sources.desktopApps()) {
         std::string path = AppPaths::standardized(app.path);
         if (path.empty() || path == excluding || seenPaths.count(path))
+            continue;
+        // Veyra's own entry (the one a bundle writes for itself, or the package's) is Veyra, which
+        // leaves itself out of its grid as it does its bundle.
+        if (app.identifier == InstallLocation::desktopFileId)
             continue;
         if (!app.identifier.empty() && !seenIdentifiers.insert(app.identifier).second)
             continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,6 +15,8 @@ namespace {
 
 // Bytes handed to one write(2) call; larger contents take several rounds.
 constexpr std::size_t writeChunk = 256 * 1024;
+// The "XXXXXX" of the temporary file's name pattern.
+constexpr std::size_t temporarySuffixLength = 6;
 
 FaultHook& faultHook()
 {
@@ -83,8 +86,24 @@ bool ensureFolder(const std::filesystem::path& folder)
     return std::filesystem::is_directory(folder, ec);
 }
 
-bool write(const std::filesystem::path& target, std::string_view bytes)
+std::filesystem::path resolveLinks(const std::filesystem::path& path)
 {
+    std::filesystem::path current = path;
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec)))
+            return current;
+        const auto next = std::filesystem::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = next.is_absolute() ? next : (current.parent_path() / next).lexically_normal();
+    }
+    return current; // a loop: the rename then replaces the last link looked at
+}
+
+bool write(const std::filesystem::path& requested, std::string_view bytes)
+{
+    const auto target = resolveLinks(requested);
     const auto folder = target.parent_path();
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     if (injected(Step::createTemp))
@@ -94,7 +113,12 @@ bool write(const std::filesystem::path& target, std::string_view bytes)
         return false;
     const std::filesystem::path temp = pattern;
 
-    bool ok = writeAll(fd, bytes);
+    // The replacement keeps the mode the user gave the file (a 0644 layout stays 0644).
+    struct stat existing { };
+    bool ok = true;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes);
     if (ok && (injected(Step::fsyncFile) || ::fsync(fd) != 0))
         ok = false;
     if (::close(fd) != 0)
@@ -114,7 +138,8 @@ bool write(const std::filesystem::path& target, std::string_view bytes)
 ReadResult read(const std::filesystem::path& path, std::uintmax_t limit)
 {
     ReadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the file's place is opened and then refused as not regular.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadResult::Status::missing
                                                             : ReadResult::Status::unreadable;
@@ -149,18 +174,42 @@ ReadResult read(const std::filesystem::path& path, std::uintmax_t limit)
     return result;
 }
 
-void keepAside(const std::filesystem::path& path)
+std::filesystem::path keepAside(const std::filesystem::path& requested)
 {
+    // A link's target is what the coming write replaces, so that is the file to keep.
+    const auto path = resolveLinks(requested);
     const std::filesystem::path aside = path.string() + ".unreadable";
     const std::filesystem::path staging = path.string() + ".unreadable.new";
     ::unlink(staging.c_str());
     if (::link(path.c_str(), staging.c_str()) == 0) {
-        if (::rename(staging.c_str(), aside.c_str()) != 0)
-            ::unlink(staging.c_str());
-        return;
+        if (::rename(staging.c_str(), aside.c_str()) == 0)
+            return aside;
+        ::unlink(staging.c_str());
+        return {};
     }
     // No hard links here: move the file itself aside; the coming write puts a new one in its place.
-    ::rename(path.c_str(), aside.c_str());
+    return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::filesystem::path();
+}
+
+void removeStaleTemporaries(const std::filesystem::path& requested)
+{
+    const auto target = resolveLinks(requested);
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(target.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Exactly what mkostemp makes of the pattern: the prefix and six letters or digits.
+        if (name.size() != prefix.size() + temporarySuffixLength
+            || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                [](unsigned char c) { return std::isalnum(c) != 0; }))
+            continue;
+        struct stat info { };
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(it->path().c_str());
+    }
 }
 
 } // namespace veyra::AtomicFile

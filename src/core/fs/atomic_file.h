@@ -1,9 +1,14 @@
 #pragma once
 // Durable, atomic replacement of small files, and bounded whole-file reads.
 //
-// write() puts the bytes in a temporary file beside the target (mode 0600), writes until every byte
-// is out, fsyncs it, renames it over the target and fsyncs the folder. Any failure before the rename
-// leaves the previous file untouched and removes the temporary file. Thread-safe; blocking.
+// write() puts the bytes in a temporary file beside the target, writes until every byte is out, fsyncs
+// it, renames it over the target and fsyncs the folder. Any failure before the rename leaves the
+// previous file untouched and removes the temporary file. A target that is a symbolic link (a dotfiles
+// manager's) is followed: the file it ends at is replaced, in that file's folder, and the link stays.
+// The new file keeps the replaced file's permission bits; a new file gets 0600. Thread-safe; blocking.
+//
+// read() and every other look at a target accept regular files only and never block on one that is
+// not (a FIFO in place of a state file is unreadable, not a hang).
 
 #include <filesystem>
 #include <functional>
@@ -37,8 +42,19 @@ constexpr std::uintmax_t maxReadBytes = 64u << 20;
 
 ReadResult read(const std::filesystem::path& path, std::uintmax_t limit = maxReadBytes);
 
-// Keeps the file at `path` as "<path>.unreadable", replacing an older such copy. The original's bytes
+// Keeps the file at `path` (its link target, when it is a link) as "<file>.unreadable", replacing an
+// older such copy, and returns the copy's path (empty when nothing could be kept). The original's bytes
 // are kept even when the process may not read them (a hard link, or a rename as a last resort).
-void keepAside(const std::filesystem::path& path);
+std::filesystem::path keepAside(const std::filesystem::path& path);
+
+// The file a write to `path` replaces: `path` with its symbolic links followed (at most
+// `maxLinkHops`), also when the last one dangles; `path` itself when it is no link.
+constexpr int maxLinkHops = 40;
+std::filesystem::path resolveLinks(const std::filesystem::path& path);
+
+// Removes the temporary files that interrupted writes to `target` left beside it (".<name>.XXXXXX",
+// regular files owned by this user). Only safe while no other write to `target` is under way: call it
+// at start, once this process is the only writer.
+void removeStaleTemporaries(const std::filesystem::path& target);
 
 } // namespace veyra::AtomicFile

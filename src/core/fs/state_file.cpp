@@ -4,9 +4,40 @@
 
 namespace veyra::StateFile {
 
+namespace {
+
+// Whether the brackets of JSON-like text nest deeper than `limit`, strings skipped. Checked before
+// parsing: the parser is iterative and would accept any depth, but the serializer and the destructor
+// of the value recurse, so a deep document read today crashes the first write.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<nlohmann::json> parse(std::string_view bytes)
 {
-    // nlohmann's parser is iterative, so deeply nested input cannot exhaust the stack.
+    if (nestsDeeperThan(bytes, maxNesting))
+        return std::nullopt;
     auto value = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;

@@ -9,7 +9,12 @@
 
 namespace veyra::StateFile {
 
-// Parses JSON text; absent when it is not JSON (including bytes that are not UTF-8).
+// Arrays and objects nested deeper than this make a document unreadable: none of the user's files
+// needs more than a few levels, and writing a deep document back would recurse that deep.
+constexpr int maxNesting = 64;
+
+// Parses JSON text; absent when it is not JSON (including bytes that are not UTF-8) or nests deeper
+// than maxNesting.
 std::optional<nlohmann::json> parse(std::string_view bytes);
 
 // The parsed document; absent when the file is missing, unreadable, too large or not JSON

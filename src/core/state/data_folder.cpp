@@ -1,15 +1,25 @@
 #include "core/state/data_folder.h"
 
+#include "core/fs/atomic_file.h"
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace veyra {
 namespace {
 
 constexpr const char* folderName = "Vorela";
+// The files written atomically there, whose temporaries a killed save may leave behind.
+constexpr const char* stateFileNames[] = { "layout.json", "layout.json.previous", "hidden.json",
+    "recents.json", "pinned.json", "launch-counts.json" };
+constexpr const char* settingsFileName = "settings.json";
+// The mode of the fallback folder in the shared temporary folder.
+constexpr mode_t privateMode = 0700;
 
 // XDG variables count only when they hold an absolute path.
 std::filesystem::path absoluteFromEnv(const char* name)
@@ -26,13 +36,33 @@ std::filesystem::path temporaryFolder()
     return tmp.empty() ? std::filesystem::path("/tmp") : tmp;
 }
 
+// Whether `folder` is a real folder (no link) of this user that nobody else may enter; created so
+// when it is missing.
+bool isOursAndPrivate(const std::filesystem::path& folder)
+{
+    ::mkdir(folder.c_str(), privateMode); // fails harmlessly when it exists
+    struct stat info { };
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 0777) == privateMode;
+}
+
+// Without a home the files go to the temporary folder, which every user shares: "Vorela" only when it
+// is ours and private, else a name of our own ("Vorela-<uid>").
+std::filesystem::path privateTemporaryFolder()
+{
+    const auto shared = temporaryFolder() / folderName;
+    if (isOursAndPrivate(shared))
+        return shared;
+    return temporaryFolder() / (std::string(folderName) + "-" + std::to_string(::geteuid()));
+}
+
 std::filesystem::path underHome(const char* variable, const char* relative)
 {
     if (auto base = absoluteFromEnv(variable); !base.empty())
         return (base / folderName).lexically_normal();
     if (auto home = homeFolder(); !home.empty())
         return (home / relative / folderName).lexically_normal();
-    return temporaryFolder() / folderName;
+    return privateTemporaryFolder();
 }
 
 } // namespace
@@ -48,6 +78,13 @@ std::filesystem::path homeFolder()
         && found->pw_dir[0] == '/')
         return std::filesystem::path(found->pw_dir);
     return {};
+}
+
+void removeStaleTemporaries()
+{
+    for (const char* name : stateFileNames)
+        AtomicFile::removeStaleTemporaries(dataFolder() / name);
+    AtomicFile::removeStaleTemporaries(configFolder() / settingsFileName);
 }
 
 std::filesystem::path dataFolder()

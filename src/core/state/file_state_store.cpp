@@ -41,6 +41,24 @@ GridSettings readSettings()
     return s;
 }
 
+LauncherSettings readLauncherSettings()
+{
+    return { Preferences::appearanceMode(), Preferences::showInDock(), Preferences::screenPlacement(),
+        Preferences::lastScreenNumber() };
+}
+
+void writeLauncherSettings(const LauncherSettings& now, const LauncherSettings& before)
+{
+    if (now.appearance != before.appearance)
+        Preferences::setAppearanceMode(now.appearance);
+    if (now.showInDock != before.showInDock)
+        Preferences::setShowInDock(now.showInDock);
+    if (now.placement != before.placement)
+        Preferences::setScreenPlacement(now.placement);
+    if (now.lastScreen != before.lastScreen)
+        Preferences::setLastScreenNumber(now.lastScreen);
+}
+
 void writeSettings(const GridSettings& now, const GridSettings& before)
 {
     // Only what changed, so a setting another program wrote in the meantime is not put back.
@@ -114,6 +132,7 @@ void FileStateStore::readPart(StatePart part, UserState& into) const
         break;
     case StatePart::settings:
         into.settings = readSettings();
+        into.launcher = readLauncherSettings();
         break;
     case StatePart::aliases: {
         const auto document = StateFile::readJson(file);
@@ -141,6 +160,7 @@ UserState FileStateStore::load()
     }
     readPart(StatePart::settings, state);
     knownSettings = state.settings;
+    knownLauncher = state.launcher;
     return state;
 }
 
@@ -148,7 +168,9 @@ void FileStateStore::save(StateParts parts, const UserState& state)
 {
     if (has(parts, StatePart::settings)) {
         writeSettings(state.settings, knownSettings);
+        writeLauncherSettings(state.launcher, knownLauncher);
         knownSettings = state.settings;
+        knownLauncher = state.launcher;
     }
     bool queued = false;
     {
@@ -193,11 +215,17 @@ void FileStateStore::run()
         Job job = std::move(queue.front());
         queue.pop_front();
         writing = true;
+        // A file someone else changed since we last read or wrote it is not overwritten blindly: the
+        // next refresh() reads theirs, and the arrangement goes on from it.
+        const bool theirs
+            = !signatures[slot(job.part)].empty() && signatures[slot(job.part)] != signatureOf(job.part);
         guard.unlock();
-        write(job);
+        if (!theirs)
+            write(job);
         const std::string signature = signatureOf(job.part);
         guard.lock();
-        signatures[slot(job.part)] = signature;
+        if (!theirs)
+            signatures[slot(job.part)] = signature;
         --pending[slot(job.part)];
         writing = false;
         if (queue.empty())
@@ -211,8 +239,7 @@ void FileStateStore::write(const Job& job)
     const UserState& v = job.values;
     switch (job.part) {
     case StatePart::layout:
-        StateFile::writeJson(file, encodeLayout(v.layout),
-            [](const nlohmann::json& current) { return decodeLayout(current).has_value(); });
+        Store::saveTo(file, v.layout);
         break;
     case StatePart::hidden:
         JsonLists::writePaths(file, v.hidden);
@@ -265,9 +292,12 @@ StateParts FileStateStore::refresh(UserState& state)
         changed = changed | part;
     }
     const GridSettings settings = readSettings();
-    if (!(settings == knownSettings)) {
+    const LauncherSettings launcher = readLauncherSettings();
+    if (!(settings == knownSettings) || !(launcher == knownLauncher)) {
         knownSettings = settings;
+        knownLauncher = launcher;
         state.settings = settings;
+        state.launcher = launcher;
         changed = changed | StatePart::settings;
     }
     return changed;

@@ -52,6 +52,7 @@ private:
 
     std::filesystem::path folder;
     GridSettings knownSettings;
+    LauncherSettings knownLauncher;
 
     mutable std::mutex lock;
     std::condition_variable wake;

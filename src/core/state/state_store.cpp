@@ -16,8 +16,10 @@ void copyParts(StateParts parts, const UserState& from, UserState& to)
         to.pinned = from.pinned;
     if (has(parts, StatePart::counts))
         to.counts = from.counts;
-    if (has(parts, StatePart::settings))
+    if (has(parts, StatePart::settings)) {
         to.settings = from.settings;
+        to.launcher = from.launcher;
+    }
     if (has(parts, StatePart::aliases))
         to.aliases = from.aliases;
 }

@@ -9,6 +9,7 @@
 
 #include "core/catalog/node.h"
 #include "core/grid/grid_settings.h"
+#include "core/launcher/launcher_settings.h"
 #include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
@@ -24,7 +25,7 @@ enum class StatePart : unsigned {
     recents = 1u << 2, // "recents.json"
     pinned = 1u << 3, // "pinned.json"
     counts = 1u << 4, // "launch-counts.json"
-    settings = 1u << 5, // the grid's keys of the settings file
+    settings = 1u << 5, // the grid's and the launcher's keys of the settings file
     aliases = 1u << 6, // "aliases.json"
 };
 using StateParts = unsigned;
@@ -53,6 +54,7 @@ struct UserState {
     std::vector<std::string> pinned; // band order
     JsonLists::Counts counts;
     GridSettings settings;
+    LauncherSettings launcher; // saved and reported with `settings`
     Aliases::Map aliases; // the words the user added to find apps by, by path
 
     bool operator==(const UserState&) const = default;

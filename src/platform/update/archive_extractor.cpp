@@ -106,8 +106,9 @@ std::optional<std::string> extract(
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
             && total + std::uint64_t(archive_entry_size(entry)) > limits.maxTotalBytes)
             return std::string("too much data");
-        // Nothing made here is writable by others or set-id, whatever the archive says.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        // The writer restores set-user-ID and set-group-ID bits when it runs as root: a downloaded
+        // program never gets them.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
         archive_entry_set_pathname(entry, (root + "/" + *name).c_str());
 
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK)

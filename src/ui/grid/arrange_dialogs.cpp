@@ -22,6 +22,50 @@ QString ArrangeDialogs::aliasesLabel(const QString& name)
     return QString::fromUtf8(aliasesLabelStart) + name + QString::fromUtf8(aliasesLabelEnd);
 }
 
+QString ArrangeDialogs::uninstallQuestion(const QString& name)
+{
+    return QString::fromUtf8(uninstallQuestionStart) + name + QString::fromUtf8(uninstallQuestionEnd);
+}
+
+QString ArrangeDialogs::uninstallFailure(const QString& name)
+{
+    return QString::fromUtf8(uninstallFailedStart) + name + QString::fromUtf8(uninstallFailedEnd);
+}
+
+namespace {
+
+// A warning with a destructive button and "取消", which is also what Return and Esc choose.
+bool askDestructive(QWidget* parent, const char* objectName, const QString& text, const char* informative,
+    const char* confirmText)
+{
+    QMessageBox box(parent);
+    box.setObjectName(QString::fromLatin1(objectName));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(QString::fromUtf8(informative));
+    QPushButton* confirm = box.addButton(QString::fromUtf8(confirmText), QMessageBox::DestructiveRole);
+    QPushButton* cancel
+        = box.addButton(QString::fromUtf8(ArrangeDialogs::trashCancel), QMessageBox::RejectRole);
+    // Return must never remove by accident.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == confirm;
+}
+
+void alert(QWidget* parent, const char* objectName, const QString& text, const QString& reason)
+{
+    QMessageBox box(parent);
+    box.setObjectName(QString::fromLatin1(objectName));
+    box.setIcon(QMessageBox::Critical);
+    box.setText(text);
+    box.setInformativeText(reason);
+    box.addButton(QString::fromUtf8(ArrangeDialogs::alertOk), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+} // namespace
+
 ArrangeDialogs ArrangeDialogs::standard(QWidget* parent)
 {
     ArrangeDialogs dialogs;
@@ -50,27 +94,17 @@ ArrangeDialogs ArrangeDialogs::standard(QWidget* parent)
         return dialog.textValue();
     };
     dialogs.confirmTrash = [parent](const QString& name) {
-        QMessageBox box(parent);
-        box.setObjectName(QStringLiteral("confirm-trash"));
-        box.setIcon(QMessageBox::Warning);
-        box.setText(trashQuestion(name));
-        box.setInformativeText(QString::fromUtf8(trashInformative));
-        QPushButton* confirm = box.addButton(QString::fromUtf8(trashConfirm), QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(QString::fromUtf8(trashCancel), QMessageBox::RejectRole);
-        // Return must never trash by accident.
-        box.setDefaultButton(cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == confirm;
+        return askDestructive(parent, "confirm-trash", trashQuestion(name), trashInformative, trashConfirm);
     };
     dialogs.trashFailed = [parent](const QString& name, const QString& reason) {
-        QMessageBox box(parent);
-        box.setObjectName(QStringLiteral("trash-failed"));
-        box.setIcon(QMessageBox::Critical);
-        box.setText(trashFailure(name));
-        box.setInformativeText(reason);
-        box.addButton(QString::fromUtf8(alertOk), QMessageBox::AcceptRole);
-        box.exec();
+        alert(parent, "trash-failed", trashFailure(name), reason);
+    };
+    dialogs.confirmUninstall = [parent](const QString& name) {
+        return askDestructive(
+            parent, "confirm-uninstall", uninstallQuestion(name), uninstallInformative, uninstallConfirm);
+    };
+    dialogs.uninstallFailed = [parent](const QString& name, const QString& reason) {
+        alert(parent, "uninstall-failed", uninstallFailure(name), reason);
     };
     dialogs.popUpMenu = [parent](const std::vector<TileMenuItem>& items, QPoint global) {
         QMenu menu(parent);

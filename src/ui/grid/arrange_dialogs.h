@@ -1,7 +1,7 @@
 #pragma once
 // The modal questions the arranging asks: the folder name, the confirmation before moving an
-// application to the Trash, and the alert when that fails. Each is a replaceable function so tests
-// answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
+// application to the Trash or uninstalling it, and the alert when that fails. Each is a replaceable function
+// so tests answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
 // thread only.
 
 #include "core/arrange/tile_menu.h"
@@ -22,12 +22,18 @@ struct ArrangeDialogs {
     static constexpr const char* renameOk = "好";
     static constexpr const char* renameCancel = "取消";
     static constexpr const char* trashQuestionEnd = "”移到废纸篓吗？";
-    static constexpr const char* trashInformative = "应用会从这台 Mac 上移到废纸篓。";
+    static constexpr const char* trashInformative = "应用会从这台电脑上移到废纸篓。";
     static constexpr const char* trashConfirm = "移到废纸篓";
     static constexpr const char* trashCancel = "取消";
     static constexpr const char* trashFailedEnd = "”移到废纸篓。";
     static constexpr const char* alertOk = "好";
     static constexpr const char* trashFailedStart = "无法将“";
+    static constexpr const char* uninstallQuestionStart = "卸载“";
+    static constexpr const char* uninstallQuestionEnd = "”吗？";
+    static constexpr const char* uninstallInformative = "应用会从这台电脑上卸载。";
+    static constexpr const char* uninstallConfirm = "卸载";
+    static constexpr const char* uninstallFailedStart = "无法卸载“";
+    static constexpr const char* uninstallFailedEnd = "”。";
     static constexpr const char* aliasesTitle = "搜索别名";
     static constexpr const char* aliasesLabelStart = "除了名字，“";
     static constexpr const char* aliasesLabelEnd = "”还能用这些词搜到（用空格或逗号分开）：";
@@ -40,6 +46,10 @@ struct ArrangeDialogs {
     std::function<std::optional<QString>(const QString& name, const QString& current)> askAliases;
     // Tells the user that `name` could not be moved to the Trash, and why.
     std::function<void(const QString& name, const QString& reason)> trashFailed;
+    // Whether to uninstall the application called `name` (its installer removes it).
+    std::function<bool(const QString& name)> confirmUninstall;
+    // Tells the user that `name` could not be uninstalled, and the installer's reason.
+    std::function<void(const QString& name, const QString& reason)> uninstallFailed;
     // Shows the tile menu at a global position; the index of the chosen item, absent when none.
     std::function<std::optional<std::size_t>(const std::vector<TileMenuItem>& items, QPoint global)>
         popUpMenu;
@@ -50,6 +60,8 @@ struct ArrangeDialogs {
     // The texts, shared by the standard dialogs and their tests.
     static QString trashQuestion(const QString& name);
     static QString trashFailure(const QString& name);
+    static QString uninstallQuestion(const QString& name);
+    static QString uninstallFailure(const QString& name);
     static QString aliasesLabel(const QString& name);
 };
 

@@ -564,6 +564,7 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
             ring = RingStyle::dropTarget;
         placeGroup(*slot, gridMetrics.cellFrame(static_cast<long>(i)), gridMetrics, animated, ring);
         slot->setBadgeVisible(arranging && arranging->showsBadge(tile));
+        slot->setBusy(arranging && arranging->isRemoving(tile));
     }
     paintVisibleIcons();
 

@@ -130,6 +130,8 @@ public:
 
     std::function<void(const std::string& path)> onLaunch;
     std::function<void(const std::string& path)> onReveal;
+    // An app was removed from this machine from edit mode (it has left the layout already).
+    std::function<void(const std::string& path)> onAppRemoved;
     std::function<void()> onBackgroundClick;
     std::function<void(const QString&)> onHint;
     std::function<void(bool loading)> onIconLoadChange;

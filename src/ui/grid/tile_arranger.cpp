@@ -46,10 +46,27 @@ TileArranger::TileArranger(GridView& view)
     : grid(view)
     , session([this] { return now(); })
     , timer(new QTimer(this))
+    , removals(new AppRemovalFlow(this))
 {
     elapsed.start();
     newFolderID = [] { return Uuid::make(); };
     dialogs = ArrangeDialogs::standard(&grid);
+    removals->confirm = [this](const QString& name, const Removal& removal) {
+        return modal([&] {
+            const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
+            return ask && ask(name);
+        });
+    };
+    removals->failed = [this](const QString& name, const Removal& removal, const QString& reason) {
+        modal([&] {
+            const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
+            if (tell)
+                tell(name, reason);
+            return 0;
+        });
+    };
+    removals->onBusyChange = [this] { grid.layoutTiles(false); };
+    removals->onRemoved = [this](const std::string& path) { appRemoved(path); };
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this] {
         handle(session.tick());
@@ -130,8 +147,8 @@ bool TileArranger::mousePress(QMouseEvent* event)
     const GridHit hit = grid.hitTest(at);
     using Area = GridHit::Area;
     if (hit.area == Area::badge) {
-        if (const Tile* tile = grid.tileAt(hit))
-            moveToTrash(Tile(*tile));
+        if (const Tile* tile = grid.tileAt(hit); tile && tile->path)
+            removals->start(*tile->path, QString::fromStdString(tile->title));
         return true;
     }
     if (hit.area == Area::band)
@@ -270,10 +287,12 @@ bool TileArranger::showsBadge(const Tile& tile) const
 {
     if (!editing || tile.isFolder || !tile.path)
         return false;
-    auto [it, fresh] = deletable.try_emplace(*tile.path, false);
-    if (fresh)
-        it->second = Deletability::isDeletable(*tile.path, fileExists);
-    return it->second;
+    return removals->offers(*tile.path);
+}
+
+bool TileArranger::isRemoving(const Tile& tile) const
+{
+    return !tile.isFolder && tile.path && removals->isRemoving(*tile.path);
 }
 
 std::optional<std::vector<std::string>> TileArranger::recentPreviewPaths() const
@@ -313,7 +332,8 @@ void TileArranger::enterEditMode()
     if (editing)
         return;
     editing = true;
-    deletable.clear();
+    // Apps may have been installed, or tools put on PATH, since the last time.
+    removals->refresh();
     grid.setWiggling(true);
     grid.layoutTiles(false);
     if (grid.onHint)
@@ -348,27 +368,14 @@ void TileArranger::setOptionHeld(bool held)
         grid.onHint(grid.hintText());
 }
 
-void TileArranger::moveToTrash(const Tile& tile)
+void TileArranger::appRemoved(const std::string& path)
 {
-    if (!tile.path)
-        return;
-    const std::string path = *tile.path;
-    const QString name = QString::fromStdString(tile.title);
-    if (!modal([&] { return dialogs.confirmTrash && dialogs.confirmTrash(name); }))
-        return;
-    std::string reason;
-    if (!trash || !trash(path, reason)) {
-        modal([&] {
-            if (dialogs.trashFailed)
-                dialogs.trashFailed(name, QString::fromStdString(reason));
-            return 0;
-        });
-        return;
-    }
-    // Trashing cannot be undone here; the app also leaves every earlier step.
-    deletable.erase(path);
+    // A removal cannot be undone here; the app also leaves every earlier step.
     if (model)
         model->removeApp(path);
+    // The owner rescans, so the app also leaves the hidden list and whatever else holds it.
+    if (grid.onAppRemoved)
+        grid.onAppRemoved(path);
 }
 
 // MARK: drag and drop

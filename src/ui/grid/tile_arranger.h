@@ -8,15 +8,14 @@
 //
 // Owned by its GridView, which calls the hooks below from its event handlers and layout passes.
 // Without an Arrangement attached the tiles still lift and move, but a drop changes nothing.
-// Main thread only. The dialogs, the Trash, the file test and the folder identifiers are replaceable
-// so tests drive every path without modal loops or real files.
+// Main thread only. The dialogs, the removal of apps and the folder identifiers are replaceable so
+// tests drive every path without modal loops or real files.
 
 #include "core/arrange/arrangement.h"
-#include "core/arrange/deletability.h"
 #include "core/arrange/drag_session.h"
 #include "core/arrange/pinned_drag.h"
 #include "core/grid/tile.h"
-#include "platform/workspace/trash.h"
+#include "ui/grid/app_removal_flow.h"
 #include "ui/grid/arrange_dialogs.h"
 
 #include <QtCore/QElapsedTimer>
@@ -72,8 +71,11 @@ public:
     long tilesJoining(const FolderEntry& folder) const;
     // The tile a drop would merge onto: it shows the drop-target ring.
     std::optional<std::string> dropTargetKey() const;
-    // Whether the tile shows the delete badge (edit mode, deletable application).
+    // Whether the tile shows the delete badge (edit mode, an app this machine lets the user remove,
+    // not being removed already).
     bool showsBadge(const Tile& tile) const;
+    // Whether the tile shows progress: its app is being removed.
+    bool isRemoving(const Tile& tile) const;
     // The recents band's paths while a pin is being dragged in it.
     std::optional<std::vector<std::string>> recentPreviewPaths() const;
 
@@ -103,8 +105,8 @@ public:
     bool redo();
 
     ArrangeDialogs dialogs;
-    Trash::Function trash = Trash::moveToTrash;
-    Deletability::FileExists fileExists = Deletability::fileExists;
+    // Which apps get the × and how they go; its rule and removal are replaceable.
+    AppRemovalFlow& removal() { return *removals; }
     std::function<std::string()> newFolderID;
 
     // State, for tests.
@@ -125,7 +127,7 @@ private:
     void follow(const Arrangement::Change& change);
     void showModel();
     void catchUp();
-    void moveToTrash(const Tile& tile);
+    void appRemoved(const std::string& path);
     void afterPins();
     void followPointer();
     void updateEjectBar();
@@ -140,9 +142,9 @@ private:
     bool editing = false;
     bool optionHeld = false;
     std::optional<Tile> draggedTile; // the tile lifted, as it was pressed
-    mutable std::unordered_map<std::string, bool> deletable; // per path, for one edit mode
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
+    AppRemovalFlow* removals; // a child of this object
 };
 
 } // namespace veyra

@@ -20,6 +20,9 @@ constexpr double dropTargetBorder = 2.5;
 constexpr double badgeFillWhite = 0.12;
 constexpr double badgeFillAlpha = 0.9;
 constexpr double badgeZ = 2;
+constexpr double busyIconOpacity = 0.4;
+constexpr double busySpinnerScale = 2; // the spinner draws 16 points; 32 reads on a 100-point icon
+constexpr double busySpinnerZ = 3;
 
 // Origin rounded down and far edge rounded up, so an integral frame always covers the exact one.
 QRectF integral(const Rect& r)
@@ -88,6 +91,8 @@ void TileLayers::arrange(Size cellSize, const Rect& iconInCell, const Rect& labe
     const QPointF centre(cellSize.width / 2, cellSize.height / 2);
     const QRectF iconFrame = integral(iconInCell).translated(-centre);
     icon->setFrame(iconFrame);
+    iconBox = iconFrame;
+    placeSpinner();
     label->setFrame(integral(labelInCell).translated(-centre));
     const Rect iconRect { iconFrame.x(), iconFrame.y(), iconFrame.width(), iconFrame.height() };
     const Rect ringRect = GridChrome::ringFrame(iconRect);
@@ -137,6 +142,34 @@ void TileLayers::setScale(double scale)
 void TileLayers::setBadgeVisible(bool visible)
 {
     badge->setVisible(visible);
+}
+
+void TileLayers::setBusy(bool busy)
+{
+    if (!busy && !spinner)
+        return;
+    if (!spinner) {
+        spinner = new SpinnerItem(root);
+        spinner->setScale(busySpinnerScale);
+        spinner->setZValue(busySpinnerZ);
+        placeSpinner();
+    }
+    spinner->setVisible(busy);
+    spinner->setRunning(busy);
+    icon->setOpacity(busy ? busyIconOpacity : 1.0);
+}
+
+bool TileLayers::isBusy() const
+{
+    return spinner && spinner->isVisible() && spinner->isRunning();
+}
+
+void TileLayers::placeSpinner()
+{
+    if (!spinner)
+        return;
+    const QRectF box = spinner->boundingRect();
+    spinner->setPos(iconBox.center() - QPointF(box.width(), box.height()) * busySpinnerScale / 2);
 }
 
 } // namespace veyra

@@ -1,6 +1,7 @@
 #pragma once
 // The items that draw one tile: a root positioned by the tile's centre, holding (back to front) the
-// selection ring, the icon, the label and the delete badge. One group per tile key, kept by the grid
+// selection ring, the icon, the label, the delete badge and, while the app is being removed, a spinner
+// over the dimmed icon. One group per tile key, kept by the grid
 // between passes. Main thread only.
 
 #include "core/geometry/rect.h"
@@ -39,6 +40,9 @@ public:
     void setImage(const QImage& image);
     void setScale(double scale);
     void setBadgeVisible(bool visible);
+    // Shows progress on the tile: the icon dimmed under a turning spinner.
+    void setBusy(bool busy);
+    bool isBusy() const;
 
     const std::string key;
     ContainerItem* const root; // owned here; its children go with it
@@ -54,7 +58,11 @@ public:
     QPointF target;
 
 private:
+    void placeSpinner();
+
     Size cell;
+    QRectF iconBox; // the icon's frame relative to the root
+    SpinnerItem* spinner = nullptr; // made the first time the tile is busy
 };
 
 } // namespace veyra

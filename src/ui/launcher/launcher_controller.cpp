@@ -1,7 +1,6 @@
 #include "ui/launcher/launcher_controller.h"
 
 #include "core/launcher/screen_choice.h"
-#include "core/state/preferences.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
@@ -48,8 +47,9 @@ LauncherController::LauncherController(Services s, Options o)
     } else {
         rootView->setDesktopDark(DesktopAppearance::paletteIsDark());
     }
-    applyTaskbarSetting();
-    applyAppearance();
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
+    model->subscribe([this](const Arrangement::Change& change) { follow(change); });
     gridView->arranger().attach(model.get());
     wireGrid();
     wireSearch();
@@ -124,14 +124,25 @@ const Layout& LauncherController::nodes() const
     return model->layout();
 }
 
+void LauncherController::follow(const Arrangement::Change& change)
+{
+    // A look or taskbar setting changed (the tray menu, another program): the open launcher follows.
+    if (!change.has(Arrangement::Change::launcher))
+        return;
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
+}
+
 void LauncherController::applyAppearance()
 {
-    launcherWindow->setAppearanceMode(Preferences::appearanceMode());
+    model->refresh();
+    launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
 }
 
 void LauncherController::applyTaskbarSetting()
 {
-    launcherWindow->setShowsInTaskbar(Preferences::showInDock());
+    model->refresh();
+    launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
 }
 
 QScreen* LauncherController::chooseScreen() const
@@ -148,13 +159,13 @@ QScreen* LauncherController::chooseScreen() const
         underMouse = std::size_t(screens.indexOf(mouse));
     const auto primary
         = std::size_t(std::max<qsizetype>(0, screens.indexOf(QGuiApplication::primaryScreen())));
-    const auto chosen = ScreenChoice::choose(
-        Preferences::screenPlacement(), numbers, underMouse, primary, Preferences::lastScreenNumber());
+    const LauncherSettings& settings = model->launcherSettings();
+    const auto chosen
+        = ScreenChoice::choose(settings.placement, numbers, underMouse, primary, settings.lastScreen);
     if (!chosen)
         return nullptr;
     // Written only when it changes: a settings write on every show would cost a file write each time.
-    if (Preferences::lastScreenNumber() != numbers[*chosen])
-        Preferences::setLastScreenNumber(numbers[*chosen]);
+    model->rememberScreen(numbers[*chosen]);
     return screens[qsizetype(*chosen)];
 }
 

@@ -92,9 +92,9 @@ public:
     // Called on the main thread after each applied rescan.
     std::function<void()> onRescanApplied;
 
-    // Re-reads the appearance setting and re-colours the window.
+    // Takes in settings changed in the settings file and re-colours the window and sets whether it
+    // shows in the taskbar. Settings changed through the arrangement apply at once without it.
     void applyAppearance();
-    // Re-reads whether the window appears in the taskbar.
     void applyTaskbarSetting();
 
     // Waits until every change of the user's files is on disk.
@@ -107,6 +107,7 @@ public:
 
 private:
     void wireGrid();
+    void follow(const Arrangement::Change& change);
     void wireSearch();
     QScreen* chooseScreen() const;
     void fadeTo(double target, int duration, std::function<void()> done);

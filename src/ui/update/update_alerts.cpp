@@ -2,6 +2,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -10,6 +11,8 @@
 namespace veyra::UpdateAlerts {
 
 namespace {
+// A message box is as narrow as its longest word; Chinese text then wraps every few characters.
+constexpr int minimumTextWidth = 380;
 constexpr const char* dragMessage = "先拖到“应用程序”";
 constexpr const char* dragInformative = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
 } // namespace
@@ -29,6 +32,9 @@ int run(const UpdateAlert& alert)
         buttons.push_back(box.addButton(QString::fromUtf8(UpdateTexts::ok), QMessageBox::AcceptRole));
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
     box.setEscapeButton(buttons.back());
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->availableGeometry().center() - box.rect().center());

@@ -243,6 +243,22 @@ TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndRestartsT
     EXPECT_EQ(f.store->writes(StatePart::layout), writes);
 }
 
+// The reproduction: one start whose scan found nothing (another XDG_DATA_DIRS, an unmounted volume)
+// used to reconcile the layout to nothing, and the next normal start showed loose apps.
+TEST(ArrangementTest, AScanThatFindsNothingKeepsTheLayoutAndTheHiddenApps)
+{
+    UserState start = withLayout({ Node::app(A), Node::folder("F", "Work", { B, C }), Node::app(D) });
+    start.hidden = { E };
+    Fixture f(start);
+    f.model.reconcile({});
+    EXPECT_EQ(f.model.layout(), start.layout);
+    EXPECT_EQ(f.model.hidden(), Paths { E });
+    EXPECT_EQ(f.store->writes(StatePart::layout), 0);
+    // The next real scan still takes out what is gone.
+    ASSERT_TRUE(f.model.reconcile({ A, B, D }));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(B), Node::app(D) }));
+}
+
 TEST(ArrangementTest, UndoAndRedoWalkTheSteps)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
@@ -282,6 +298,30 @@ TEST(ArrangementTest, SettingsAreSavedAndReported)
     EXPECT_EQ(f.store->saved().settings, (GridSettings { false, 6, GridDensity::spacious }));
     for (const auto& change : f.changes)
         EXPECT_EQ(change.parts, unsigned(Change::settings));
+}
+
+TEST(ArrangementTest, LauncherSettingsAreSavedAndReportedApartFromTheGrids)
+{
+    Fixture f;
+    ASSERT_TRUE(f.model.setAppearanceMode(AppearanceMode::dark));
+    ASSERT_TRUE(f.model.setShowInDock(false));
+    ASSERT_TRUE(f.model.setScreenPlacement(Preferences::ScreenPlacement::last));
+    ASSERT_TRUE(f.model.rememberScreen(77));
+    EXPECT_FALSE(f.model.rememberScreen(77)) << "the same screen again writes nothing";
+    EXPECT_EQ(f.store->saved().launcher,
+        (LauncherSettings { AppearanceMode::dark, false, Preferences::ScreenPlacement::last, 77 }));
+    EXPECT_EQ(f.store->writes(StatePart::settings), 4);
+    ASSERT_EQ(f.changes.size(), 4u);
+    for (const auto& change : f.changes)
+        EXPECT_EQ(change.parts, unsigned(Change::launcher)) << "the grid has nothing to redo";
+
+    UserState elsewhere;
+    elsewhere.launcher = f.store->saved().launcher;
+    elsewhere.launcher.appearance = AppearanceMode::light;
+    f.store->changeBehind(static_cast<unsigned>(StatePart::settings), elsewhere);
+    ASSERT_TRUE(f.model.refresh());
+    EXPECT_EQ(f.changes.back().parts, unsigned(Change::launcher));
+    EXPECT_EQ(f.model.launcherSettings().appearance, AppearanceMode::light);
 }
 
 TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)

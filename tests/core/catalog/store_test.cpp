@@ -1,5 +1,6 @@
 #include "core/catalog/store.h"
 
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -92,6 +93,83 @@ TEST_F(StoreTest, DataFolderThatIsAFileFailsSilently)
     Store::save({ Node::app("A") });
     EXPECT_TRUE(Store::load().empty());
     EXPECT_EQ(readText(folders.data()), "not a folder");
+}
+
+TEST_F(StoreTest, AFifoInPlaceOfTheLayoutLoadsEmptyWithoutBlocking)
+{
+    ASSERT_TRUE(testing::makeFifo(file()));
+    Layout loaded { Node::app("X") };
+    EXPECT_TRUE(testing::returnsWithoutBlocking([&] { loaded = Store::load(); }, { file() }));
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(testing::returnsWithoutBlocking([] { Store::save({ Node::app("A") }); }, { file() }));
+    EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
+}
+
+// Before a save that loses an app or a folder, the layout on disk is kept as layout.json.previous.
+TEST_F(StoreTest, ASaveThatDropsSomethingKeepsThePreviousLayout)
+{
+    const Layout before { Node::app("A"), Node::folder("F", "Work", { "B", "C" }), Node::app("D") };
+    struct DropCase {
+        const char* name;
+        Layout next;
+        bool keepsPrevious;
+    };
+    const DropCase cases[] = {
+        { "an app goes", { Node::app("A"), Node::folder("F", "Work", { "B", "C" }) }, true },
+        { "a folder member goes", { Node::app("A"), Node::folder("F", "Work", { "B" }), Node::app("D") },
+            true },
+        { "the folder dissolves", { Node::app("A"), Node::app("B"), Node::app("C"), Node::app("D") }, true },
+        { "everything goes", {}, true },
+        { "a reorder", { Node::app("D"), Node::app("A"), Node::folder("F", "Work", { "C", "B" }) }, false },
+        { "a rename and a new app",
+            { Node::app("A"), Node::folder("F", "Tools", { "B", "C" }), Node::app("D"), Node::app("E") },
+            false },
+        { "an app moves into the folder", { Node::app("A"), Node::folder("F", "Work", { "B", "C", "D" }) },
+            false },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Store::saveTo(file(), before)) << c.name;
+        std::filesystem::remove(Store::previousURL());
+        ASSERT_TRUE(Store::saveTo(file(), c.next)) << c.name;
+        EXPECT_EQ(Store::load(), c.next) << c.name;
+        EXPECT_EQ(std::filesystem::exists(Store::previousURL()), c.keepsPrevious) << c.name;
+        if (c.keepsPrevious) {
+            EXPECT_EQ(Store::readFile(Store::previousURL()), before) << c.name;
+        }
+    }
+}
+
+TEST_F(StoreTest, RestoringThePreviousLayoutSwapsItWithTheCurrentOne)
+{
+    EXPECT_FALSE(Store::restorePrevious()) << "nothing kept yet";
+    Store::save({ Node::app("A"), Node::app("B") });
+    Store::save({ Node::app("A") });
+    EXPECT_EQ(Store::restorePrevious(), (Layout { Node::app("A"), Node::app("B") }));
+    EXPECT_EQ(Store::load(), (Layout { Node::app("A"), Node::app("B") }));
+    EXPECT_EQ(Store::readFile(Store::previousURL()), (Layout { Node::app("A") }));
+}
+
+TEST_F(StoreTest, AnUnreadableLayoutNamesWhereItsCopyIsKept)
+{
+    EXPECT_TRUE(Store::unreadableCopy().empty()) << "no file";
+    Store::save({ Node::app("A") });
+    EXPECT_TRUE(Store::unreadableCopy().empty()) << "a good file";
+    writeText(file(), "[garbage");
+    const auto copy = Store::unreadableCopy();
+    EXPECT_EQ(copy, folders.data() / "layout.json.unreadable");
+    Store::save({ Node::app("B") });
+    EXPECT_EQ(readText(copy), "[garbage");
+}
+
+TEST_F(StoreTest, ALayoutNestedTooDeeplyIsKeptAsideAndReplaced)
+{
+    const std::string deep = "[{\"folder\":{\"id\":\"F\",\"name\":\"x\",\"paths\":" + std::string(100, '[')
+        + std::string(100, ']') + "}}]";
+    writeText(file(), deep);
+    EXPECT_TRUE(Store::load().empty());
+    Store::save({ Node::app("A") });
+    EXPECT_EQ(readText(folders.data() / "layout.json.unreadable"), deep);
+    EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
 }
 
 TEST_F(StoreTest, ReadOnlyDataFolderKeepsThePreviousFile)

@@ -158,6 +158,17 @@ TEST_F(AppIndexTest, ScanExcludesTheOwnBundle)
     EXPECT_EQ(index.sortedPaths(), (V { "/Applications/Other.app" }));
 }
 
+TEST_F(AppIndexTest, VeyrasOwnDesktopEntryIsLeftOutLikeItsBundle)
+{
+    sources.desktop = {
+        { "/home/u/.local/share/applications/local.qol.vorela.desktop", "Veyra", "local.qol.vorela.desktop" },
+        { "/usr/share/applications/local.qol.vorela.desktop", "Veyra", "local.qol.vorela.desktop" },
+        { "/usr/share/applications/local.qol.vorela-tools.desktop", "Veyra Tools",
+            "local.qol.vorela-tools.desktop" },
+    };
+    EXPECT_EQ(names(AppIndex::collect("", sources)), (V { "Veyra Tools" }));
+}
+
 TEST_F(AppIndexTest, NameForAnswersIndexedPathsFromTheMapAndOthersOnTheSpot)
 {
     AppIndex index(std::shared_ptr<const AppSources>(&sources, [](const AppSources*) {}));

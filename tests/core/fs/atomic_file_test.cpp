@@ -1,5 +1,6 @@
 #include "core/fs/atomic_file.h"
 
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,107 @@ TEST_F(AtomicFileTest, KeepAsideKeepsOnlyTheNewestCopy)
     AtomicFile::keepAside(target);
     EXPECT_EQ(readText(dir / "layout.json.unreadable"), "newer garbage");
     EXPECT_EQ(readText(target), "newer garbage") << "the original stays until it is replaced";
+}
+
+TEST_F(AtomicFileTest, WhatIsNoRegularFileIsUnreadableWithoutBlocking)
+{
+    const auto fifo = dir / "fifo.json";
+    ASSERT_TRUE(testing::makeFifo(fifo));
+    std::filesystem::create_directory(dir / "folder.json");
+    for (const auto& path : { fifo, dir / "folder.json", std::filesystem::path("/dev/null") }) {
+        AtomicFile::ReadResult result;
+        EXPECT_TRUE(testing::returnsWithoutBlocking([&] { result = AtomicFile::read(path); }, { fifo }))
+            << path;
+        EXPECT_EQ(result.status, AtomicFile::ReadResult::Status::unreadable) << path;
+    }
+}
+
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsMode)
+{
+    const auto target = dir / "layout.json";
+    writeText(target, "old");
+    ::chmod(target.c_str(), 0644);
+    ASSERT_TRUE(AtomicFile::write(target, "new"));
+    struct stat info { };
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(readText(target), "new");
+}
+
+// Dotfiles managers link the state files: the link stays, its target is replaced in its own folder.
+TEST_F(AtomicFileTest, ALinkIsFollowedAndItsTargetReplacedInItsFolder)
+{
+    struct LinkCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link (in the data folder) -> target
+        std::string target; // relative to the temporary folder
+        bool targetExists;
+    };
+    const LinkCase cases[] = {
+        { "absolute", { { "layout.json", "ABS:dotfiles/layout.json" } }, "dotfiles/layout.json", true },
+        { "relative", { { "layout.json", "../dotfiles/layout.json" } }, "dotfiles/layout.json", true },
+        { "chain", { { "layout.json", "middle.json" }, { "middle.json", "../dotfiles/layout.json" } },
+            "dotfiles/layout.json", true },
+        { "dangling", { { "layout.json", "../dotfiles/layout.json" } }, "dotfiles/layout.json", false },
+    };
+    for (const auto& c : cases) {
+        testing::TempDir root;
+        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "dotfiles");
+        if (c.targetExists) {
+            writeText(root / c.target, "old");
+            ::chmod((root / c.target).c_str(), 0640);
+        }
+        for (const auto& [link, to] : c.links) {
+            const std::string target = to.rfind("ABS:", 0) == 0 ? (root / to.substr(4)).string() : to;
+            std::filesystem::create_symlink(target, root.path() / "data" / link);
+        }
+        const auto file = root / "data" / "layout.json";
+        ASSERT_TRUE(AtomicFile::write(file, "new")) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(file)) << c.name;
+        EXPECT_EQ(readText(root / c.target), "new") << c.name;
+        EXPECT_EQ(entryCount(root / "data"), c.links.size()) << c.name << ": no temporary file left";
+        struct stat info { };
+        ASSERT_EQ(::stat((root / c.target).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.targetExists ? 0640u : 0600u) << c.name;
+    }
+}
+
+TEST_F(AtomicFileTest, KeepingALinkAsideKeepsItsTargetsBytes)
+{
+    writeText(dir / "real.json", "garbage");
+    std::filesystem::create_symlink("real.json", dir / "layout.json");
+    const auto kept = AtomicFile::keepAside(dir / "layout.json");
+    EXPECT_EQ(kept, dir / "real.json.unreadable");
+    ASSERT_TRUE(AtomicFile::write(dir / "layout.json", "[]"));
+    EXPECT_EQ(readText(kept), "garbage");
+    EXPECT_EQ(readText(dir / "layout.json"), "[]");
+}
+
+TEST_F(AtomicFileTest, StaleTemporariesOfTheFileAreRemoved)
+{
+    struct NameCase {
+        const char* name;
+        bool removed;
+    };
+    const NameCase cases[] = {
+        { ".layout.json.a1B2c3", true },
+        { ".layout.json.XXXXXX", true },
+        { ".layout.json.a1B2c", false }, // not what mkostemp makes
+        { ".layout.json.a1B2c3d", false },
+        { ".layout.json.a1-2c3", false },
+        { ".recents.json.a1B2c3", false }, // another file's
+        { "layout.json.a1B2c3", false },
+        { "layout.json.unreadable", false },
+        { "layout.json", false },
+    };
+    for (const auto& c : cases)
+        writeText(dir / c.name, "x");
+    std::filesystem::create_directory(dir / ".layout.json.folder");
+    AtomicFile::removeStaleTemporaries(dir / "layout.json");
+    for (const auto& c : cases)
+        EXPECT_EQ(!std::filesystem::exists(dir / c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / ".layout.json.folder"));
 }
 
 // A real full disk: a 64 KiB tmpfs in a private mount namespace (needs root; skipped otherwise).

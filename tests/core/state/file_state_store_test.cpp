@@ -135,6 +135,51 @@ TEST_F(FileStateStoreTest, RefreshReportsOnlyWhatSomeoneElseChanged)
     EXPECT_TRUE(state.layout.empty());
 }
 
+TEST_F(FileStateStoreTest, AWriteLeavesAFileChangedByAnotherProgramForTheNextRefresh)
+{
+    FileStateStore store;
+    UserState state = store.load();
+    state.layout = { Node::app("/Ours.app") };
+    store.save(static_cast<unsigned>(StatePart::layout), state);
+    store.flush();
+    ASSERT_EQ(Store::load(), state.layout);
+
+    writeText(file("layout.json"), R"([{"app":{"path":"/Theirs.app"}}])"); // a second writer
+    state.layout = { Node::app("/Ours.app"), Node::app("/New.app") };
+    store.save(static_cast<unsigned>(StatePart::layout), state);
+    store.flush();
+    EXPECT_EQ(readText(file("layout.json")), R"([{"app":{"path":"/Theirs.app"}}])") << "not overwritten";
+    EXPECT_EQ(store.refresh(state), static_cast<unsigned>(StatePart::layout));
+    EXPECT_EQ(state.layout, (Layout { Node::app("/Theirs.app") }));
+
+    // From what it read again, writing goes on.
+    state.layout.push_back(Node::app("/New.app"));
+    store.save(static_cast<unsigned>(StatePart::layout), state);
+    store.flush();
+    EXPECT_EQ(Store::load(), state.layout);
+}
+
+TEST_F(FileStateStoreTest, TheLaunchersSettingsTravelWithTheGrids)
+{
+    Preferences::setAppearanceMode(AppearanceMode::light);
+    Preferences::setShowInDock(false);
+    Preferences::setScreenPlacement(Preferences::ScreenPlacement::main);
+    Preferences::setLastScreenNumber(42);
+    FileStateStore store;
+    UserState state = store.load();
+    EXPECT_EQ(state.launcher,
+        (LauncherSettings { AppearanceMode::light, false, Preferences::ScreenPlacement::main, 42 }));
+    state.launcher.appearance = AppearanceMode::dark;
+    state.launcher.lastScreen = 7;
+    store.save(static_cast<unsigned>(StatePart::settings), state);
+    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(Preferences::lastScreenNumber(), 7u);
+    EXPECT_EQ(store.refresh(state), 0u) << "our own write";
+    Preferences::setShowInDock(true);
+    EXPECT_EQ(store.refresh(state), static_cast<unsigned>(StatePart::settings));
+    EXPECT_TRUE(state.launcher.showInDock);
+}
+
 TEST_F(FileStateStoreTest, SettingsNotChangedHereAreNotWrittenBack)
 {
     FileStateStore store;

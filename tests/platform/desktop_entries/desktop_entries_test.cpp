@@ -30,8 +30,8 @@ TEST(DesktopEntries, ListsWhatTheDesktopWouldShow)
     for (const auto& [id, app] : apps)
         ids.push_back(id);
     EXPECT_EQ(ids,
-        (std::vector<std::string> {
-            "app-2.desktop", "org.example.Editor.desktop", "shadowed.desktop", "sub-nested.desktop" }));
+        (std::vector<std::string> { "app-2.desktop", "local.qol.vorela.desktop", "org.example.Editor.desktop",
+            "shadowed.desktop", "sub-nested.desktop" }));
 }
 
 TEST(DesktopEntries, PathIsTheDesktopFileAndNameIsLocalized)
@@ -80,7 +80,8 @@ TEST(DesktopEntries, JoinTheBundlesUnlessLeftOut)
             out.push_back(app.name);
         return out;
     };
-    // The bundle claims the editor's identifier first, so the desktop entry of that ID is left out.
+    // The bundle claims the editor's identifier first, so the desktop entry of that ID is left out; Veyra's
+    // own entry (the package's, or the one its bundle writes) is never listed.
     const auto with = AppIndex::collect("", SystemAppSources(roots, true));
     EXPECT_EQ(
         names(with), (std::vector<std::string> { "App 2", "Editor", "Nested", "Shadowed Home", "Zeta" }));

@@ -2,6 +2,7 @@
 
 #include "local_http_server.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "update_fixtures.h"
 
 #include <QtTest/QTest>
@@ -42,7 +43,7 @@ public:
         }
         s.temporaryFolder = QString::fromStdString(temp.string());
         s.manifestTimeoutMs = manifestTimeoutMs;
-        s.downloadTimeoutMs = 5000;
+        s.downloadTimeoutMs = 1500;
         s.relaunchDelayMs = 50;
         AppUpdater::Services v;
         v.runAlert = [this](const UpdateAlert& a) {
@@ -161,7 +162,7 @@ TEST_F(AppUpdaterTest, EveryAddressFailing)
             auto u = updater();
             u->checkForUpdates(interactive);
             // Done when the flag drops; a silent check shows nothing.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !u->checking(); }, waitMs)) << c.what;
+            VEYRA_WAIT_UNTIL(!u->checking()) << c.what;
             if (interactive) {
                 ASSERT_EQ(alerts.size(), 1u) << c.what;
                 EXPECT_EQ(alerts[0].message, "更新");
@@ -201,7 +202,7 @@ TEST_F(AppUpdaterTest, ASecondCheckWhileOneIsInFlightIsIgnored)
     u->checkForUpdates(true);
     u->checkForUpdates(true);
     u->checkForUpdates(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 1; }, waitMs));
+    VEYRA_WAIT_UNTIL(server.requests().size() >= 1);
     // Give a second request every chance to arrive: the first one's connection is answered by now.
     QTest::qWait(0);
     EXPECT_EQ(server.requests().size(), 1);
@@ -226,7 +227,7 @@ TEST_F(AppUpdaterTest, SilentAndInteractiveVerdicts)
         server.answer("/latest.json", 200, c.manifest);
         auto u = updater();
         u->checkForUpdates(c.interactive);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !u->checking(); }, waitMs));
+        VEYRA_WAIT_UNTIL(!u->checking());
         std::vector<std::string> messages;
         for (const auto& a : alerts)
             messages.push_back(a.message);
@@ -262,7 +263,7 @@ TEST_F(AppUpdaterTest, DownloadInstallRelaunchAndQuit)
     responses = { 1000, 1000 }; // "下载并安装", then "后台进行"
     auto u = updater();
     u->checkForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, waitMs)) << informatives().back();
+    VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1].message, "正在下载 2.0…");
     EXPECT_EQ(alerts[1].buttons, std::vector<std::string> { "后台进行" });
@@ -293,6 +294,12 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
                 t.server.answer("/Veyra.zip",
                     HttpAnswer { 200, QByteArray::fromStdString(fileBytes(t.dir / "served.zip")), {},
                         HttpAnswer::Kind::truncated });
+            },
+            "下载失败：" },
+        { "no answer",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.server.answer("/Veyra.zip", HttpAnswer { 200, {}, {}, HttpAnswer::Kind::silent });
             },
             "下载失败：" },
         { "unsigned", [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), false); }, unsignedNote },

@@ -108,15 +108,17 @@ TEST(ArchiveExtractorTest, BombsStopAtTheLimits)
         ArchiveExtractor::extract((dir / "many.zip").string(), (dir / "out4").string(), roomy), std::nullopt);
 }
 
-TEST(ArchiveExtractorTest, NoSetIdOrWorldWritableFiles)
+TEST(ArchiveExtractorTest, ModesAreKeptWithoutSetId)
 {
     TempDir dir;
-    writeArchive(dir / "a.zip", { file("tool", "#!/bin/sh\n", 06777) });
+    writeArchive(dir / "a.zip", { file("tool", "#!/bin/sh\n", 06755), file("plain", "x", 0640) });
     fs::create_directory(dir / "out");
     ASSERT_EQ(ArchiveExtractor::extract((dir / "a.zip").string(), (dir / "out").string()), std::nullopt);
     struct stat st { };
     ASSERT_EQ(::stat((dir / "out/tool").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat((dir / "out/plain").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(ArchiveExtractorTest, NotAnArchive)

@@ -1,9 +1,10 @@
 #pragma once
 // A grid of a fixed size shown offscreen, arranging an Arrangement over a store in memory, with a
-// clock the test moves, and dialogs, Trash and file checks answered by the test. Tests compare what
+// clock the test moves, and dialogs, removals and file checks answered by the test. Tests compare what
 // the grid shows with what the store saved.
 
 #include "core/arrange/arrangement.h"
+#include "core/arrange/removal_rule.h"
 #include "core/state/state_store.h"
 #include "support/numbered_apps.h"
 #include "ui/grid/grid_view.h"
@@ -12,12 +13,55 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace veyra::testing {
+
+// What the removal sees on its worker thread: what it was asked to do, whether it works, and a gate
+// that holds it until the test opens it.
+struct RemovalBench {
+    std::mutex lock;
+    std::vector<Removal> ran;
+    bool works = true;
+    std::string reason = "permission denied";
+    std::promise<void> opener;
+    std::shared_future<void> gate;
+    bool held = false;
+
+    RemovalBench() { hold(false); }
+    // Later removals wait (`held`) or go through at once.
+    void hold(bool wait)
+    {
+        std::lock_guard guard(lock);
+        if (held)
+            opener.set_value();
+        opener = std::promise<void>();
+        gate = opener.get_future().share();
+        held = wait;
+        if (!held)
+            opener.set_value();
+    }
+    void open() { hold(false); }
+    std::vector<std::string> trashed()
+    {
+        std::lock_guard guard(lock);
+        std::vector<std::string> paths;
+        for (const auto& r : ran)
+            paths.insert(paths.end(), r.trashPaths.begin(), r.trashPaths.end());
+        return paths;
+    }
+    std::size_t count()
+    {
+        std::lock_guard guard(lock);
+        return ran.size();
+    }
+};
 
 class ArrangeTest : public ::testing::Test {
 protected:
@@ -42,13 +86,28 @@ protected:
         auto& a = arranger();
         a.attach(model.get());
         a.newFolderID = [this] { return "F" + std::to_string(++folderCount); };
-        a.fileExists = [this](const std::string& p) { return files.count(p) > 0; };
-        a.trash = [this](const std::string& p, std::string& error) {
-            trashed.push_back(p);
-            if (!trashWorks)
-                error = "permission denied";
-            return trashWorks;
+        // Bundles get the × by the real rule over the receipts in `files`; `planned` names others.
+        a.removal().removalFor = [this](const std::string& p) -> std::optional<Removal> {
+            if (const auto it = planned.find(p); it != planned.end())
+                return it->second;
+            RemovalFacts facts;
+            facts.path = p;
+            facts.file = FileFacts { p, false, false };
+            facts.hasStoreReceipt = files.count(p + "/" + RemovalRule::receiptPath) > 0;
+            return RemovalRule::plan(facts, {});
         };
+        a.removal().remove = [bench = bench](const Removal& r) {
+            std::shared_future<void> gate;
+            {
+                std::lock_guard guard(bench->lock);
+                bench->ran.push_back(r);
+                gate = bench->gate;
+            }
+            gate.wait();
+            std::lock_guard guard(bench->lock);
+            return RemovalOutcome { bench->works, bench->works ? std::string() : bench->reason };
+        };
+        view->onAppRemoved = [this](const std::string& path) { removedApps.push_back(path); };
         a.dialogs.askFolderName = [this](const QString& current) {
             askedNames.push_back(current);
             return nameAnswer;
@@ -59,6 +118,13 @@ protected:
         };
         a.dialogs.trashFailed
             = [this](const QString& name, const QString& reason) { failures.push_back(name + "|" + reason); };
+        a.dialogs.confirmUninstall = [this](const QString& name) {
+            uninstallQuestions.push_back(name);
+            return confirmAnswer;
+        };
+        a.dialogs.uninstallFailed = [this](const QString& name, const QString& reason) {
+            uninstallFailures.push_back(name + "|" + reason);
+        };
         a.dialogs.popUpMenu
             = [this](const std::vector<TileMenuItem>& items, QPoint) -> std::optional<std::size_t> {
             menus.push_back(items);
@@ -72,7 +138,12 @@ protected:
         view->show();
         (void)QTest::qWaitForWindowExposed(view.get());
     }
-    void TearDown() override { view.reset(); }
+    void TearDown() override
+    {
+        // A removal still waiting must not outlive the test.
+        bench->open();
+        view.reset();
+    }
 
     std::unique_ptr<GridView> makeGrid();
     TileArranger& arranger() { return view->arranger(); }
@@ -143,8 +214,11 @@ protected:
     std::vector<std::string> launched;
     std::vector<std::string> revealed;
     std::set<std::string> files;
-    bool trashWorks = true;
-    std::vector<std::string> trashed;
+    std::map<std::string, Removal> planned;
+    std::shared_ptr<RemovalBench> bench = std::make_shared<RemovalBench>();
+    std::vector<std::string> removedApps;
+    std::vector<QString> uninstallQuestions;
+    std::vector<QString> uninstallFailures;
     std::optional<QString> nameAnswer;
     std::vector<QString> askedNames;
     bool confirmAnswer = true;

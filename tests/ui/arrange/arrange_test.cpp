@@ -1,13 +1,15 @@
 #include "arrange_fixture.h"
-#include "support/wait.h"
 
 #include "core/grid/grid_chrome.h"
 #include "core/util/uuid.h"
+#include "platform/workspace/app_remover.h"
+#include "support/temp_dir.h"
 #include "support/wait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include <filesystem>
 #include <regex>
 
 using namespace veyra;
@@ -300,9 +302,11 @@ TEST_F(ArrangeTest, AConfirmedTrashRemovesTheApp)
     arranger().enterEditMode();
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
     EXPECT_EQ(confirmations, std::vector<QString> { "App 2" });
-    EXPECT_EQ(trashed, std::vector<std::string> { C });
+    VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { C });
+    EXPECT_EQ(bench->trashed(), std::vector<std::string> { C });
     expectLayout({ Node::folder("W", "Work", { A, B }) });
     EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(uninstallQuestions.empty());
 }
 
 TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
@@ -312,15 +316,95 @@ TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
     arranger().enterEditMode();
     confirmAnswer = false;
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 0));
-    EXPECT_TRUE(trashed.empty());
+    EXPECT_EQ(bench->count(), 0u);
 
     confirmAnswer = true;
-    trashWorks = false;
+    bench->works = false;
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 0));
-    EXPECT_EQ(trashed, std::vector<std::string> { A });
+    VEYRA_WAIT_UNTIL(!failures.empty());
+    EXPECT_EQ(bench->trashed(), std::vector<std::string> { A });
     EXPECT_EQ(failures, std::vector<QString> { "App 0|permission denied" });
     expectLayout(numberedApps(2));
     EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(removedApps.empty());
+    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible()) << "the × is back for another try";
+}
+
+Removal flatpakRemoval(const std::string& id)
+{
+    Removal r;
+    r.method = RemovalMethod::flatpakUninstall;
+    r.program = "/usr/bin/flatpak";
+    r.arguments = { "uninstall", "--user", "--app", "--noninteractive", id };
+    return r;
+}
+
+TEST_F(ArrangeTest, AnUninstallAsksInItsOwnWordsAndTheTileShowsProgressUntilTheAppIsGone)
+{
+    setLayout(numberedApps(3));
+    planned[B] = flatpakRemoval("org.example.B");
+    bench->hold(true);
+    arranger().enterEditMode();
+    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
+    ASSERT_TRUE(view->layers().at(appKey(B))->badge->isVisible());
+
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    EXPECT_EQ(uninstallQuestions, std::vector<QString> { "App 1" });
+    EXPECT_TRUE(confirmations.empty()) << "not the Trash question";
+    VEYRA_WAIT_UNTIL(bench->count() == 1);
+    EXPECT_TRUE(view->layers().at(appKey(B))->isBusy());
+    EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
+    EXPECT_FALSE(view->layers().at(appKey(A))->isBusy());
+    expectLayout(numberedApps(3));
+
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    EXPECT_EQ(uninstallQuestions.size(), 1u) << "a tile being removed offers nothing";
+    keyPress(Qt::Key_Escape);
+    EXPECT_FALSE(arranger().isEditing());
+    EXPECT_TRUE(view->layers().at(appKey(B))->isBusy()) << "leaving edit mode does not stop a removal";
+
+    bench->open();
+    VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { B });
+    expectLayout({ Node::app(A), Node::app(C) });
+    EXPECT_EQ(view->layers().count(appKey(B)), 0u);
+    EXPECT_EQ(bench->count(), 1u);
+    EXPECT_EQ(bench->ran[0], flatpakRemoval("org.example.B"));
+    EXPECT_TRUE(uninstallFailures.empty());
+}
+
+TEST_F(ArrangeTest, AFailedUninstallShowsTheToolsReasonAndChangesNothing)
+{
+    setLayout(numberedApps(2));
+    Removal snap;
+    snap.method = RemovalMethod::snapRemove;
+    snap.program = "/usr/bin/snap";
+    snap.arguments = { "remove", "hello" };
+    planned[A] = snap;
+    bench->works = false;
+    bench->reason = "error: access denied (try with sudo)";
+    arranger().enterEditMode();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 0));
+    VEYRA_WAIT_UNTIL(!uninstallFailures.empty());
+    EXPECT_EQ(uninstallFailures, std::vector<QString> { "App 0|error: access denied (try with sudo)" });
+    EXPECT_TRUE(failures.empty()) << "not the Trash alert";
+    EXPECT_FALSE(view->layers().at(appKey(A))->isBusy());
+    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
+    expectLayout(numberedApps(2));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(removedApps.empty());
+}
+
+TEST_F(ArrangeTest, EachEditModeAsksTheMachineAgain)
+{
+    setLayout(numberedApps(2));
+    arranger().enterEditMode();
+    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
+    planned[A] = flatpakRemoval("org.example.A");
+    view->layoutTiles(false);
+    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible()) << "looked at once per edit mode";
+    arranger().leaveEditMode();
+    arranger().enterEditMode();
+    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
 }
 
 TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
@@ -623,6 +707,40 @@ TEST_F(ArrangeTest, SearchAliasesFromTheMenuFindTheApp)
     answer = QString();
     rightClick(iconPoint(1));
     EXPECT_TRUE(saved().aliases.empty()) << "no words forget the app";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArrangeTest, ABundleTheUserPutInApplicationsGoesToTheRealTrash)
+{
+    // This machine's rule and remover, over a home of the test's own (the Trash is under
+    // XDG_DATA_HOME, which the fixture points into the same folder).
+    TempUserFolders folders;
+    const std::filesystem::path root = std::filesystem::canonical(folders.root().path());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString((root / "home").string()));
+    const std::string mine = (root / "home/Applications/Mine.app").string();
+    const std::string elsewhere = (root / "opt/Other.app").string();
+    writeText(std::filesystem::path(mine) / "Contents/Info.plist", "x");
+    writeText(std::filesystem::path(elsewhere) / "Contents/Info.plist", "x");
+    arranger().removal().removalFor = {};
+    arranger().removal().remove = [](const Removal& r) { return AppRemover::remove(r); };
+    setLayout({ Node::app(elsewhere), Node::app(mine) });
+
+    arranger().enterEditMode();
+    EXPECT_FALSE(view->layers().at(appKey(elsewhere))->badge->isVisible());
+    ASSERT_TRUE(view->layers().at(appKey(mine))->badge->isVisible());
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    EXPECT_EQ(confirmations, std::vector<QString> { "Mine" });
+    VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { mine });
+    qputenv("HOME", oldHome);
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_TRUE(std::filesystem::exists(root / "data/Trash/files/Mine.app/Contents/Info.plist"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+    expectLayout({ Node::app(elsewhere) });
+    EXPECT_TRUE(failures.empty());
 }
 
 } // namespace

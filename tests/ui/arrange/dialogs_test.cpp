@@ -99,7 +99,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
     });
     EXPECT_FALSE(dialogs.confirmTrash(QStringLiteral("Mail")));
     EXPECT_EQ(text, "“Mail”移到废纸篓吗？");
-    EXPECT_EQ(informative, "应用会从这台 Mac 上移到废纸篓。");
+    EXPECT_EQ(informative, "应用会从这台电脑上移到废纸篓。");
     EXPECT_EQ(buttons, (QStringList { "取消", "移到废纸篓" }));
 
     whenShown([&](QWidget* up) {
@@ -119,6 +119,39 @@ TEST_F(DialogsTest, TheFailureAlertNamesTheAppAndTheReason)
     dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied"));
     EXPECT_EQ(text, "无法将“Mail”移到废纸篓。");
     EXPECT_EQ(informative, "permission denied");
+}
+
+TEST_F(DialogsTest, TheUninstallQuestionNamesTheAppAndDefaultsToCancel)
+{
+    QString text, informative;
+    QStringList buttons;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        informative = box->informativeText();
+        buttons = buttonTexts(box);
+        QTest::keyClick(box, Qt::Key_Return); // the default button
+    });
+    EXPECT_FALSE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+    EXPECT_EQ(text, "卸载“Maps”吗？");
+    EXPECT_EQ(informative, "应用会从这台电脑上卸载。");
+    EXPECT_EQ(buttons, (QStringList { "卸载", "取消" })); // sorted
+
+    whenShown(
+        [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("卸载")), Qt::LeftButton); });
+    EXPECT_TRUE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+}
+
+TEST_F(DialogsTest, TheUninstallAlertNamesTheAppAndTheToolsReason)
+{
+    QString text, informative;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        informative = box->informativeText();
+        QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
+    });
+    dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized"));
+    EXPECT_EQ(text, "无法卸载“Maps”。");
+    EXPECT_EQ(informative, "error: Not authorized");
 }
 
 TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)

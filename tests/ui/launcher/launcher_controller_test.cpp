@@ -369,6 +369,24 @@ TEST_F(LauncherControllerTest, ADesktopSwitchRecoloursTheOpenLauncher)
     EXPECT_TRUE(launcher->grid().theme().isDark) << "a fixed mode ignores the desktop";
 }
 
+TEST_F(LauncherControllerTest, SettingsChangedThroughTheArrangementApplyToTheOpenLauncher)
+{
+    make();
+    showAndWait();
+    launcher->arrangement().setAppearanceMode(AppearanceMode::dark);
+    EXPECT_TRUE(launcher->root().theme().isDark);
+    EXPECT_TRUE(launcher->grid().theme().isDark);
+    launcher->arrangement().setAppearanceMode(AppearanceMode::light);
+    EXPECT_FALSE(launcher->grid().theme().isDark);
+    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::light) << "and stored";
+    launcher->arrangement().setShowInDock(false);
+    EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(launcher->isShowing());
+
+    launcher->arrangement().setGridDensity(GridDensity::spacious);
+    EXPECT_EQ(launcher->grid().gridSettings().density, GridDensity::spacious) << "the grid too";
+}
+
 TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)
 {
     make();

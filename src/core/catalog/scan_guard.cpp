@@ -1,0 +1,58 @@
+#include "core/catalog/scan_guard.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace veyra::ScanGuard {
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
+bool canListFolder(const std::string& folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
+std::vector<std::string> trusted(
+    const std::vector<std::string>& found, const std::vector<std::string>& known, const FolderCheck& canList)
+{
+    std::vector<std::string> result = found;
+    const std::unordered_set<std::string> seen(found.begin(), found.end());
+    std::unordered_set<std::string> foldersWithFinds;
+    for (const auto& path : found)
+        foldersWithFinds.insert(parentOf(path));
+    // One look at the file system per folder, however many apps it held.
+    std::unordered_map<std::string, bool> listable;
+    std::unordered_set<std::string> kept;
+    for (const auto& path : known) {
+        if (seen.count(path) || kept.count(path))
+            continue;
+        bool keep = found.empty();
+        if (!keep) {
+            const std::string folder = parentOf(path);
+            if (!foldersWithFinds.count(folder)) {
+                auto it = listable.find(folder);
+                if (it == listable.end())
+                    it = listable.emplace(folder, canList(folder)).first;
+                keep = !it->second;
+            }
+        }
+        if (keep) {
+            kept.insert(path);
+            result.push_back(path);
+        }
+    }
+    return result;
+}
+
+} // namespace veyra::ScanGuard
