@@ -1,12 +1,15 @@
 #include "shell/app_main.h"
 
+#include "core/catalog/store.h"
 #include "core/search/search_rank.h"
+#include "core/state/data_folder.h"
 #include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
 #include "platform/cleanup/bundle_removal_watch.h"
 #include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "platform/desktop/instance_lock.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/update/app_updater.h"
@@ -37,6 +40,28 @@ constexpr const char* noDisplayMessage
       "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
       "launcher offscreen";
 
+// The status of a command line that cannot be followed, as getopt's users give it.
+constexpr int usageStatus = 2;
+
+// `--export-layout FILE` and `--import-layout FILE`: no display, no window; one line on failure.
+int transferLayout(const CommandLine& line)
+{
+    if (line.exportLayout) {
+        if (!Store::exportTo(*line.exportLayout)) {
+            std::fprintf(stderr, "veyra: cannot export the layout to %s\n", line.exportLayout->c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (!Store::importFrom(*line.importLayout)) {
+        std::fprintf(stderr, "veyra: %s is no layout file that can be imported; nothing changed\n",
+            line.importLayout->c_str());
+        return 1;
+    }
+    std::printf("veyra: layout imported; the one before is kept as %s\n", Store::previousURL().c_str());
+    return 0;
+}
+
 bool hasDisplay()
 {
     // An explicit Qt platform (offscreen, say) is the user's own choice of display.
@@ -66,7 +91,7 @@ std::unique_ptr<AppMain>& AppMain::shared()
     return instance;
 }
 
-AppMain::AppMain(const CommandLine& line)
+AppMain::AppMain(const CommandLine& line, bool alongside)
     : commandLine(line)
     , sources(std::make_shared<SystemAppSources>(
           SystemAppSources::systemRoots(), Preferences::includeDesktopEntries()))
@@ -78,7 +103,11 @@ AppMain::AppMain(const CommandLine& line)
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
     services.collect = collector(sources);
     services.appearance = appearance.get();
-    services.state = std::make_shared<FileStateStore>();
+    // Beside a running Veyra (a preview) the files are read once and never written.
+    if (alongside)
+        services.state = std::make_shared<MemoryStateStore>(FileStateStore::read());
+    else
+        services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
     controller = std::make_unique<LauncherController>(std::move(services), options);
@@ -148,8 +177,20 @@ int AppMain::run(int argc, char** argv)
     const CommandLine line = CommandLine::parse(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "veyra: %s\n", line.error.c_str());
-        return 1;
+        if (line.usageError)
+            std::fputs(CommandLine::usage(), stderr);
+        return line.usageError ? usageStatus : 1;
     }
+    if (line.help) {
+        std::fputs(CommandLine::usage(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("veyra %s\n", ApplicationInfo::version);
+        return 0;
+    }
+    if (line.exportLayout || line.importLayout)
+        return transferLayout(line);
     if (line.snapshot)
         return Snapshot::run(argc, argv, line);
     if (!hasDisplay()) {
@@ -172,16 +213,44 @@ int AppMain::run(int argc, char** argv)
         return 0;
     }
 
-    // A running Veyra takes this request over; this process then has nothing left to do.
+    // A running Veyra takes this request over; this process then has nothing left to do. The bus name
+    // is the usual road; the lock in the runtime folder also stands when there is no bus, and keeps a
+    // second process from writing the user's files beside a first one that does not answer.
     SingleInstance instance;
-    if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
-        == SingleInstance::Role::handedOver)
-        return 0;
+    InstanceLock lock;
+    // A preview asked for while Veyra runs opens beside it, and writes nothing.
+    const bool alongside = line.preview && lock.tryTake() == InstanceLock::Outcome::unanswered;
+    if (!alongside) {
+        if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
+            == SingleInstance::Role::handedOver)
+            return 0;
+        switch (lock.start(line.toggle ? "toggle" : "show")) {
+        case InstanceLock::Outcome::handedOver:
+            return 0;
+        case InstanceLock::Outcome::unanswered:
+            std::fprintf(stderr,
+                "veyra: another Veyra (process %ld) is running but does not answer; not starting a second "
+                "one (lock %s)\n",
+                lock.holder(), lock.lockFile().c_str());
+            return 1;
+        case InstanceLock::Outcome::owner:
+        case InstanceLock::Outcome::unguarded:
+            break;
+        }
+        // The only writer now: what killed saves left behind can go.
+        removeStaleTemporaries();
+    }
 
     Preferences::registerDefaults();
-    shared() = std::make_unique<AppMain>(line);
+    shared() = std::make_unique<AppMain>(line, alongside);
     StartupTrace::install(shared()->launcher());
     shared()->didFinishLaunching(instance);
+    lock.onRequest = [&instance](const std::string& request) {
+        if (request == "toggle")
+            instance.toggle();
+        else
+            instance.show();
+    };
     const int status = app.exec();
     shared().reset();
     return status;

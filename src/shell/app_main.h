@@ -25,7 +25,8 @@ public:
     // The desktop mode of `veyra` (everything but --check): returns the exit status.
     static int run(int argc, char** argv);
 
-    explicit AppMain(const CommandLine& commandLine);
+    // `alongside`: another Veyra runs (a preview beside it): the user's files are only read.
+    explicit AppMain(const CommandLine& commandLine, bool alongside = false);
     ~AppMain();
 
     // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.

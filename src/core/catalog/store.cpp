@@ -102,6 +102,27 @@ std::optional<Layout> restorePrevious()
     return previous;
 }
 
+bool exportTo(const std::filesystem::path& file)
+{
+    const auto layout = readFile(fileURL());
+    if (!layout && AtomicFile::read(fileURL()).status != AtomicFile::ReadResult::Status::missing)
+        return false;
+    return writeFile(file, layout.value_or(Layout {}));
+}
+
+std::optional<Layout> importFrom(const std::filesystem::path& file)
+{
+    auto imported = readFile(file);
+    if (!imported)
+        return std::nullopt;
+    // Kept whatever the import drops, so an import can be undone like a bad start.
+    if (auto current = readFile(fileURL()); current && !writeFile(previousURL(), *current))
+        return std::nullopt;
+    if (!StateFile::writeJson(fileURL(), encodeLayout(*imported), acceptsLayout))
+        return std::nullopt;
+    return imported;
+}
+
 std::filesystem::path unreadableCopy(const std::filesystem::path& file)
 {
     if (AtomicFile::read(file).status == AtomicFile::ReadResult::Status::missing || readFile(file))

@@ -36,6 +36,14 @@ std::optional<Layout> readFile(const std::filesystem::path& file);
 // Writes the layout to `file` (an export) atomically, nothing kept; whether it took effect.
 bool writeFile(const std::filesystem::path& file, const Layout& nodes);
 
+// `veyra --export-layout FILE`: the saved layout (an empty one when there is none) written to `file`.
+// False when the layout cannot be read (its file is unreadable) or `file` cannot be written.
+bool exportTo(const std::filesystem::path& file);
+
+// `veyra --import-layout FILE`: a layout file made the saved layout, the current one kept as
+// previousURL(). Absent (nothing changed) when `file` holds no layout or it cannot be saved.
+std::optional<Layout> importFrom(const std::filesystem::path& file);
+
 // Where the copy of an unreadable layout file is kept ("layout.json.unreadable" beside the file a
 // link ends at), or is kept at the next save; empty when the file is missing or reads as a layout.
 std::filesystem::path unreadableCopy(const std::filesystem::path& file = fileURL());

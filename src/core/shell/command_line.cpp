@@ -5,6 +5,15 @@
 namespace veyra {
 
 namespace {
+// Read before this parse, by the check mode.
+bool knownElsewhere(const std::string& option)
+{
+    for (const char* known : { "--check" })
+        if (option == known)
+            return true;
+    return false;
+}
+
 std::optional<int> edge(const std::string& text)
 {
     int value = 0;
@@ -69,9 +78,39 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args)
                 return c;
             }
             c.search = args[++i];
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
+        } else if (a == "--export-layout" || a == "--import-layout") {
+            if (!hasValue) {
+                c.error = a + " needs a file name";
+                return c;
+            }
+            (a == "--export-layout" ? c.exportLayout : c.importLayout) = args[++i];
+        } else if (a.rfind("--", 0) == 0 && !knownElsewhere(a)) {
+            c.error = "unknown option " + a;
+            c.usageError = true;
+            return c;
         }
     }
     return c;
+}
+
+const char* CommandLine::usage()
+{
+    return "usage: veyra [option]\n"
+           "  (none)                  start, or show the running launcher\n"
+           "  --toggle                show or hide the running launcher\n"
+           "  --quiet                 start without showing the launcher\n"
+           "  --preview               the launcher in an ordinary window\n"
+           "  --check                 list the apps found and exit\n"
+           "  --snapshot FILE.png     render the launcher offscreen [--size WxH] [--appearance MODE]\n"
+           "                          [--search TEXT]\n"
+           "  --export-layout FILE    write the arrangement to FILE\n"
+           "  --import-layout FILE    make FILE the arrangement (the current one is kept as\n"
+           "                          layout.json.previous)\n"
+           "  --help, --version\n";
 }
 
 CommandLine CommandLine::parse(int argc, const char* const* argv)

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop mode's command line. Options may come in any order; unknown arguments are ignored, as
-// the check mode's are. Pure; any thread.
+// The desktop mode's command line. Options may come in any order; an unknown "--" option is an error
+// shown with the usage (Qt's own single-dash options and plain arguments pass). Pure; any thread.
 
 #include "core/state/appearance_mode.h"
 
@@ -23,8 +23,17 @@ struct CommandLine {
     int snapshotHeight = defaultSnapshotHeight;
     std::optional<AppearanceMode> appearance; // "--appearance system|dark|light" (snapshots)
     std::optional<std::string> search; // "--search TEXT" (snapshots): a search under way
-    // Why the arguments cannot be followed; empty when they can.
+    bool help = false; // "--help" or "-h": print the usage and exit
+    bool version = false; // "--version": print the version and exit
+    std::optional<std::string> exportLayout; // "--export-layout FILE": write the layout there and exit
+    std::optional<std::string> importLayout; // "--import-layout FILE": make it the layout and exit
+    // Why the arguments cannot be followed; empty when they can. `usageError` when the usage should
+    // follow it (an unknown option).
     std::string error;
+    bool usageError = false;
+
+    // The text of --help, ended by a line feed.
+    static const char* usage();
 
     static CommandLine parse(const std::vector<std::string>& arguments);
     static CommandLine parse(int argc, const char* const* argv);

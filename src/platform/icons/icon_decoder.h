@@ -2,7 +2,8 @@
 // Turns an icon file (ICNS, PNG, SVG, XPM, anything Qt reads) into a square bitmap of a wanted edge.
 //
 // Threads: stateless, safe on any thread. A file that is missing, too large, hostile or undecodable
-// gives a null image.
+// gives a null image: a PNG whose chunks declare more than the file holds, an SVGZ inflating beyond
+// maxSvgBytes, an SVG that references anything outside itself.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -14,6 +15,8 @@ namespace veyra::IconDecoder {
 inline constexpr int maxSourceEdge = 4096;
 // Icon files above this size are refused before reading.
 inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+// A compressed SVG inflating beyond this is refused.
+inline constexpr qint64 maxSvgBytes = 8 * 1024 * 1024;
 
 // The icon in the file at `path`, `edgePixels` by `edgePixels` (aspect kept, centred on transparency).
 QImage decodeFile(const QString& path, int edgePixels);

@@ -1,12 +1,12 @@
 #include "ui/grid/grid_view.h"
 
-#include "core/arrange/eject_zone.h"
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
+#include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/loading_overlay.h"
 #include "ui/grid/tile_arranger.h"
 #include "ui/icons/system_icons.h"
-#include "ui/ui_resources.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -15,7 +15,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
-#include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
@@ -39,25 +38,12 @@ constexpr double tieSlop = 1e-6; // points: two cells this close to a column are
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
-constexpr double folderTitlePixelSize = 17;
-constexpr double panelRadius = 26;
-constexpr double panelBorder = 1;
-constexpr double loadingImageSize = 88;
-constexpr double loadingTitlePixelSize = 20;
-constexpr double loadingDetailPixelSize = 13;
-constexpr double loadingSpinnerSize = 16;
-
-constexpr double ejectBarRadius = 18;
-constexpr double ejectTextPixelSize = 13;
-
 // Lifted tiles ride at 50, above the eject bar.
 constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
                  zEject = 40;
 
 const char* const emptyText = "没有匹配的应用";
 const char* const recentCaptionText = "最近使用";
-const char* const loadingTitleText = "Veyra";
-const char* const loadingDetailText = "正在加载";
 const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
 
 QRectF toQt(const Rect& r)
@@ -84,19 +70,6 @@ QEasingCurve moveCurve()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
     return curve;
-}
-
-QImage appIconImage()
-{
-    initUiResources();
-    QSvgRenderer renderer(QStringLiteral(":/veyra/app-icon.svg"));
-    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QPainter painter(&image);
-        renderer.render(&painter);
-    }
-    return image;
 }
 
 } // namespace
@@ -138,12 +111,6 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     };
     gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
-    panel = new PlateItem;
-    panel->setZValue(zPanel);
-    panel->setRadius(panelRadius);
-    panel->setVisible(false);
-    scene->addItem(panel);
-
     recentHost = new ContainerItem;
     recentHost->setZValue(zRecents);
     recentHost->setVisible(false);
@@ -169,41 +136,8 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     empty->setVisible(false);
     scene->addItem(empty);
 
-    folderTitle = new TextItem;
-    folderTitle->setZValue(zTitle);
-    folderTitle->setFont(pixelFont(folderTitlePixelSize, QFont::DemiBold));
-    folderTitle->setVisible(false);
-    scene->addItem(folderTitle);
-
-    ejectBar = new PlateItem;
-    ejectBar->setZValue(zEject);
-    ejectBar->setRadius(ejectBarRadius);
-    ejectBar->setVisible(false);
-    scene->addItem(ejectBar);
-    ejectLabel = new TextItem;
-    ejectLabel->setZValue(zEject + 1);
-    ejectLabel->setFont(pixelFont(ejectTextPixelSize, QFont::Medium));
-    ejectLabel->setAlignment(Qt::AlignHCenter);
-    ejectLabel->setVisible(false);
-    scene->addItem(ejectLabel);
-
-    loading = new ContainerItem;
-    loading->setZValue(zLoading);
-    loading->setVisible(false);
-    scene->addItem(loading);
-    loadingImage = new ImageItem(loading);
-    loadingImage->setImage(appIconImage());
-    loadingTitle = new TextItem(loading);
-    loadingTitle->setText(QString::fromUtf8(loadingTitleText));
-    loadingTitle->setFont(pixelFont(loadingTitlePixelSize, QFont::DemiBold));
-    loadingTitle->setColor(QColor::fromRgbF(1, 1, 1, 0.92));
-    loadingSpinner = new SpinnerItem(loading);
-    loadingDetail = new TextItem(loading);
-    loadingDetail->setText(QString::fromUtf8(loadingDetailText));
-    loadingDetail->setFont(pixelFont(loadingDetailPixelSize, QFont::Medium));
-    loadingDetail->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
-    loadingDetail->setAlignment(Qt::AlignLeft);
-    loadingSpinner->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
+    folder = std::make_unique<FolderChrome>(*scene, zPanel, zTitle, zEject);
+    loading = std::make_unique<LoadingOverlay>(*scene, zLoading);
 
     QPointer<GridView> self(this);
     raster->onUpdate
@@ -216,10 +150,10 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     springTimer->setTimerType(Qt::PreciseTimer);
     connect(springTimer, &QTimer::timeout, this, [this] { stepSpring(); });
 
-    for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail, ejectLabel })
+    for (TextItem* text : { recentCaption, empty })
         text->setScale(scale);
-    loadingImage->setScale(scale);
-    styleFolderChrome();
+    folder->setScale(scale);
+    loading->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -338,11 +272,8 @@ void GridView::applyTheme(const Theme& theme)
     currentTheme = theme;
     empty->setColor(toQColor(theme.primaryLabel()));
     recentCaption->setColor(toQColor(theme.secondaryLabel()));
-    folderTitle->setColor(toQColor(theme.primaryLabel()));
-    styleFolderChrome();
-    loadingTitle->setColor(toQColor(theme.primaryLabel()));
-    loadingDetail->setColor(toQColor(theme.secondaryLabel()));
-    loadingSpinner->setColor(toQColor(theme.secondaryLabel()));
+    folder->applyTheme(theme);
+    loading->applyTheme(theme);
     layoutTiles(false);
     updateDots();
 }
@@ -461,9 +392,10 @@ void GridView::relayout(bool animated)
             group->setScale(scale);
         for (auto& [key, group] : recentTileLayers)
             group->setScale(scale);
-        for (TextItem* text : { recentCaption, empty, folderTitle, loadingTitle, loadingDetail, ejectLabel })
+        for (TextItem* text : { recentCaption, empty })
             text->setScale(scale);
-        loadingImage->setScale(scale);
+        folder->setScale(scale);
+        loading->setScale(scale);
     }
 
     refreshFolderMetrics();
@@ -476,7 +408,7 @@ void GridView::relayout(bool animated)
     }
     setSceneRect(0, 0, w, h);
     layoutChrome();
-    layoutLoading();
+    loading->layout({ w, h });
     if (!isTurningPage())
         applyScroll();
     layoutTiles(std::move(tiles), animated);
@@ -488,31 +420,8 @@ void GridView::layoutChrome()
     const double w = viewport()->width(), h = viewport()->height();
     empty->setFrame(toQt(GridChrome::emptyFrame({ w, h })));
     recentCaption->setFrame(toQt(GridChrome::recentCaptionFrame(w)));
-    const bool folderShown = !panelRect.isEmpty();
-    panel->setVisible(folderShown && !loadingIcons);
-    folderTitle->setVisible(folderShown && !loadingIcons);
-    if (folderShown) {
-        panel->setFrame(toQt(panelRect));
-        folderTitle->setFrame(toQt(GridChrome::folderTitleFrame(panelRect)));
-        const FolderEntry* folder = TileList::openFolder(state);
-        folderTitle->setText(folder ? QString::fromStdString(folder->name) : QString());
-    }
-}
-
-void GridView::layoutLoading()
-{
-    const double w = viewport()->width(), h = viewport()->height();
-    const double midY = h / 2;
-    loadingImage->setFrame(
-        { (w - loadingImageSize) / 2, midY - 34 - loadingImageSize, loadingImageSize, loadingImageSize });
-    loadingTitle->setFrame({ 0, midY - 22, w, 28 });
-    const double detailWidth = QFontMetricsF(pixelFont(loadingDetailPixelSize, QFont::Medium))
-                                   .horizontalAdvance(QString::fromUtf8(loadingDetailText))
-        + 2;
-    const double row = loadingSpinnerSize + 8 + detailWidth;
-    const double rowX = (w - row) / 2;
-    loadingSpinner->setPos(rowX, midY + 18);
-    loadingDetail->setFrame({ rowX + loadingSpinnerSize + 8, midY + 16, detailWidth, 20 });
+    const FolderEntry* open = TileList::openFolder(state);
+    folder->layout(panelRect, open ? QString::fromStdString(open->name) : QString(), !loadingIcons);
 }
 
 void GridView::applyScroll()
@@ -910,14 +819,12 @@ void GridView::showIconLoading(bool on)
     if (loadingIcons == on)
         return;
     loadingIcons = on;
-    loading->setVisible(on);
-    loadingSpinner->setRunning(on);
+    loading->setShown(on);
     strip->setVisible(!on);
     dotsLayer->setVisible(!on);
     recentHost->setVisible(!on && bandShown);
     empty->setVisible(!on && shownTiles.empty());
-    panel->setVisible(!on && !panelRect.isEmpty());
-    folderTitle->setVisible(!on && !panelRect.isEmpty());
+    layoutChrome();
     if (onIconLoadChange)
         onIconLoadChange(on);
 }
@@ -1136,64 +1043,9 @@ void GridView::applyWiggle(double phase)
     }
 }
 
-void GridView::styleFolderChrome()
-{
-    // While one of its apps is dragged out, the panel steps back and the bar under it lights up
-    // when a drop would take the app out.
-    const bool dragging = ejectBar->isVisible();
-    panel->setFill(toQColor(dragging ? currentTheme.folderFillDragging() : currentTheme.folderFill()));
-    panel->setBorder(
-        toQColor(dragging ? currentTheme.folderBorderDragging() : currentTheme.folderBorder()), panelBorder);
-    ejectBar->setFill(toQColor(ejectArmed ? currentTheme.ejectFillHot() : currentTheme.ejectFill()));
-    ejectLabel->setColor(toQColor(currentTheme.primaryLabel()));
-}
-
 void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
 {
-    ejectBar->setVisible(frame.has_value());
-    ejectLabel->setVisible(frame.has_value());
-    ejectArmed = frame && armed;
-    if (frame) {
-        ejectBar->setFrame(toQt(*frame));
-        ejectLabel->setFrame(toQt(*frame));
-        ejectLabel->setText(QString::fromUtf8(EjectZone::text(armed)));
-    }
-    styleFolderChrome();
-}
-
-bool GridView::isEjectBarVisible() const
-{
-    return ejectBar->isVisible();
-}
-
-QString GridView::ejectBarText() const
-{
-    return ejectLabel->text();
-}
-
-QRectF GridView::ejectBarFrame() const
-{
-    return ejectBar->frame();
-}
-
-QColor GridView::ejectBarFill() const
-{
-    return ejectBar->fill();
-}
-
-QColor GridView::ejectBarTextColor() const
-{
-    return ejectLabel->color();
-}
-
-QColor GridView::folderPanelFill() const
-{
-    return panel->fill();
-}
-
-QColor GridView::folderPanelBorder() const
-{
-    return panel->borderColor();
+    folder->setEjectBar(frame, armed);
 }
 
 // MARK: activation and keys

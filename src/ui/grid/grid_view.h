@@ -44,6 +44,8 @@ class PlateItem;
 class SpinnerItem;
 class ImageItem;
 class TileArranger;
+class FolderChrome;
+class LoadingOverlay;
 
 class GridView : public QGraphicsView {
     Q_OBJECT
@@ -176,18 +178,10 @@ public:
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
     const Rect& folderPanel() const { return panelRect; }
-    QColor folderPanelFill() const;
-    QColor folderPanelBorder() const;
-
-    // The bar under an open folder's panel while one of its apps is dragged ("拖到文件夹外移出");
-    // absent hides it. `armed` while a drop would take the app out ("松开即可移出"). The panel shows
-    // its dragging colours meanwhile.
+    // The open folder's panel and title, and the bar under it while one of its apps is dragged.
+    const FolderChrome& folderChrome() const { return *folder; }
+    // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
     void setEjectBar(const std::optional<Rect>& frame, bool armed);
-    bool isEjectBarVisible() const;
-    QString ejectBarText() const;
-    QRectF ejectBarFrame() const;
-    QColor ejectBarFill() const;
-    QColor ejectBarTextColor() const;
     const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& layers() const { return tileLayers; }
     const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& recentLayers() const
     {
@@ -238,7 +232,6 @@ private:
     void relayout(bool animated);
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
-    void layoutLoading();
     void applyScroll();
     void stepSpring();
     void retire(std::unique_ptr<TileLayers> group);
@@ -263,7 +256,6 @@ private:
     void emitHint();
     void applyWiggle(double phase);
     TileLayers* liftedGroup() const;
-    void styleFolderChrome();
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
     void setIconsScale(double scale);
@@ -304,16 +296,9 @@ private:
     ContainerItem* recentHost = nullptr;
     TextItem* recentCaption = nullptr;
     TextItem* empty = nullptr;
-    PlateItem* panel = nullptr;
-    TextItem* folderTitle = nullptr;
-    PlateItem* ejectBar = nullptr;
-    TextItem* ejectLabel = nullptr;
-    bool ejectArmed = false;
-    ContainerItem* loading = nullptr;
-    ImageItem* loadingImage = nullptr;
-    TextItem* loadingTitle = nullptr;
-    SpinnerItem* loadingSpinner = nullptr;
-    TextItem* loadingDetail = nullptr;
+
+    std::unique_ptr<FolderChrome> folder;
+    std::unique_ptr<LoadingOverlay> loading;
     std::vector<PlateItem*> dotItems;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;

@@ -17,6 +17,16 @@ namespace veyra {
 namespace {
 
 constexpr const char* paintQueueName = "veyra.icons";
+// No exception leaves a worker (it would end the program): an icon that throws is an icon not had.
+QImage renderSafely(const IconRaster::RenderFunction& render, const std::string& path, int edge)
+{
+    try {
+        return render(path, edge);
+    } catch (...) {
+        return {};
+    }
+}
+
 // Room for every queued render and the workers of one prepare() call at the same time.
 constexpr int paintQueueThreads = IconRaster::maxInFlight + IconRaster::maxPrepareWorkers;
 constexpr double scaleTolerance = 1e-9;
@@ -173,7 +183,7 @@ void IconRaster::prepare(const std::vector<std::string>& paths, std::function<vo
                 }
                 if (index >= list->size())
                     break;
-                QImage image = (*render)((*list)[index], edge);
+                QImage image = renderSafely(*render, (*list)[index], edge);
                 if (!image.isNull())
                     results.emplace_back((*list)[index], std::move(image));
             }
@@ -212,7 +222,7 @@ QImage IconRaster::requestAppImage(const std::string& path, bool isUrgent)
         return {};
     }
     dequeue(path);
-    QImage image = (*render)(path, appIconPixels(scale));
+    QImage image = renderSafely(*render, path, appIconPixels(scale));
     if (image.isNull())
         return {};
     remember(path, image);
@@ -233,7 +243,7 @@ void IconRaster::pump()
         const int edge = appIconPixels(scale);
         const QPointer<IconRaster> self(this);
         paintQueue->start([path = std::move(path), self, generation, edge, render = render] {
-            QImage image = (*render)(path, edge);
+            QImage image = renderSafely(*render, path, edge);
             postToMain([path, image = std::move(image), self, generation] {
                 if (self)
                     self->finishQueued(path, image, generation);

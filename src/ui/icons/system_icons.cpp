@@ -58,7 +58,13 @@ QImage SystemIcons::genericAppIcon(int edgePixels)
 IconRaster::RenderFunction SystemIcons::renderFunction(std::shared_ptr<const IconSource> source)
 {
     return [source = std::move(source)](const std::string& path, int edgePixels) {
-        QImage image = source ? source->render(QString::fromStdString(path), edgePixels) : QImage();
+        QImage image;
+        try {
+            image = source ? source->render(QString::fromStdString(path), edgePixels) : QImage();
+        } catch (...) {
+            // A hostile icon (std::bad_alloc under a memory limit, say) is the generic icon, nothing more.
+            image = QImage();
+        }
         return image.isNull() ? genericAppIcon(edgePixels) : image;
     };
 }

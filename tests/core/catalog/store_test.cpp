@@ -172,6 +172,48 @@ TEST_F(StoreTest, ALayoutNestedTooDeeplyIsKeptAsideAndReplaced)
     EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
 }
 
+TEST_F(StoreTest, ExportAndImportRoundTripAndKeepThePrevious)
+{
+    const Layout mine { Node::folder("F", "Work", { "/A.app", "/B.app" }), Node::app("/C.app") };
+    Store::save(mine);
+    const auto exported = folders.root() / "export" / "layout.json";
+    ASSERT_TRUE(Store::exportTo(exported));
+    EXPECT_EQ(Store::readFile(exported), mine);
+
+    Store::save({ Node::app("/D.app") });
+    EXPECT_EQ(Store::importFrom(exported), mine);
+    EXPECT_EQ(Store::load(), mine);
+    EXPECT_EQ(Store::readFile(Store::previousURL()), (Layout { Node::app("/D.app") }));
+}
+
+TEST_F(StoreTest, AnImportOfNoLayoutChangesNothing)
+{
+    Store::save({ Node::app("/A.app") });
+    const auto current = readText(file());
+    const auto source = folders.root() / "import.json";
+    for (const char* text : { "", "{}", "[{\"app\":{}}]", "[1]", "garbage" }) {
+        writeText(source, text);
+        EXPECT_FALSE(Store::importFrom(source)) << text;
+        EXPECT_EQ(readText(file()), current) << text;
+    }
+    EXPECT_FALSE(Store::importFrom(folders.root() / "missing.json"));
+    ASSERT_TRUE(testing::makeFifo(folders.root() / "fifo.json"));
+    EXPECT_TRUE(testing::returnsWithoutBlocking(
+        [&] { EXPECT_FALSE(Store::importFrom(folders.root() / "fifo.json")); },
+        { folders.root() / "fifo.json" }));
+    EXPECT_FALSE(std::filesystem::exists(Store::previousURL()));
+}
+
+TEST_F(StoreTest, AnExportOfAnUnreadableLayoutFails)
+{
+    const auto target = folders.root() / "out.json";
+    ASSERT_TRUE(Store::exportTo(target)) << "no layout yet: an empty one";
+    EXPECT_EQ(Store::readFile(target), Layout {});
+    writeText(file(), "[garbage");
+    EXPECT_FALSE(Store::exportTo(folders.root() / "out2.json"));
+    EXPECT_FALSE(std::filesystem::exists(folders.root() / "out2.json"));
+}
+
 TEST_F(StoreTest, ReadOnlyDataFolderKeepsThePreviousFile)
 {
     testing::runUnprivileged(folders.root().path(), [&] {

@@ -14,7 +14,7 @@ CommandLine parse(std::vector<std::string> args)
 TEST(CommandLineTest, OptionsInAnyOrder)
 {
     const auto c = parse({ "--size", "800x600", "--quiet", "--snapshot", "out.png", "--appearance", "light",
-        "--search", "微信", "--whatever" });
+        "--search", "微信" });
     EXPECT_TRUE(c.error.empty());
     EXPECT_TRUE(c.quiet);
     EXPECT_FALSE(c.toggle);
@@ -29,6 +29,35 @@ TEST(CommandLineTest, OptionsInAnyOrder)
     EXPECT_EQ(plain.snapshot, std::nullopt);
     EXPECT_EQ(plain.snapshotWidth, 1440);
     EXPECT_EQ(plain.snapshotHeight, 900);
+}
+
+TEST(CommandLineTest, UnknownOptionsAreErrorsWithTheUsage)
+{
+    for (const auto& args : std::vector<std::vector<std::string>> {
+             { "--whatever" }, { "--quiet", "--toggl" }, { "--help=yes" }, { "--" } }) {
+        const auto c = parse(args);
+        EXPECT_TRUE(c.usageError) << args.back();
+        EXPECT_NE(c.error.find(args.back()), std::string::npos) << c.error;
+    }
+    // Qt's own single-dash options, plain arguments and the check mode's option pass.
+    for (const auto& args :
+        std::vector<std::vector<std::string>> { { "-platform", "offscreen" }, { "file.txt" }, { "--check" } })
+        EXPECT_TRUE(parse(args).error.empty()) << args[0];
+}
+
+TEST(CommandLineTest, HelpVersionAndTheLayoutTransfers)
+{
+    EXPECT_TRUE(parse({ "--help" }).help);
+    EXPECT_TRUE(parse({ "-h" }).help);
+    EXPECT_TRUE(parse({ "--version" }).version);
+    EXPECT_EQ(parse({ "--export-layout", "out.json" }).exportLayout, "out.json");
+    EXPECT_EQ(parse({ "--import-layout", "in.json" }).importLayout, "in.json");
+    for (const char* option : { "--export-layout", "--import-layout" }) {
+        const auto c = parse({ option });
+        EXPECT_FALSE(c.error.empty()) << option;
+        EXPECT_FALSE(c.usageError) << option;
+    }
+    EXPECT_NE(std::string(CommandLine::usage()).find("--import-layout FILE"), std::string::npos);
 }
 
 TEST(CommandLineTest, MissingOrBadValuesAreErrors)

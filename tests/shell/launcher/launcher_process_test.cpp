@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+#include <signal.h>
+
 namespace veyra {
 namespace {
 
@@ -167,6 +169,79 @@ TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
     const Outcome second = run({});
     EXPECT_EQ(second.status, 0) << second.err.toStdString();
     EXPECT_TRUE(isShowing());
+    EXPECT_EQ(primary.state(), QProcess::Running);
+}
+
+TEST_F(LauncherProcess, HelpVersionAndUnknownOptionsAnswerWithoutADisplay)
+{
+    struct ArgCase {
+        QStringList args;
+        int status;
+        const char* out; // contained in the standard output
+        const char* err; // contained in the standard error
+    };
+    const ArgCase cases[] = {
+        { { "--help" }, 0, "usage: veyra", "" },
+        { { "-h" }, 0, "--export-layout FILE", "" },
+        { { "--version" }, 0, "veyra 0.", "" },
+        { { "--bogus" }, 2, "", "unknown option --bogus" },
+        { { "--quiet", "--toggl" }, 2, "", "usage: veyra" },
+        { { "--export-layout" }, 1, "", "--export-layout needs a file name" },
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << name << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << name << ": " << r.err.toStdString();
+    }
+    EXPECT_TRUE(userFiles().empty()) << "nothing is written";
+}
+
+TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
+{
+    const auto layout = dir / "data" / "Vorela" / "layout.json";
+    const std::string mine = R"([{"app":{"path":"/A.app"}},{"app":{"path":"/B.app"}}])";
+    testing::writeText(layout, mine);
+    const QString exported = QString::fromStdString((dir / "exported.json").string());
+    const Outcome out = run({ "--export-layout", exported });
+    ASSERT_EQ(out.status, 0) << out.err.toStdString();
+    EXPECT_EQ(testing::readText(dir / "exported.json"), mine);
+
+    testing::writeText(dir / "bad.json", "[{\"app\":{}}]");
+    const Outcome bad = run({ "--import-layout", QString::fromStdString((dir / "bad.json").string()) });
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.count('\n'), 1) << bad.err.toStdString();
+    EXPECT_EQ(testing::readText(layout), mine) << "a bad import changes nothing";
+
+    testing::writeText(layout, R"([{"app":{"path":"/C.app"}}])");
+    const Outcome in = run({ "--import-layout", exported });
+    ASSERT_EQ(in.status, 0) << in.err.toStdString();
+    EXPECT_EQ(testing::readText(layout), mine);
+    EXPECT_EQ(testing::readText(dir / "data" / "Vorela" / "layout.json.previous"),
+        R"([{"app":{"path":"/C.app"}}])");
+}
+
+// No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a
+// first one that is stopped says so and exits instead of becoming a second writer.
+TEST_F(SingleInstanceProcess, WithoutABusTheLockHandsOverOrRefusesASecondWriter)
+{
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((dir / "no-bus").string()));
+    primary.setProcessEnvironment(env);
+    primary.start(program, {});
+    const auto socket = dir / "veyra" / "instance.socket";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(socket); }, runTimeoutMs)) << "the first one listens";
+
+    const Outcome toggle = run({ "--toggle" });
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+
+    ::kill(static_cast<pid_t>(primary.processId()), SIGSTOP);
+    const Outcome second = run({});
+    ::kill(static_cast<pid_t>(primary.processId()), SIGCONT);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err.count('\n'), 1) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("does not answer")) << second.err.toStdString();
     EXPECT_EQ(primary.state(), QProcess::Running);
 }
 

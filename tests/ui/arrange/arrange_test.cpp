@@ -5,6 +5,7 @@
 #include "platform/workspace/app_remover.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "ui/grid/folder_chrome.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -219,21 +220,21 @@ TEST_F(ArrangeTest, DraggingAMemberOutOfTheFolderEjectsIt)
     ASSERT_TRUE(view->openFolderKey());
     const Rect panel = view->folderPanel();
     const Theme& theme = view->theme();
-    EXPECT_EQ(view->folderPanelFill(), toQColor(theme.folderFill()));
+    EXPECT_EQ(view->folderChrome().panelFill(), toQColor(theme.folderFill()));
     lift(iconPoint(1), iconPoint(2));
-    EXPECT_TRUE(view->isEjectBarVisible());
-    EXPECT_EQ(view->ejectBarText(), "拖到文件夹外移出");
+    EXPECT_TRUE(view->folderChrome().isEjectBarVisible());
+    EXPECT_EQ(view->folderChrome().ejectBarText(), "拖到文件夹外移出");
     // The bar and the panel the app is dragged out of take the theme's colours.
-    EXPECT_EQ(view->ejectBarFill(), toQColor(theme.ejectFill()));
-    EXPECT_EQ(view->ejectBarTextColor(), toQColor(theme.primaryLabel()));
-    EXPECT_EQ(view->folderPanelFill(), toQColor(theme.folderFillDragging()));
-    EXPECT_EQ(view->folderPanelBorder(), toQColor(theme.folderBorderDragging()));
+    EXPECT_EQ(view->folderChrome().ejectBarFill(), toQColor(theme.ejectFill()));
+    EXPECT_EQ(view->folderChrome().ejectBarTextColor(), toQColor(theme.primaryLabel()));
+    EXPECT_EQ(view->folderChrome().panelFill(), toQColor(theme.folderFillDragging()));
+    EXPECT_EQ(view->folderChrome().panelBorderColor(), toQColor(theme.folderBorderDragging()));
     const QPoint outside = QPointF(panel.minX() - 30, panel.midY()).toPoint();
     moveTo(outside);
-    EXPECT_EQ(view->ejectBarText(), "松开即可移出");
-    EXPECT_EQ(view->ejectBarFill(), toQColor(theme.ejectFillHot()));
+    EXPECT_EQ(view->folderChrome().ejectBarText(), "松开即可移出");
+    EXPECT_EQ(view->folderChrome().ejectBarFill(), toQColor(theme.ejectFillHot()));
     release(outside);
-    EXPECT_FALSE(view->isEjectBarVisible());
+    EXPECT_FALSE(view->folderChrome().isEjectBarVisible());
     expectLayout({ Node::folder("W", "Work", { A, C }), Node::app(B), Node::app(D) });
     EXPECT_FALSE(view->openFolderKey()) << "dropping outside leaves the folder";
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(B)));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,27 @@ TEST_F(IconRasterTest, PrepareStartsOneWorkerPerPathUpToEight)
         ASSERT_TRUE(eventually([&] { return done && raster.runningCount() == 0; }));
         EXPECT_EQ(raster.appCount(), size_t(c.paths));
     }
+}
+
+// A render that throws (std::bad_alloc under a memory limit) used to escape a worker and end the
+// program; it is an icon not had.
+TEST(IconRasterThrowingTest, NoExceptionLeavesAWorker)
+{
+    IconRaster raster([](const std::string& path, int) -> QImage {
+        if (path == "/Bomb.app")
+            throw std::bad_alloc();
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::blue);
+        return image;
+    });
+    int calls = 0;
+    raster.prepare({ "/Bomb.app", "/Good.app" }, [&] { ++calls; });
+    ASSERT_TRUE(eventually([&] { return calls > 0; }));
+    EXPECT_TRUE(raster.cachedAppImage("/Bomb.app").isNull());
+    EXPECT_FALSE(raster.cachedAppImage("/Good.app").isNull());
+    EXPECT_TRUE(raster.requestAppImage("/Bomb.app", true).isNull()) << "urgent, on the calling thread";
+    raster.requestAppImage("/Bomb.app", false);
+    ASSERT_TRUE(eventually([&] { return raster.runningCount() == 0; }));
 }
 
 TEST_F(IconRasterTest, PrepareCompletesOnceWhenRendersFail)

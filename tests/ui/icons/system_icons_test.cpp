@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace veyra {
 namespace {
 
@@ -38,6 +40,15 @@ TEST(SystemIcons, RenderFunctionFallsBackToTheGenericIcon)
     EXPECT_EQ(render("/Apps/Known.app", 64).pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(render("/Apps/Other.app", 64).cacheKey(), SystemIcons::genericAppIcon(64).cacheKey());
     EXPECT_FALSE(SystemIcons::renderFunction(nullptr)("/x", 32).isNull());
+}
+
+TEST(SystemIcons, ASourceThatThrowsGivesTheGenericIcon)
+{
+    struct ThrowingSource : IconSource {
+        QImage render(const QString&, int) const override { throw std::bad_alloc(); }
+    };
+    const auto render = SystemIcons::renderFunction(std::make_shared<ThrowingSource>());
+    EXPECT_EQ(render("/x", 32), SystemIcons::renderFunction(nullptr)("/x", 32));
 }
 
 TEST(SystemIcons, BundlesDesktopEntriesAndEverythingElseGetAnIconThroughTheRasterizer)
