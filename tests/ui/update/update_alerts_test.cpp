@@ -1,0 +1,91 @@
+#include "ui/update/update_alerts.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace veyra {
+namespace {
+
+// Runs `answer` on the message box once it is up, from inside its modal loop.
+void whenShown(std::function<void(QMessageBox*)> answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(box);
+    });
+    poll->start(10);
+}
+
+// The box's push buttons, left to right as they are laid out.
+std::vector<QPushButton*> buttonsInOrder(QMessageBox* box)
+{
+    auto list = box->findChildren<QPushButton*>();
+    std::vector<QPushButton*> buttons(list.begin(), list.end());
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    return buttons;
+}
+
+TEST(UpdateAlertsTest, ButtonsInOrderAnswerTheirPosition)
+{
+    const UpdateAlert alert { "发现新版本 2.0", "当前版本 1.0。", { "下载并安装", "打开产品页", "稍后" } };
+    for (int pressed = 0; pressed < 3; ++pressed) {
+        QStringList seen;
+        QString message, informative;
+        whenShown([&](QMessageBox* box) {
+            message = box->text();
+            informative = box->informativeText();
+            const auto buttons = buttonsInOrder(box);
+            for (auto* b : buttons)
+                seen << b->text();
+            buttons.at(std::size_t(pressed))->click();
+        });
+        EXPECT_EQ(UpdateAlerts::run(alert), 1000 + pressed);
+        EXPECT_EQ(seen, (QStringList { "下载并安装", "打开产品页", "稍后" }));
+        EXPECT_EQ(message, "发现新版本 2.0");
+        EXPECT_EQ(informative, "当前版本 1.0。");
+    }
+}
+
+TEST(UpdateAlertsTest, EscapeAnswersTheLastButtonAndReturnTheFirst)
+{
+    const UpdateAlert alert { "发现新版本 2.0", "", { "打开产品页", "稍后" } };
+    whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(UpdateAlerts::run(alert), 1001);
+    whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(UpdateAlerts::run(alert), 1000);
+}
+
+TEST(UpdateAlertsTest, DragIntoApplicationsThenReveal)
+{
+    std::vector<std::string> steps;
+    whenShown([&](QMessageBox* box) {
+        steps.push_back("alert " + box->text().toStdString() + " / " + box->informativeText().toStdString());
+        const auto buttons = buttonsInOrder(box);
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(buttons[0]->text(), "好");
+        buttons[0]->click();
+    });
+    UpdateAlerts::askToDragIntoApplications("/home/u/Downloads/Veyra.app", UpdateAlerts::run,
+        [&](const std::string& path) { steps.push_back("reveal " + path); });
+    EXPECT_EQ(steps,
+        (std::vector<std::string> {
+            "alert 先拖到“应用程序” / 把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。",
+            "reveal /home/u/Downloads/Veyra.app" }));
+}
+
+} // namespace
+} // namespace veyra
