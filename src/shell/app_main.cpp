@@ -1,6 +1,7 @@
 #include "shell/app_main.h"
 
 #include "core/catalog/store.h"
+#include "core/discovery/index_cache.h"
 #include "core/search/search_rank.h"
 #include "core/state/data_folder.h"
 #include "core/state/file_state_store.h"
@@ -73,13 +74,27 @@ bool hasDisplay()
     return false;
 }
 
-// One scan of the installed applications; safe on a worker thread. Warms the search's cache with the
-// names, so the first keystroke does not pay for it.
+void warmSearch(const std::vector<IndexedApp>& apps)
+{
+    SearchRank::warm(SearchRank::allNames(apps));
+}
+
+// One scan of the installed applications; safe on a worker thread (scans run one at a time). Saves
+// the index for the next start when it changed, and warms the search's cache with the names, so the
+// first keystroke does not pay for it.
 std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources)
 {
-    return [sources] {
+    auto lastSaved = std::make_shared<std::string>();
+    return [sources, lastSaved] {
+        IndexSnapshot snapshot;
+        snapshot.context = SystemAppSources::desktopContext();
         auto apps = AppIndex::collect(sources->ownBundlePath(), *sources);
-        SearchRank::warm(SearchRank::allNames(apps));
+        snapshot.apps = apps;
+        snapshot.desktopEntries = sources->desktopEntries();
+        std::string bytes = IndexCache::encode(snapshot);
+        if (bytes != *lastSaved && IndexCache::save(snapshot))
+            *lastSaved = std::move(bytes);
+        warmSearch(apps);
         return apps;
     };
 }
@@ -98,6 +113,12 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
     , appIndex(sources)
     , appearance(std::make_unique<DesktopAppearance>())
 {
+    // The index of the last run names the saved layout from the first frame on (no file names, no
+    // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
+    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
+        appIndex.replace(std::move(saved->apps));
+        sources->seedDesktopEntries(std::move(saved->desktopEntries));
+    }
     LauncherController::Services services;
     services.opener = makeDesktopAppOpener();
     services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
@@ -138,8 +159,8 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     if (bundle)
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
 
-    // The saved layout is on screen at once (the controller's arrangement loaded it); the first rescan
-    // brings it up to date in the background.
+    // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
+    // index of the last run); the first rescan brings both up to date in the background.
     controller->rescan(appIndex, true);
 
     if (bundle) {

@@ -35,6 +35,7 @@ struct DesktopApp {
     std::string path; // the desktop file's absolute path
     std::string name; // its Name for the user's language
     std::string identifier; // its desktop-file ID ("org.example.Editor.desktop")
+    std::string icon {}; // its Icon value as written: a theme name or an absolute path; may be empty
     // Its untranslated Name, GenericName and Keywords (localized and not) and its executable's name.
     std::vector<SearchRank::OtherName> otherNames = {};
 };

@@ -97,4 +97,9 @@ std::filesystem::path configFolder()
     return underHome("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path cacheFolder()
+{
+    return underHome("XDG_CACHE_HOME", ".cache");
+}
+
 } // namespace veyra

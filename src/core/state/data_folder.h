@@ -14,6 +14,9 @@ std::filesystem::path dataFolder();
 // $XDG_CONFIG_HOME/Vorela, else ~/.config/Vorela, else the same fallback as dataFolder().
 std::filesystem::path configFolder();
 
+// $XDG_CACHE_HOME/Vorela, else ~/.cache/Vorela, else the same fallback as dataFolder().
+std::filesystem::path cacheFolder();
+
 // Removes what interrupted writes of the user's files left in the data and config folders (their
 // ".<name>.XXXXXX" temporaries). Call at start, once this process is the only Veyra.
 void removeStaleTemporaries();

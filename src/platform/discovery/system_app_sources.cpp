@@ -85,7 +85,32 @@ std::vector<DesktopApp> SystemAppSources::desktopApps() const
 {
     if (!includeDesktop)
         return {};
-    return DesktopEntries::list();
+    std::vector<CachedDesktopEntry> previous;
+    {
+        std::lock_guard<std::mutex> hold(entriesLock);
+        previous.swap(lastEntries);
+    }
+    DesktopEntries::Scan scan = DesktopEntries::scan(DesktopEntryListing::applicationFolders(), previous);
+    std::lock_guard<std::mutex> hold(entriesLock);
+    lastEntries = std::move(scan.entries);
+    return std::move(scan.apps);
+}
+
+void SystemAppSources::seedDesktopEntries(std::vector<CachedDesktopEntry> entries)
+{
+    std::lock_guard<std::mutex> hold(entriesLock);
+    lastEntries = std::move(entries);
+}
+
+std::vector<CachedDesktopEntry> SystemAppSources::desktopEntries() const
+{
+    std::lock_guard<std::mutex> hold(entriesLock);
+    return lastEntries;
+}
+
+std::string SystemAppSources::desktopContext()
+{
+    return DesktopEntries::context(DesktopEntryListing::applicationFolders());
 }
 
 std::string SystemAppSources::ownBundlePath() const

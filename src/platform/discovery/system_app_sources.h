@@ -4,8 +4,11 @@
 // it on the main thread, where settings may be read.
 
 #include "core/discovery/app_sources.h"
+#include "core/discovery/index_cache.h"
 #include "platform/discovery/bundle_facts_reader.h"
 #include "platform/discovery/posix_directory_lister.h"
+
+#include <mutex>
 
 namespace veyra {
 
@@ -31,11 +34,20 @@ public:
 
     const BundleFactsReader& bundleReader() const { return bundles; }
 
+    // What the desktop files said at the last scan (or in a saved index), so the next scan reads
+    // only the files that changed.
+    void seedDesktopEntries(std::vector<CachedDesktopEntry> entries);
+    std::vector<CachedDesktopEntry> desktopEntries() const;
+    // DesktopEntries::context of the folders scanned now.
+    static std::string desktopContext();
+
 private:
     DiscoveryRoots discoveryRoots;
     bool includeDesktop;
     PosixDirectoryLister posixLister;
     BundleFactsReader bundles;
+    mutable std::mutex entriesLock;
+    mutable std::vector<CachedDesktopEntry> lastEntries;
 };
 
 } // namespace veyra

@@ -107,7 +107,7 @@ TEST_F(AppIndexTest, DesktopAppsKeepTheirOtherNames)
 {
     using SearchRank::NameKind;
     sources.desktop = {
-        { "/usr/share/applications/term.desktop", "终端", "term.desktop",
+        { "/usr/share/applications/term.desktop", "终端", "term.desktop", "",
             { { NameKind::otherName, "Terminal" }, { NameKind::keyword, "终端" },
                 { NameKind::command, "xterm" } } },
     };
@@ -132,10 +132,10 @@ TEST_F(AppIndexTest, DesktopAppsFollowTheBundlesAndShareDeDuplication)
     sources.bundle("/Applications/Editor.app", "org.example.Editor.desktop");
     sources.desktop = {
         { "/usr/share/applications/org.example.Editor.desktop", "Editor (desktop)",
-            "org.example.Editor.desktop" },
-        { "/usr/share/applications/term.desktop", "Terminal", "term.desktop" },
-        { "/usr/share/applications/./term.desktop", "Terminal again", "other.desktop" },
-        { "/home/u/.local/share/applications/noid.desktop", "", "" },
+            "org.example.Editor.desktop", "" },
+        { "/usr/share/applications/term.desktop", "Terminal", "term.desktop", "" },
+        { "/usr/share/applications/./term.desktop", "Terminal again", "other.desktop", "" },
+        { "/home/u/.local/share/applications/noid.desktop", "", "", "" },
     };
     const auto apps = AppIndex::collect("", sources);
     EXPECT_EQ(names(apps), (V { "Editor", "noid.desktop", "Terminal" }));

@@ -11,6 +11,7 @@
 #include <map>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,16 @@ TEST_F(CheckModeProcess, DesktopEntriesOnByDefaultAndOffBySetting)
 
     tree.file("config/Vorela/settings.json", R"({"vorela.includeDesktopEntries": false})");
     EXPECT_EQ(run().out, "apps 2\nBundle\nEditor\n");
+}
+
+TEST_F(CheckModeProcess, AFifoNamedDesktopDoesNotStopTheScan)
+{
+    useDesktopFixtures();
+    ASSERT_EQ(::mkfifo(tree.path("data/applications/pipe.desktop").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(tree.path("system/applications/sub/pipe.desktop").c_str(), 0600), 0);
+    const Result result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "apps 4\nApp 2\nEditor\nNested\nShadowed Home\n");
 }
 
 TEST_F(CheckModeProcess, LocalizedDesktopNames)
