@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/update/app_updater.h"
 #include "platform/update/bundle_desktop_entry.h"
@@ -162,6 +163,7 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.
     controller->rescan(appIndex, true);
+    startInstallWatcher();
 
     if (bundle) {
         removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
@@ -178,6 +180,20 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
         QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
             [updater = appUpdater.get()] { updater->checkForUpdates(false); });
     }
+}
+
+void AppMain::startInstallWatcher()
+{
+    installWatcher = std::make_unique<AppWatcher>();
+    // New icons are drawn anew for every app; otherwise the cached icons of the apps still there stay.
+    installWatcher->onChange
+        = [this] { controller->rescan(appIndex, !installWatcher->lastChangeTouchedIcons()); };
+    // Where not every folder could be watched, each show looks for apps again.
+    controller->onWillShow = [this] {
+        if (installWatcher->isIncomplete())
+            controller->rescan(appIndex, true);
+    };
+    installWatcher->start();
 }
 
 void AppMain::checkForUpdates()

@@ -11,6 +11,7 @@ namespace veyra {
 
 class AppOpener;
 class AppUpdater;
+class AppWatcher;
 class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
@@ -29,14 +30,18 @@ public:
     explicit AppMain(const CommandLine& commandLine, bool alongside = false);
     ~AppMain();
 
-    // Loads the saved layout, starts the first rescan and shows the launcher unless started quietly.
+    // Loads the saved layout, starts the first rescan and the install watcher, and shows the launcher
+    // unless started quietly.
     void didFinishLaunching(SingleInstance& instance);
+    // Watches the application folders; each settled change queues a rescan.
+    void startInstallWatcher();
 
     // Quits, unless the updater is swapping in a new copy of the bundle.
     void bundleRemoved();
 
     AppIndex& index() { return appIndex; }
     LauncherController& launcher() { return *controller; }
+    AppWatcher& watcher() { return *installWatcher; }
 
     // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
     // taken for an uninstall; it stays set until the process quits after a successful update.
@@ -57,6 +62,8 @@ private:
     std::unique_ptr<AppUpdater> appUpdater;
     // Watches the program's own bundle; only a bundle install has one.
     std::unique_ptr<BundleRemovalWatch> removalWatch;
+    // Last, so it goes first: its callback reaches the controller.
+    std::unique_ptr<AppWatcher> installWatcher;
 };
 
 } // namespace veyra

@@ -163,9 +163,15 @@ bool Arrangement::rename(const std::string& folderID, const std::string& name)
     return step(Catalog::rename(folderID, name, state->layout));
 }
 
-bool Arrangement::drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID)
+bool Arrangement::drop(
+    const DropOutcome& outcome, const std::function<std::string()>& newFolderID, const Layout* startedFrom)
 {
-    return step(DropApply::apply(outcome, state->layout, newFolderID));
+    if (!startedFrom || *startedFrom == state->layout || found.empty())
+        return step(DropApply::apply(outcome, state->layout, newFolderID));
+    // Indices of the drop count in the layout the user saw; on the scanned one an app removed before
+    // the target would shift the drop by a place, and new apps would be jumped over.
+    const std::unordered_set<std::string> hiddenSet(state->hidden.begin(), state->hidden.end());
+    return step(Catalog::reconcile(DropApply::apply(outcome, *startedFrom, newFolderID), found, hiddenSet));
 }
 
 bool Arrangement::removeApp(const std::string& path)
@@ -348,8 +354,20 @@ bool Arrangement::reconcile(const std::vector<std::string>& scan)
         changed |= Part::hidden;
     }
     if (next != state->layout) {
+        // Undo goes on across the scan: every step loses the apps that left and gains the new ones,
+        // as the layout does. History out of step with the layout starts over.
+        const bool inStep = steps.current() == state->layout;
+        const auto old = Catalog::apps(state->layout);
+        const std::unordered_set<std::string> had(old.begin(), old.end());
+        std::vector<std::string> added;
+        for (auto& path : Catalog::apps(next))
+            if (!had.count(path))
+                added.push_back(std::move(path));
         state->layout = std::move(next);
-        steps.reset(state->layout);
+        if (inStep)
+            steps.adoptScan(installed, added);
+        if (steps.current() != state->layout)
+            steps.reset(state->layout);
         parts = parts | StatePart::layout;
         changed |= Part::layout;
     }

@@ -96,7 +96,11 @@ public:
     bool eject(const std::string& path, const std::string& folderID);
     bool rename(const std::string& folderID, const std::string& name);
     // The change a drag's release asks for; `newFolderID` is asked only when a folder is made.
-    bool drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID);
+    // `startedFrom`, when given, is the layout the drag began over; when a scan changed the layout
+    // since, the drop is made on that one (its places are the ones the user saw) and the scan is
+    // fitted in after it.
+    bool drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID,
+        const Layout* startedFrom = nullptr);
     // An app left the machine (moved to the Trash): out of the layout and of every undo step.
     bool removeApp(const std::string& path);
 

@@ -51,12 +51,37 @@ std::optional<LayoutHistory::Step> LayoutHistory::redo()
 
 void LayoutHistory::forgetApp(const std::string& path)
 {
+    rewrite([&](Entry& entry) {
+        entry.layout = Catalog::remove(path, entry.layout);
+        if (entry.hiddenPath == path)
+            entry.hiddenPath.reset();
+    });
+}
+
+void LayoutHistory::adoptScan(
+    const std::unordered_set<std::string>& installed, const std::vector<std::string>& added)
+{
+    rewrite([&](Entry& entry) {
+        // Each step keeps its own arrangement of the apps still installed (hidden ones too, so undoing
+        // a hide still brings its app back) and gains the new ones at its end, as reconcile places them.
+        std::vector<std::string> found;
+        for (auto& path : Catalog::apps(entry.layout))
+            if (installed.count(path))
+                found.push_back(std::move(path));
+        found.insert(found.end(), added.begin(), added.end());
+        entry.layout = Catalog::reconcile(entry.layout, found, {});
+        if (entry.hiddenPath && !installed.count(*entry.hiddenPath))
+            entry.hiddenPath.reset();
+    });
+}
+
+void LayoutHistory::rewrite(const std::function<void(Entry&)>& change)
+{
     std::vector<Entry> kept;
     std::size_t newCursor = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry entry { Catalog::remove(path, entries[i].layout), entries[i].hiddenPath };
-        if (entry.hiddenPath == path)
-            entry.hiddenPath.reset();
+        Entry entry = entries[i];
+        change(entry);
         // A step that no longer changes anything would make an undo that seems to do nothing.
         if (!kept.empty() && kept.back().layout == entry.layout && !entry.hiddenPath) {
             if (i <= cursor)

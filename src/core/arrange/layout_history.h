@@ -6,8 +6,10 @@
 #include "core/catalog/node.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace veyra {
@@ -46,12 +48,20 @@ public:
     // no undo brings it back; steps that become equal to their neighbour merge.
     void forgetApp(const std::string& path);
 
+    // A rescan changed what is installed: every recorded layout loses the apps not in `installed` and
+    // gains `added` (the apps the scan brought, in the order it placed them) at its end, so undo and
+    // redo go on across the scan without bringing back removed apps or dropping new ones. Steps that
+    // become equal to their neighbour merge.
+    void adoptScan(const std::unordered_set<std::string>& installed, const std::vector<std::string>& added);
+
 private:
     struct Entry {
         Layout layout;
         std::optional<std::string> hiddenPath; // the application this step hid
     };
     std::size_t capacity;
+    void rewrite(const std::function<void(Entry&)>& change);
+
     std::vector<Entry> entries;
     std::size_t cursor = 0;
 };

@@ -485,7 +485,8 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
     default:
         break;
     }
-    if (!model || !model->drop(outcome, newFolderID))
+    // Behind a change made during the drag, the grid still shows the layout the drag began over.
+    if (!model || !model->drop(outcome, newFolderID, behind ? &grid.nodes() : nullptr))
         grid.layoutTiles(true);
     catchUp();
     if (outcome.kind == Kind::eject)

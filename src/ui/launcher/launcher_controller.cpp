@@ -1,5 +1,7 @@
 #include "ui/launcher/launcher_controller.h"
 
+#include "core/arrange/deletability.h"
+#include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
@@ -17,6 +19,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QMessageBox>
 
 #include <unordered_set>
 
@@ -70,11 +73,7 @@ LumoraSearchField& LauncherController::search() const
 
 void LauncherController::wireGrid()
 {
-    gridView->onLaunch = [this](const std::string& path) {
-        model->recordLaunch(path);
-        services.opener->open(path);
-        hide();
-    };
+    gridView->onLaunch = [this](const std::string& path) { launch(path); };
     // The file manager would open under the launcher, which stays above other windows; step aside.
     gridView->onReveal = [this](const std::string& path) {
         services.opener->reveal(path);
@@ -106,6 +105,46 @@ void LauncherController::wireGrid()
             search().setText(*text);
         search().focus();
     };
+}
+
+QString LauncherController::appGoneMessage(const QString& name)
+{
+    return QString::fromUtf8(appGoneStart) + name + QString::fromUtf8(appGoneEnd);
+}
+
+void LauncherController::launch(const std::string& path)
+{
+    const auto exists = [this](const std::string& p) {
+        return services.appExists ? services.appExists(p) : Deletability::fileExists(p);
+    };
+    if (exists(path)) {
+        const bool opened = services.opener->open(path);
+        // Removed while it was being opened counts as gone; other failures are the opener's to tell.
+        if (opened || exists(path)) {
+            model->recordLaunch(path);
+            hide();
+            return;
+        }
+    }
+    // Removed since the last scan (the watcher's rescan is still on its way): say so instead of
+    // starting nothing, and bring the list up to date so the tile goes.
+    const QString name = lastIndex
+        ? QString::fromStdString(lastIndex->name(path))
+        : QString::fromStdString(AppPaths::withoutAppSuffix(AppPaths::lastComponent(path)));
+    if (services.tellAppGone) {
+        services.tellAppGone(name);
+    } else {
+        gridView->suspendDismiss = true;
+        QMessageBox box(launcherWindow);
+        box.setIcon(QMessageBox::Information);
+        box.setText(appGoneMessage(name));
+        box.setInformativeText(QString::fromUtf8(appGoneInformative));
+        box.addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
+        box.exec();
+        gridView->suspendDismiss = false;
+    }
+    if (lastIndex)
+        rescan(*lastIndex, true);
 }
 
 void LauncherController::wireSearch()
@@ -176,6 +215,8 @@ void LauncherController::show()
         search().focus();
         return;
     }
+    if (onWillShow)
+        onWillShow();
     // A hide still fading out ends now, so the picture of the desktop does not include the launcher.
     if (launcherWindow->isVisible()) {
         fade->stop();
@@ -290,6 +331,7 @@ void LauncherController::flushSaves()
 void LauncherController::rescan(AppIndex& index, bool soft)
 {
     const long long generation = ++latestScan;
+    lastIndex = &index;
     auto* watcher = new QFutureWatcher<std::vector<IndexedApp>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft] {
         watcher->deleteLater();
@@ -304,12 +346,14 @@ void LauncherController::rescan(AppIndex& index, bool soft)
             found.push_back(app.path);
             installed.insert(app.path);
         }
-        gridView->setIndex(&index);
-        model->reconcile(found);
+        // Icons first, so the layout pass the reconcile causes asks for the missing ones; tiles keep
+        // the image they show until the new one is ready.
         if (soft)
             gridView->rasters().retain(installed);
         else
             gridView->rasters().clear();
+        gridView->setIndex(&index);
+        model->reconcile(found);
         if (onRescanApplied)
             onRescanApplied();
     });

@@ -15,6 +15,7 @@
 #include "ui/icons/icon_raster.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,18 @@ public:
         DesktopAppearance* appearance = nullptr;
         // The user's files; null keeps everything in memory (nothing is read or written).
         std::shared_ptr<StateStore> state;
+        // Whether an app's path is still there when it is opened; empty tests the file system.
+        std::function<bool(const std::string& path)> appExists;
+        // Tells the user that the app called `name` is gone; empty shows a message box over the
+        // launcher. Called on the main thread; the launcher stays open.
+        std::function<void(const QString& name)> tellAppGone;
     };
+
+    static constexpr const char* appGoneStart = "“";
+    static constexpr const char* appGoneEnd = "”已经不在这台电脑上了";
+    static constexpr const char* appGoneInformative = "它可能刚被卸载或移走。";
+    static constexpr const char* appGoneOk = "好";
+    static QString appGoneMessage(const QString& name);
 
     struct Options {
         // An ordinary window of 1280 × 800 instead of one covering the screen.
@@ -82,15 +94,21 @@ public:
     Arrangement& arrangement() const { return *model; }
 
     // Collects the installed applications off the main thread; when the newest scan finishes, installs
-    // it in `index` and has the arrangement reconcile with it (hidden apps pruned, layout saved).
-    // `soft` keeps the cached icons of the apps still there; otherwise every icon is drawn anew. The
-    // index must outlive the controller.
+    // it in `index` and has the arrangement reconcile with it (hidden apps pruned, layout saved once,
+    // and only when it changed). `soft` keeps the cached icons of the apps still there; otherwise every
+    // icon is drawn anew. The index must outlive the controller.
+    //
+    // An open launcher takes the result in place: the search keeps its query and ranks anew, an open
+    // folder stays open unless it dissolved, the page and the keyboard selection stay where they are
+    // while they still exist, undo goes on across the scan, and a drag in progress is not disturbed.
     void rescan(AppIndex& index, bool soft);
     // Generation of the newest rescan started, and of the last one applied.
     long long rescanGeneration() const { return latestScan; }
     long long appliedGeneration() const { return appliedScan; }
     // Called on the main thread after each applied rescan.
     std::function<void()> onRescanApplied;
+    // Called at the start of each show of a hidden launcher, before anything is read for it.
+    std::function<void()> onWillShow;
 
     // Takes in settings changed in the settings file and re-colours the window and sets whether it
     // shows in the taskbar. Settings changed through the arrangement apply at once without it.
@@ -114,6 +132,7 @@ private:
     void setOpacity(double value);
     void raiseWindow();
     void finishHide();
+    void launch(const std::string& path);
 
     Services services;
     Options options;
@@ -127,6 +146,7 @@ private:
     std::vector<std::function<void()>> hideCompletions;
     bool showing = false;
     bool iconsPreparedOnce = false;
+    AppIndex* lastIndex = nullptr; // the index of the last rescan started, for a rescan after a launch fails
     long long latestScan = 0;
     long long appliedScan = 0;
 };

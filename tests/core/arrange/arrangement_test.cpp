@@ -223,7 +223,7 @@ TEST(ArrangementTest, TheBandListsKnownPinsThenRecents)
     EXPECT_TRUE(f.model.bandPaths(known, 0).empty());
 }
 
-TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndRestartsTheHistory)
+TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndUndoGoesOnAcrossIt)
 {
     UserState start = withLayout({ Node::app(A), Node::folder("F", "Work", { B, C }), Node::app(D) });
     start.hidden = { E, "/gone.app" };
@@ -236,6 +236,9 @@ TEST(ArrangementTest, AScanFitsTheLayoutForgetsUninstalledHiddenAppsAndRestartsT
     EXPECT_EQ(f.store->saved().hidden, Paths { E });
     EXPECT_EQ(f.changes.back().parts, unsigned(Change::layout | Change::hidden));
     EXPECT_EQ(f.changes.back().cause, Cause::scan);
+    // Undoing the reorder after the scan neither brings back the removed B nor drops the new app.
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(C), Node::app(D), Node::app("/new.app") }));
     EXPECT_FALSE(f.model.history().canUndo());
 
     const int writes = f.store->writes(StatePart::layout);
@@ -394,6 +397,25 @@ TEST(ArrangementTest, AListenerMayUnsubscribeWhileItIsTold)
     f.model.pin(B);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(f.changes.size(), 2u);
+}
+
+TEST(ArrangementTest, ADropMadeOverTheLayoutBeforeAScanLandsWhereTheUserSawIt)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reconcile({ A, B, C });
+    const Layout seen = f.model.layout();
+    // During the drag a scan removed B and brought E.
+    ASSERT_TRUE(f.model.reconcile({ A, C, E }));
+    DropOutcome toTheEnd;
+    toTheEnd.kind = DropOutcome::Kind::reorder;
+    toTheEnd.key = appKey(A);
+    toTheEnd.index = 2; // after C, as the user saw it
+    ASSERT_TRUE(f.model.drop(
+        toTheEnd, [] { return "N"; }, &seen));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(C), Node::app(A), Node::app(E) }));
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(C), Node::app(E) }))
+        << "the scanned layout";
 }
 
 TEST(ArrangementTest, AliasesAreSetSavedAndForgottenWithTheApp)

@@ -111,5 +111,38 @@ TEST(LayoutHistoryTest, ResetForgetsEverything)
     EXPECT_EQ(history.current(), apps({ "C" }));
 }
 
+TEST(LayoutHistoryTest, AScanReachesEveryStepSoUndoNeitherRevivesRemovedAppsNorDropsNewOnes)
+{
+    LayoutHistory history;
+    history.reset(apps({ "A", "B", "C", "D" }));
+    history.record({ Node::folder("F", "文件夹", { "A", "B" }), Node::app("C"), Node::app("D") });
+    history.record(
+        { Node::folder("F", "文件夹", { "A", "B" }), Node::app("D") }, std::string("C")); // C hidden
+    history.undo(); // back to the folder step, C shown again
+    // The scan: B was removed, E and G were installed; C is still installed (hidden or not).
+    history.adoptScan({ "A", "C", "D", "E", "G" }, { "E", "G" });
+    EXPECT_EQ(history.current(), apps({ "A", "C", "D", "E", "G" })) << "F dissolved into A";
+    ASSERT_TRUE(history.canRedo());
+    auto redone = history.redo();
+    ASSERT_TRUE(redone);
+    EXPECT_EQ(redone->layout, apps({ "A", "D", "E", "G" }));
+    EXPECT_EQ(redone->hide, std::optional<std::string>("C"));
+    auto back = history.undo();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->layout, apps({ "A", "C", "D", "E", "G" }));
+    EXPECT_EQ(back->unhide, std::optional<std::string>("C"));
+    EXPECT_FALSE(history.canUndo()) << "the first two steps became equal and merged";
+}
+
+TEST(LayoutHistoryTest, AScanThatRemovesTheHiddenAppDropsItsUnhide)
+{
+    LayoutHistory history;
+    history.reset(apps({ "A", "B" }));
+    history.record(apps({ "A" }), std::string("B"));
+    history.adoptScan({ "A" }, {});
+    EXPECT_EQ(history.current(), apps({ "A" }));
+    EXPECT_FALSE(history.canUndo()) << "nothing is left that an undo would change";
+}
+
 } // namespace
 } // namespace veyra

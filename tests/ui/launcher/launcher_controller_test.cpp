@@ -1,3 +1,4 @@
+#include "core/catalog/catalog.h"
 #include "core/catalog/store.h"
 #include "core/state/file_state_store.h"
 #include "core/state/hidden_apps.h"
@@ -5,6 +6,7 @@
 #include "core/state/recents.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
+#include "support/numbered_apps.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "ui/grid/grid_view.h"
@@ -22,6 +24,7 @@
 
 #include <future>
 #include <mutex>
+#include <set>
 
 namespace veyra {
 namespace {
@@ -87,6 +90,10 @@ struct LauncherControllerTest : ::testing::Test {
         Preferences::registerDefaults();
     }
 
+    // Paths the file system no longer has, and what the user was told about them.
+    std::set<std::string> gone;
+    std::vector<QString> toldGone;
+
     // Icon renders wait for this gate while it is held.
     std::shared_ptr<std::shared_future<void>> iconGate = std::make_shared<std::shared_future<void>>();
     DesktopAppearance* appearance = nullptr;
@@ -105,6 +112,8 @@ struct LauncherControllerTest : ::testing::Test {
         services.appearance = appearance;
         services.collect = [scans = scans] { return scans->next(); };
         services.state = std::make_shared<FileStateStore>();
+        services.appExists = [this](const std::string& path) { return !gone.count(path); };
+        services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
         LauncherController::Options options;
         options.fadeIn = options.fadeOut = fade;
         options.pictureDesktop = false;
@@ -404,6 +413,191 @@ TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)
     EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(launcher->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// MARK: rescans that reach an open launcher
+
+std::vector<std::string> pathsOf(const Layout& nodes)
+{
+    return Catalog::apps(nodes);
+}
+
+std::vector<std::string> tileKeys(const std::vector<Tile>& tiles)
+{
+    std::vector<std::string> keys;
+    for (const auto& tile : tiles)
+        keys.push_back(tile.key);
+    return keys;
+}
+
+std::vector<std::string> numberedPaths(int count, int from = 0)
+{
+    return pathsOf(testing::numberedApps(count, from));
+}
+
+TEST_F(LauncherControllerTest, ASearchInProgressKeepsItsQueryAndRanksTheNewApp)
+{
+    make();
+    const std::vector<std::string> before { "/apps/Alpha.app", "/apps/Beta.app" };
+    rescanAndWait(before);
+    showAndWait();
+    QTest::keyClicks(launcher->search().lineEdit(), "Be");
+    ASSERT_EQ(tileKeys(launcher->grid().currentTiles()), std::vector<std::string> { "app:/apps/Beta.app" });
+    rescanAndWait({ "/apps/Alpha.app", "/apps/Beta.app", "/apps/Bezier.app" });
+    EXPECT_EQ(launcher->search().text(), "Be");
+    EXPECT_EQ(launcher->grid().query(), "Be");
+    EXPECT_EQ(tileKeys(launcher->grid().currentTiles()),
+        (std::vector<std::string> { "app:/apps/Beta.app", "app:/apps/Bezier.app" }));
+    // The best match stays selected for Return.
+    EXPECT_EQ(launcher->grid().selectedKey(), std::optional<std::string>("app:/apps/Beta.app"));
+}
+
+TEST_F(LauncherControllerTest, AnOpenFolderStaysOpenWhileItHasTwoAppsAndClosesWhenItDissolves)
+{
+    make();
+    launcher->setNodes({ Node::folder("F", "文件夹", { "/apps/A.app", "/apps/B.app", "/apps/C.app" }),
+        Node::app("/apps/D.app") });
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app", "/apps/D.app" });
+    showAndWait();
+    launcher->grid().openFolder("folder:F");
+    ASSERT_EQ(launcher->grid().openFolderKey(), std::optional<std::string>("folder:F"));
+
+    rescanAndWait({ "/apps/A.app", "/apps/C.app", "/apps/D.app" }); // B removed
+    EXPECT_EQ(launcher->grid().openFolderKey(), std::optional<std::string>("folder:F"));
+    EXPECT_EQ(tileKeys(launcher->grid().currentTiles()),
+        (std::vector<std::string> { "app:/apps/A.app", "app:/apps/C.app" }));
+
+    rescanAndWait({ "/apps/A.app", "/apps/D.app" }); // C removed: the folder dissolves into A
+    EXPECT_FALSE(launcher->grid().openFolderKey());
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/D.app" }));
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), launcher->nodes());
+}
+
+TEST_F(LauncherControllerTest, ARescanThatRemovesAnAppDuringADragWaitsForTheDrop)
+{
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
+    showAndWait();
+    GridView& grid = launcher->grid();
+    VEYRA_WAIT_UNTIL(!grid.isLoadingIcons()); // the loading card takes no gestures
+    const auto iconPoint = [&grid](long i) {
+        const Rect icon = grid.metrics().iconFrame(grid.metrics().cellFrame(i));
+        return QPointF(icon.midX() - grid.scrollX(), icon.midY()).toPoint();
+    };
+    const Layout original = launcher->nodes();
+    const QPoint from = iconPoint(0);
+    // Past the last tile, so the drop is a reorder to the end rather than a merge.
+    const QPoint to = iconPoint(3);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid.viewport(), from + QPoint(4, 0));
+    QTest::mouseMove(grid.viewport(), from + QPoint(12, 4));
+    QTest::mouseMove(grid.viewport(), to);
+    ASSERT_TRUE(grid.arranger().drag().isLifted());
+
+    // The scan finishes under the finger: B was removed, N installed.
+    scans->results.push_back({ "/apps/A.app", "/apps/C.app", "/apps/N.app" });
+    const int before = applied;
+    launcher->rescan(index, true);
+    VEYRA_WAIT_UNTIL(applied == before + 1);
+    EXPECT_EQ(grid.nodes(), original) << "the grid under the finger is what the drag started with";
+    EXPECT_TRUE(grid.arranger().drag().isLifted());
+
+    // The drop is the user's, made on what is installed now: B gone, N at the end.
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/C.app", "/apps/A.app", "/apps/N.app" }));
+    EXPECT_EQ(grid.nodes(), launcher->nodes());
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), launcher->nodes());
+}
+
+TEST_F(LauncherControllerTest, ThePageAndTheSelectionStayWhileTheyStillExist)
+{
+    make();
+    const auto all = numberedPaths(80);
+    rescanAndWait(all);
+    showAndWait();
+    GridView& grid = launcher->grid();
+    VEYRA_WAIT_UNTIL(!grid.isLoadingIcons()); // the loading card takes no keys
+    ASSERT_GE(grid.pageCount(), 2);
+    grid.turnToPage(1, false);
+    const long perPage = grid.metrics().slotsPerPage();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    ASSERT_TRUE(grid.handleKey(&right));
+    ASSERT_TRUE(grid.selectedKey());
+    const std::string selected = *grid.selectedKey();
+
+    // An app on the first page goes, another comes: the selected app moves one place, the page stays.
+    auto changed = all;
+    changed.erase(changed.begin());
+    changed.push_back(testing::appPath(500));
+    rescanAndWait(changed);
+    EXPECT_EQ(grid.page(), 1);
+    EXPECT_EQ(grid.selectedKey(), std::optional<std::string>(selected));
+
+    // So few apps are left that the second page is gone.
+    rescanAndWait(numberedPaths(int(perPage / 2), 1));
+    EXPECT_EQ(grid.pageCount(), 1);
+    EXPECT_EQ(grid.page(), 0);
+}
+
+TEST_F(LauncherControllerTest, UndoGoesOnAcrossARescan)
+{
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
+    showAndWait();
+    launcher->grid().arranger().perform({ TileMenu::hideTitle, TileMenuAction::hide, "/apps/B.app" });
+    ASSERT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/C.app" }));
+
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app", "/apps/N.app" });
+    ASSERT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/C.app", "/apps/N.app" }));
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/B.app", "/apps/C.app", "/apps/N.app" }))
+        << "B comes back, N stays";
+    EXPECT_TRUE(launcher->arrangement().hidden().empty());
+
+    // A removal reaches the history too: redoing the hide does not bring back the removed C.
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/N.app" });
+    QTest::keyClick(launcher->search().lineEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/N.app" }));
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), launcher->nodes());
+}
+
+TEST_F(LauncherControllerTest, OpeningAnAppRemovedMeanwhileSaysSoAndTakesItsTileAway)
+{
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+    showAndWait();
+    gone.insert("/apps/B.app");
+    scans->results.push_back({ "/apps/A.app" });
+    const int before = applied;
+    launcher->grid().onLaunch("/apps/B.app");
+    EXPECT_EQ(toldGone, std::vector<QString> { "B.app" });
+    EXPECT_TRUE(opener->opened.empty());
+    EXPECT_TRUE(launcher->arrangement().recents().empty()) << "nothing was opened, so nothing is recent";
+    EXPECT_TRUE(launcher->isShowing());
+    VEYRA_WAIT_UNTIL(applied == before + 1);
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app" }));
+    EXPECT_EQ(LauncherController::appGoneMessage("B"), QString::fromUtf8("“B”已经不在这台电脑上了"));
+}
+
+TEST_F(LauncherControllerTest, EachShowOfAHiddenLauncherIsAnnouncedFirst)
+{
+    make();
+    int announced = 0;
+    bool visibleWhenAnnounced = true;
+    launcher->onWillShow = [&] {
+        ++announced;
+        visibleWhenAnnounced = launcher->window().isVisible();
+    };
+    showAndWait();
+    launcher->show(); // already showing: raised only
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(visibleWhenAnnounced);
+    launcher->hide();
+    showAndWait();
+    EXPECT_EQ(announced, 2);
 }
 
 } // namespace
