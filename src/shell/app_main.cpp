@@ -14,6 +14,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/icons/renewable_icon_source.h"
 #include "platform/update/app_updater.h"
 #include "platform/update/bundle_desktop_entry.h"
 #include "platform/workspace/app_opener.h"
@@ -120,9 +121,10 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
         appIndex.replace(std::move(saved->apps));
         sources->seedDesktopEntries(std::move(saved->desktopEntries));
     }
+    icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
     LauncherController::Services services;
     services.opener = makeDesktopAppOpener();
-    services.renderIcon = SystemIcons::renderFunction(SystemIcons::fileIconSource());
+    services.renderIcon = SystemIcons::renderFunction(icons);
     services.collect = collector(sources);
     services.appearance = appearance.get();
     // Beside a running Veyra (a preview) the files are read once and never written.
@@ -186,8 +188,13 @@ void AppMain::startInstallWatcher()
 {
     installWatcher = std::make_unique<AppWatcher>();
     // New icons are drawn anew for every app; otherwise the cached icons of the apps still there stay.
-    installWatcher->onChange
-        = [this] { controller->rescan(appIndex, !installWatcher->lastChangeTouchedIcons()); };
+    installWatcher->onChange = [this] {
+        const bool iconsChanged = installWatcher->lastChangeTouchedIcons();
+        // Icon folders that appeared since the themes were read are searched from now on.
+        if (iconsChanged)
+            icons->renew();
+        controller->rescan(appIndex, !iconsChanged);
+    };
     // Where not every folder could be watched, each show looks for apps again.
     controller->onWillShow = [this] {
         if (installWatcher->isIncomplete())

@@ -15,6 +15,7 @@ class AppWatcher;
 class BundleRemovalWatch;
 class DesktopAppearance;
 class LauncherController;
+class RenewableIconSource;
 class SingleInstance;
 class SystemAppSources;
 
@@ -57,6 +58,8 @@ private:
     std::shared_ptr<SystemAppSources> sources;
     AppIndex appIndex;
     std::unique_ptr<DesktopAppearance> appearance;
+    // The desktop's file icons, made anew when the icon folders change.
+    std::shared_ptr<RenewableIconSource> icons;
     std::unique_ptr<LauncherController> controller;
     std::unique_ptr<AppOpener> updateOpener;
     std::unique_ptr<AppUpdater> appUpdater;

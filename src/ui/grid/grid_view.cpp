@@ -183,6 +183,13 @@ void GridView::setNodes(Layout nodes)
         selection.reset();
         selectionInBand = false;
         highlight = false;
+        // A search keeps a best match selected for Return, also when the one it had went away.
+        if (TileList::isSearching(state.query) && !shownTiles.empty()) {
+            selection = shownTiles.front().key;
+            highlight = true;
+            if (auto it = tileLayers.find(*selection); it != tileLayers.end())
+                it->second->style(currentTheme, RingStyle::selected);
+        }
     }
 }
 

@@ -450,6 +450,11 @@ TEST_F(LauncherControllerTest, ASearchInProgressKeepsItsQueryAndRanksTheNewApp)
         (std::vector<std::string> { "app:/apps/Beta.app", "app:/apps/Bezier.app" }));
     // The best match stays selected for Return.
     EXPECT_EQ(launcher->grid().selectedKey(), std::optional<std::string>("app:/apps/Beta.app"));
+    // The best match removed: the next one takes its place, so Return still opens something.
+    rescanAndWait({ "/apps/Alpha.app", "/apps/Bezier.app" });
+    EXPECT_EQ(tileKeys(launcher->grid().currentTiles()), std::vector<std::string> { "app:/apps/Bezier.app" });
+    EXPECT_EQ(launcher->grid().selectedKey(), std::optional<std::string>("app:/apps/Bezier.app"));
+    EXPECT_TRUE(launcher->grid().keyboardHighlight());
 }
 
 TEST_F(LauncherControllerTest, AnOpenFolderStaysOpenWhileItHasTwoAppsAndClosesWhenItDissolves)
