@@ -1,34 +1,83 @@
 #include "core/launcher/launch_environment.h"
 
-namespace veyra {
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
-bool LaunchEnvironment::isStripped(const std::string& entry)
+namespace veyra::LaunchEnvironment {
+namespace {
+
+std::once_flag taken;
+std::optional<std::vector<std::string>> remembered;
+
+std::string nameOf(const std::string& entry)
 {
-    if (entry.rfind("QT_", 0) != 0)
-        return false;
-    const std::string name = entry.substr(0, entry.find('='));
-    for (const char* kept : sessionVariables)
-        if (name == kept)
-            return false;
-    return true;
+    return entry.substr(0, entry.find('='));
 }
 
-std::vector<std::string> LaunchEnvironment::cleaned(const std::vector<std::string>& environment)
+std::string valueOf(const std::string& entry)
 {
+    const auto eq = entry.find('=');
+    return eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+}
+
+} // namespace
+
+void rememberStart(const char* const* environment)
+{
+    std::call_once(taken, [environment] {
+        std::vector<std::string> entries;
+        for (const char* const* e = environment; e && *e; ++e)
+            entries.emplace_back(*e);
+        remembered = std::move(entries);
+    });
+}
+
+const std::vector<std::string>* start()
+{
+    return remembered ? &*remembered : nullptr;
+}
+
+Changes sinceStart(const std::vector<std::string>& current, const std::vector<std::string>& start)
+{
+    std::unordered_map<std::string, std::string> before, now;
+    for (const auto& entry : start)
+        before.emplace(nameOf(entry), entry);
+    for (const auto& entry : current)
+        now.emplace(nameOf(entry), entry);
+    Changes changes;
+    for (const auto& entry : current) {
+        const auto it = before.find(nameOf(entry));
+        if (it == before.end())
+            changes.unset.push_back(nameOf(entry));
+        else if (it->second != entry)
+            changes.set.emplace_back(nameOf(entry), valueOf(it->second));
+    }
+    for (const auto& entry : start)
+        if (!now.count(nameOf(entry)))
+            changes.set.emplace_back(nameOf(entry), valueOf(entry));
+    return changes;
+}
+
+std::vector<std::string> forChildren(
+    const std::vector<std::string>& current, const std::vector<std::string>& start)
+{
+    std::unordered_map<std::string, std::string> before;
+    for (const auto& entry : start)
+        before.emplace(nameOf(entry), entry);
     std::vector<std::string> out;
-    for (const auto& e : environment)
-        if (!isStripped(e))
-            out.push_back(e);
+    std::unordered_map<std::string, bool> placed;
+    for (const auto& entry : current) {
+        const auto it = before.find(nameOf(entry));
+        if (it == before.end())
+            continue;
+        out.push_back(it->second);
+        placed[it->first] = true;
+    }
+    for (const auto& entry : start)
+        if (!placed.count(nameOf(entry)))
+            out.push_back(entry);
     return out;
 }
 
-std::vector<std::string> LaunchEnvironment::strippedNames(const std::vector<std::string>& environment)
-{
-    std::vector<std::string> out;
-    for (const auto& e : environment)
-        if (isStripped(e))
-            out.push_back(e.substr(0, e.find('=')));
-    return out;
-}
-
-} // namespace veyra
+} // namespace veyra::LaunchEnvironment

@@ -4,6 +4,19 @@
 
 namespace veyra {
 
+Rect RootGeometry::windowFrame(Rect screen, Rect available, Size preview, bool fullScreen)
+{
+    const Rect area = !available.isEmpty() ? available : screen;
+    if (fullScreen && !screen.isEmpty())
+        return screen;
+    if (fullScreen && !available.isEmpty())
+        return available;
+    if (area.isEmpty())
+        return { area.x, area.y, preview.width, preview.height };
+    return { area.midX() - preview.width / 2, area.midY() - preview.height / 2, preview.width,
+        preview.height };
+}
+
 RootGeometry::Frames RootGeometry::layout(Size bounds)
 {
     const double w = bounds.width, h = bounds.height;

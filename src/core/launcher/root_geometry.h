@@ -29,6 +29,12 @@ constexpr Rect flipped(Rect bottomOrigin, double height)
         bottomOrigin.height };
 }
 
+// Where the launcher's window goes on a screen of geometry `screen` whose part free of panels is
+// `available`: the whole screen (`fullScreen`), else a window of `preview` size centred on the free
+// part. A screen that reports no size falls back to its available geometry, then to the preview size
+// at the screen's origin, so the window is never empty.
+Rect windowFrame(Rect screen, Rect available, Size preview, bool fullScreen);
+
 struct Frames {
     Rect search;
     Rect grid;

@@ -34,12 +34,22 @@ std::vector<std::string> currentEnvironment()
     return env;
 }
 
-// A launch context that leaves out the variables of this process children must not see.
+// The environment Veyra was started with; the current one when main() did not remember it.
+std::vector<std::string> startEnvironment()
+{
+    const auto* start = LaunchEnvironment::start();
+    return start ? *start : currentEnvironment();
+}
+
+// A launch context that gives children the environment Veyra was started with.
 GAppLaunchContext* cleanContext()
 {
     GAppLaunchContext* context = g_app_launch_context_new();
-    for (const auto& name : LaunchEnvironment::strippedNames(currentEnvironment()))
+    const auto changes = LaunchEnvironment::sinceStart(currentEnvironment(), startEnvironment());
+    for (const auto& name : changes.unset)
         g_app_launch_context_unsetenv(context, name.c_str());
+    for (const auto& [name, value] : changes.set)
+        g_app_launch_context_setenv(context, name.c_str(), value.c_str());
     return context;
 }
 
@@ -76,26 +86,36 @@ bool openWithDefaultHandler(const std::string& path)
     return ok;
 }
 
-// "<bundle>/Contents/MacOS/<CFBundleExecutable>" when that names an executable regular file.
-std::optional<QString> bundleExecutable(const std::string& path)
+// "<bundle>/Contents/MacOS/<CFBundleExecutable>" when that names an executable regular file whose
+// real path lies inside the bundle's real path (a linked Contents/MacOS must not run a program from
+// elsewhere); else why not, in `why`.
+std::optional<QString> bundleExecutable(const std::string& path, std::string& why)
 {
     const auto plist = InfoPlist::read(path);
-    if (!plist)
+    const auto name = plist ? plist->string("CFBundleExecutable") : std::nullopt;
+    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "..") {
+        why = "它没有可执行文件（Info.plist 未写明 CFBundleExecutable）";
         return std::nullopt;
-    const auto name = plist->string("CFBundleExecutable");
-    if (!name || name->empty() || name->find('/') != std::string::npos || *name == "..")
-        return std::nullopt;
+    }
     const QString exe = QString::fromStdString(path + "/Contents/MacOS/" + *name);
     const QFileInfo file(exe);
-    if (!file.isFile() || !file.isExecutable())
+    if (!file.isFile() || !file.isExecutable()) {
+        why = "它没有可执行文件 Contents/MacOS/" + *name;
         return std::nullopt;
+    }
+    const QString bundleReal = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+    const QString exeReal = file.canonicalFilePath();
+    if (bundleReal.isEmpty() || !exeReal.startsWith(bundleReal + QLatin1Char('/'))) {
+        why = "它的可执行文件在应用之外";
+        return std::nullopt;
+    }
     return exe;
 }
 
 bool startDetached(const QString& program, const QString& workingDirectory)
 {
     QProcessEnvironment env;
-    for (const auto& entry : LaunchEnvironment::cleaned(currentEnvironment())) {
+    for (const auto& entry : LaunchEnvironment::forChildren(currentEnvironment(), startEnvironment())) {
         const auto eq = entry.find('=');
         if (eq != std::string::npos)
             env.insert(
@@ -112,15 +132,35 @@ class DesktopAppOpener : public AppOpener {
 public:
     bool open(const std::string& path) override
     {
-        if (endsWith(path, ".desktop"))
-            return launchDesktopEntry(path);
-        if (endsWith(path, ".app")) {
-            if (auto exe = bundleExecutable(path))
-                return startDetached(*exe, QString::fromStdString(path));
+        error.clear();
+        if (!QFileInfo::exists(QString::fromStdString(path))) {
+            error = "它已不在原处";
+            return false;
         }
-        return openWithDefaultHandler(path);
+        if (endsWith(path, ".desktop"))
+            return ok(launchDesktopEntry(path), "它的启动项无法启动");
+        if (endsWith(path, ".app")) {
+            // A bundle runs its own executable or nothing: opening its folder instead would look like a
+            // launch that did nothing.
+            const auto exe = bundleExecutable(path, error);
+            return exe && ok(startDetached(*exe, QString::fromStdString(path)), "它的可执行文件无法启动");
+        }
+        return ok(openWithDefaultHandler(path), "没有程序能打开它");
     }
 
+    std::string lastError() const override { return error; }
+
+private:
+    bool ok(bool started, const char* otherwise)
+    {
+        if (!started && error.empty())
+            error = otherwise;
+        return started;
+    }
+
+    std::string error;
+
+public:
     void reveal(const std::string& path) override
     {
         const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString();

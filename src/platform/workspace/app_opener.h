@@ -11,9 +11,12 @@ class AppOpener {
 public:
     virtual ~AppOpener() = default;
     // Starts the application at `path`: a desktop entry through GIO, a bundle's own executable, or
-    // whatever the desktop opens the path with. Answers whether something was started. Children never
-    // inherit the variables that tune Qt for this process.
+    // whatever the desktop opens the path with. Answers whether something was started. Children get the
+    // environment Veyra was started with (LaunchEnvironment).
     virtual bool open(const std::string& path) = 0;
+    // Why the last open() that answered false started nothing, in a few words for the user; empty
+    // when it does not know.
+    virtual std::string lastError() const { return {}; }
     // Shows `path` selected in the file manager, or at least opens the folder that holds it.
     virtual void reveal(const std::string& path) = 0;
 };

@@ -1,6 +1,5 @@
 #include "ui/launcher/launcher_controller.h"
 
-#include "core/arrange/deletability.h"
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
 #include "platform/desktop/desktop_appearance.h"
@@ -21,6 +20,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
 
+#include <filesystem>
 #include <unordered_set>
 
 namespace veyra {
@@ -71,6 +71,16 @@ LumoraSearchField& LauncherController::search() const
     return *rootView->search();
 }
 
+QString LauncherController::launchFailureText(const std::string& path) const
+{
+    const std::string name
+        = lastIndex ? lastIndex->name(path) : AppPaths::withoutAppSuffix(AppPaths::lastComponent(path));
+    QString text = QStringLiteral("无法打开“%1”").arg(QString::fromStdString(name));
+    if (const std::string why = services.opener->lastError(); !why.empty())
+        text += QStringLiteral("：") + QString::fromStdString(why);
+    return text;
+}
+
 void LauncherController::wireGrid()
 {
     gridView->onLaunch = [this](const std::string& path) { launch(path); };
@@ -115,14 +125,20 @@ QString LauncherController::appGoneMessage(const QString& name)
 void LauncherController::launch(const std::string& path)
 {
     const auto exists = [this](const std::string& p) {
-        return services.appExists ? services.appExists(p) : Deletability::fileExists(p);
+        std::error_code ec;
+        return services.appExists ? services.appExists(p) : std::filesystem::exists(p, ec);
     };
     if (exists(path)) {
-        const bool opened = services.opener->open(path);
-        // Removed while it was being opened counts as gone; other failures are the opener's to tell.
-        if (opened || exists(path)) {
+        if (services.opener->open(path)) {
             model->recordLaunch(path);
             hide();
+            return;
+        }
+        // Still there but nothing started (a bundle without its executable, a broken entry): say why
+        // and stay open; it is no launch, so the recents do not record it. Removed while it was being
+        // opened counts as gone, below.
+        if (exists(path)) {
+            rootView->setHint(launchFailureText(path));
             return;
         }
     }

@@ -138,6 +138,8 @@ private:
     Options options;
     LauncherWindow* launcherWindow;
     RootView* rootView;
+    // "无法打开“name”：reason" for a launch of `path` that started nothing.
+    QString launchFailureText(const std::string& path) const;
     GridView* gridView;
     QVariantAnimation* fade;
     double opacity = 1.0;

@@ -1,5 +1,7 @@
 #include "ui/launcher/launcher_window.h"
 
+#include "core/launcher/root_geometry.h"
+
 #include "ui/launcher/root_view.h"
 
 #include <QtGui/QCloseEvent>
@@ -68,14 +70,13 @@ void LauncherWindow::placeOn(QScreen* screen)
         return;
     if (windowHandle())
         windowHandle()->setScreen(screen);
-    if (preview) {
-        const QRect available = screen->availableGeometry();
-        QRect frame(0, 0, previewWidth, previewHeight);
-        frame.moveCenter(available.center());
-        setGeometry(frame);
-    } else {
-        setGeometry(screen->geometry());
-    }
+    // A screen reporting no size (a broken output, some virtual displays) still gets a window.
+    const auto rect = [](const QRect& r) {
+        return Rect { double(r.x()), double(r.y()), double(r.width()), double(r.height()) };
+    };
+    const Rect frame = RootGeometry::windowFrame(rect(screen->geometry()), rect(screen->availableGeometry()),
+        { double(previewWidth), double(previewHeight) }, !preview);
+    setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
 }
 
 void LauncherWindow::resizeEvent(QResizeEvent*)

@@ -87,5 +87,32 @@ TEST(VignetteGeometryTest, TinyViewsAreNotLaidOut)
     EXPECT_TRUE(VignetteGeometry::isLaidOut({ 2, 2 }));
 }
 
+// A screen that reports zero size used to get an empty window, and no launcher.
+TEST(RootGeometryTest, TheWindowFrameIsNeverEmpty)
+{
+    struct FrameCase {
+        const char* name;
+        Rect screen, available;
+        bool fullScreen;
+        Rect expected;
+    };
+    const Size preview { 1280, 800 };
+    const FrameCase cases[] = {
+        { "full screen", { 0, 0, 1920, 1080 }, { 0, 32, 1920, 1048 }, true, { 0, 0, 1920, 1080 } },
+        { "a zero screen: its available part", { 0, 0, 0, 0 }, { 0, 0, 1600, 900 }, true,
+            { 0, 0, 1600, 900 } },
+        { "nothing at all: the preview size", { 100, 50, 0, 0 }, { 0, 0, 0, 0 }, true,
+            { 100, 50, 1280, 800 } },
+        { "a preview centred on the free part", { 0, 0, 1920, 1080 }, { 0, 40, 1920, 1040 }, false,
+            { 320, 160, 1280, 800 } },
+        { "a preview on a zero screen", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, false, { 0, 0, 1280, 800 } },
+    };
+    for (const auto& c : cases) {
+        const Rect frame = RootGeometry::windowFrame(c.screen, c.available, preview, c.fullScreen);
+        EXPECT_EQ(frame, c.expected) << c.name;
+        EXPECT_FALSE(frame.isEmpty()) << c.name;
+    }
+}
+
 } // namespace
 } // namespace veyra

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace veyra {
 namespace {
@@ -26,8 +27,9 @@ struct AppOpenerTest : ::testing::Test {
 
     AppOpenerTest()
     {
+        // Set after the start: variables of this process, which children do not get.
         ::setenv("QT_VEYRA_PROBE", "leaks", 1);
-        ::setenv("VEYRA_PROBE", "kept", 1);
+        ::setenv("VEYRA_PROBE", "leaks", 1);
     }
     ~AppOpenerTest() override
     {
@@ -39,7 +41,7 @@ struct AppOpenerTest : ::testing::Test {
     {
         // The child writes the file in one go and exits; wait until its last line is there.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return testing::readText(out).find("VEYRA_PROBE=kept\n") != std::string::npos; },
+            [&] { return testing::readText(out).find("VEYRA_START_PROBE=kept\n") != std::string::npos; },
             startTimeoutMs));
         return testing::readText(out);
     }
@@ -54,7 +56,7 @@ TEST_F(AppOpenerTest, DesktopEntryStartsWithoutQtVariables)
     ASSERT_TRUE(opener->open(entry.string()));
     const std::string env = childEnvironment();
     EXPECT_EQ(env.find("QT_VEYRA_PROBE"), std::string::npos);
-    EXPECT_EQ(env.find("QT_QPA_PLATFORM"), std::string::npos);
+    EXPECT_EQ(env.find("\nVEYRA_PROBE"), std::string::npos) << "set by this process after its start";
 }
 
 TEST_F(AppOpenerTest, BundleStartsItsOwnExecutableWithoutQtVariables)
@@ -69,6 +71,59 @@ TEST_F(AppOpenerTest, BundleStartsItsOwnExecutableWithoutQtVariables)
     ASSERT_TRUE(opener->open(bundle.string()));
     const std::string env = childEnvironment();
     EXPECT_EQ(env.find("QT_VEYRA_PROBE"), std::string::npos);
+    EXPECT_EQ(env.find("\nVEYRA_PROBE"), std::string::npos) << "set by this process after its start";
+}
+
+// A bundle runs its own executable, whose real path lies inside the bundle's, or nothing; the reason
+// is there for the user.
+TEST_F(AppOpenerTest, ABundleWithoutItsOwnExecutableStartsNothingAndSaysWhy)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>CFBundleExecutable</key><string>probe</string></dict></plist>\n";
+    const fs::path outside = dir / "elsewhere";
+    testing::writeText(outside / "probe", "#!/bin/sh\n" + dumpEnvironmentCommand(out) + "\n");
+    fs::permissions(outside / "probe", fs::perms::owner_all);
+    struct BundleCase {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* reason;
+    };
+    const BundleCase cases[] = {
+        { "no Info.plist",
+            [&] {
+                fs::create_directories(dir / "A.app/Contents");
+                return dir / "A.app";
+            },
+            "没有可执行文件" },
+        { "no executable",
+            [&] {
+                testing::writeText(dir / "B.app/Contents/Info.plist", plist);
+                return dir / "B.app";
+            },
+            "没有可执行文件" },
+        { "Contents/MacOS a link out of the bundle",
+            [&] {
+                testing::writeText(dir / "C.app/Contents/Info.plist", plist);
+                fs::create_directory_symlink(outside, dir / "C.app/Contents/MacOS");
+                return dir / "C.app";
+            },
+            "在应用之外" },
+        { "the executable a link out of the bundle",
+            [&] {
+                testing::writeText(dir / "D.app/Contents/Info.plist", plist);
+                fs::create_directories(dir / "D.app/Contents/MacOS");
+                fs::create_symlink(outside / "probe", dir / "D.app/Contents/MacOS/probe");
+                return dir / "D.app";
+            },
+            "在应用之外" },
+        { "gone", [&] { return dir / "Gone.app"; }, "不在原处" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(opener->open(c.make().string())) << c.name;
+        EXPECT_NE(opener->lastError().find(c.reason), std::string::npos)
+            << c.name << ": " << opener->lastError();
+    }
+    EXPECT_FALSE(fs::exists(out)) << "nothing ran";
 }
 
 TEST_F(AppOpenerTest, BrokenDesktopEntryIsNotStarted)

@@ -14,6 +14,7 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
+#include "ui/launcher/pass_label.h"
 #include "ui/launcher/root_view.h"
 
 #include <QtGui/QKeyEvent>
@@ -32,11 +33,14 @@ namespace {
 class FakeOpener : public AppOpener {
 public:
     std::vector<std::string> opened, revealed;
+    bool starts = true;
+    std::string why;
     bool open(const std::string& path) override
     {
         opened.push_back(path);
-        return true;
+        return starts;
     }
+    std::string lastError() const override { return starts ? std::string() : why; }
     void reveal(const std::string& path) override { revealed.push_back(path); }
 };
 
@@ -157,6 +161,26 @@ TEST_F(LauncherControllerTest, LaunchRecordsOpensAndHides)
     EXPECT_EQ(Recents::load().front(), "/apps/B.app");
     EXPECT_FALSE(launcher->isShowing());
     EXPECT_FALSE(launcher->window().isVisible());
+}
+
+// An app that is there but starts nothing (a bundle without its executable): the launcher used to
+// close with nothing started, and the launch was recorded all the same.
+TEST_F(LauncherControllerTest, AFailedLaunchSaysWhyStaysOpenAndRecordsNothing)
+{
+    make();
+    launcher->setNodes(apps({ "/apps/Broken.app" }));
+    rescanAndWait({ "/apps/Broken.app" });
+    showAndWait();
+    opener->starts = false;
+    opener->why = "它没有可执行文件";
+    launcher->grid().onLaunch("/apps/Broken.app");
+    EXPECT_EQ(opener->opened, std::vector<std::string> { "/apps/Broken.app" });
+    EXPECT_TRUE(launcher->isShowing());
+    EXPECT_TRUE(toldGone.empty()) << "it is not gone";
+    launcher->flushSaves();
+    EXPECT_TRUE(Recents::load().empty());
+    // The fake scan names an app by its file name.
+    EXPECT_EQ(launcher->root().hint()->text(), QStringLiteral("无法打开“Broken.app”：它没有可执行文件"));
 }
 
 TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)
