@@ -25,6 +25,7 @@
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
+#include "ui/launcher/root_view.h"
 #include "ui/ui_resources.h"
 #include "ui/update/update_alerts.h"
 
@@ -42,6 +43,8 @@ constexpr const char* noDisplayMessage
     = "veyra needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
       "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
       "launcher offscreen";
+
+constexpr const char* brokenLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
 
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
@@ -161,6 +164,12 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
     // A bundle in an applications folder makes itself known to the desktop's menus and panels.
     if (bundle)
         BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
+
+    // A layout.json that could not be read starts the arrangement afresh; the user is told once where
+    // the original is (kept aside at the first save, so the next start finds a readable file).
+    if (const auto copy = Store::unreadableCopy(); !copy.empty())
+        controller->root().setHint(
+            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.
