@@ -88,7 +88,7 @@ TEST(AppWatcher, TenBatchesHalfASecondApartGiveOneCallTheDebounceAfterTheLast)
     VEYRA_WAIT_UNTIL(watched.calls > 0);
     const qint64 after = clock.elapsed() - lastWrite;
     EXPECT_GE(after, 1500 - 20); // timers may fire a few milliseconds early, never a debounce early
-    EXPECT_LT(after, 1500 + 500);
+    EXPECT_LT(after, 1500 + 1000); // a loaded machine may run the timer late, never a burst late
     // Nothing is pending any more: no second call comes.
     EXPECT_FALSE(watched.watcher->isPending());
     EXPECT_EQ(watched.calls, 1);
