@@ -149,7 +149,7 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
 
 AppMain::~AppMain() = default;
 
-void AppMain::didFinishLaunching(SingleInstance& instance)
+void AppMain::didFinishLaunching(SingleInstance& instance, InstanceLock* lock)
 {
     instance.onShow = [this] { controller->show(); };
     instance.onToggle = [this] { controller->toggle(); };
@@ -184,7 +184,12 @@ void AppMain::didFinishLaunching(SingleInstance& instance)
         controller->show();
 
     updateOpener = makeDesktopAppOpener();
-    auto made = SelfInstall::makeUpdater(instance, *updateOpener, [this](bool on) { isReplacingSelf = on; });
+    const auto giveUp = [&instance, lock] {
+        instance.release();
+        if (lock)
+            lock->release();
+    };
+    auto made = SelfInstall::makeUpdater(giveUp, *updateOpener, [this](bool on) { isReplacingSelf = on; });
     if (made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
@@ -297,7 +302,7 @@ int AppMain::run(int argc, char** argv)
     Preferences::registerDefaults();
     shared() = std::make_unique<AppMain>(line, alongside);
     StartupTrace::install(shared()->launcher());
-    shared()->didFinishLaunching(instance);
+    shared()->didFinishLaunching(instance, &lock);
     lock.onRequest = [&instance](const std::string& request) {
         if (request == "toggle")
             instance.toggle();

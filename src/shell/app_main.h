@@ -14,6 +14,7 @@ class AppUpdater;
 class AppWatcher;
 class BundleRemovalWatch;
 class DesktopAppearance;
+class InstanceLock;
 class LauncherController;
 class RenewableIconSource;
 class SingleInstance;
@@ -33,7 +34,8 @@ public:
 
     // Loads the saved layout, starts the first rescan and the install watcher, and shows the launcher
     // unless started quietly.
-    void didFinishLaunching(SingleInstance& instance);
+    // `lock` (when given) is given up with the bus name before an updated copy is started.
+    void didFinishLaunching(SingleInstance& instance, InstanceLock* lock = nullptr);
     // Watches the application folders; each settled change queues a rescan.
     void startInstallWatcher();
 

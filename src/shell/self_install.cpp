@@ -25,7 +25,7 @@ bool mustMoveFirst()
 }
 
 std::unique_ptr<AppUpdater> makeUpdater(
-    SingleInstance& instance, AppOpener& opener, std::function<void(bool)> setReplacingSelf)
+    std::function<void()> giveUpInstance, AppOpener& opener, std::function<void(bool)> setReplacingSelf)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
         UpdateConfig::website(), UpdateConfig::publicKeys());
@@ -34,10 +34,10 @@ std::unique_ptr<AppUpdater> makeUpdater(
     AppUpdater::Services services;
     services.runAlert = UpdateAlerts::run;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.relaunch = [&instance, &opener](const std::string& bundle) {
+    services.relaunch = [giveUp = std::move(giveUpInstance), &opener](const std::string& bundle) {
         // The new copy starts like any bundle the launcher opens: without this process's Qt variables.
         UpdateRelaunch::relaunch(
-            instance, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
+            giveUp, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
     };
     services.quit = [] { QCoreApplication::quit(); };
     return std::make_unique<AppUpdater>(std::move(settings), std::move(services));

@@ -13,7 +13,6 @@
 namespace veyra {
 
 class AppOpener;
-class SingleInstance;
 
 namespace SelfInstall {
 
@@ -28,10 +27,10 @@ std::optional<std::string> runningBundle();
 bool mustMoveFirst();
 
 // The updater of this copy: its dialogs through the update alerts, pages opened by the desktop, the
-// relaunch giving up `instance` before it starts the new copy, `setReplacingSelf` told before the
-// running bundle is replaced.
+// relaunch calling `giveUpInstance` (the bus name, the lock) before it starts the new copy,
+// `setReplacingSelf` told before the running bundle is replaced.
 std::unique_ptr<AppUpdater> makeUpdater(
-    SingleInstance& instance, AppOpener& opener, std::function<void(bool)> setReplacingSelf);
+    std::function<void()> giveUpInstance, AppOpener& opener, std::function<void(bool)> setReplacingSelf);
 
 } // namespace SelfInstall
 } // namespace veyra

@@ -29,12 +29,20 @@ InstanceLock::InstanceLock(std::filesystem::path f, QObject* parent)
 
 InstanceLock::~InstanceLock()
 {
+    release();
+}
+
+void InstanceLock::release()
+{
     if (server) {
         server->close();
         ::unlink((folder / socketName).c_str());
+        server->deleteLater();
+        server = nullptr;
     }
     if (fd >= 0)
         ::close(fd); // releases the lock
+    fd = -1;
 }
 
 std::filesystem::path InstanceLock::defaultFolder()

@@ -43,6 +43,10 @@ public:
     // Takes the lock when it is free; never talks to a holder.
     Outcome tryTake();
 
+    // Gives the lock and the socket up while the process goes on (an updated copy started next takes
+    // them); afterwards this object holds nothing.
+    void release();
+
     // The holder's process id as it wrote it in the lock file; 0 when unknown.
     long holder() const;
     std::filesystem::path lockFile() const { return folder / lockName; }

@@ -1,7 +1,6 @@
 #include "platform/update/update_relaunch.h"
 
 #include "platform/bundles/info_plist.h"
-#include "platform/desktop/single_instance.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QString>
@@ -24,9 +23,10 @@ std::string executableOf(const std::string& bundlePath)
     return bundlePath + "/Contents/MacOS/" + name;
 }
 
-bool relaunch(SingleInstance& instance, const std::string& bundlePath, const Launcher& launch)
+bool relaunch(const std::function<void()>& giveUp, const std::string& bundlePath, const Launcher& launch)
 {
-    instance.release();
+    if (giveUp)
+        giveUp();
     const std::string exe = executableOf(bundlePath);
     if (launch)
         return launch(exe);

@@ -1,5 +1,6 @@
 #include "platform/update/update_relaunch.h"
 
+#include "platform/desktop/instance_lock.h"
 #include "platform/desktop/single_instance.h"
 #include "support/temp_dir.h"
 #include "update_fixtures.h"
@@ -41,29 +42,47 @@ TEST(UpdateRelaunchTest, TheNewCopyBecomesTheRunningVeyra)
     TempDir dir;
     makeBundle(dir / "Veyra.app", "2.0");
     SingleInstance running;
+    InstanceLock runningLock(dir / "run");
     int shows = 0;
     running.onShow = [&] { ++shows; };
     ASSERT_EQ(running.start(SingleInstance::Request::show), SingleInstance::Role::primary);
+    ASSERT_EQ(runningLock.tryTake(), InstanceLock::Outcome::owner);
 
-    std::string started;
+    std::vector<std::string> steps;
     SingleInstance::Role newRole = SingleInstance::Role::alone;
-    EXPECT_TRUE(UpdateRelaunch::relaunch(running, (dir / "Veyra.app").string(), [&](const std::string& exe) {
-        started = exe;
+    InstanceLock::Outcome newLock = InstanceLock::Outcome::unguarded;
+    const auto giveUp = [&] {
+        steps.push_back("give up");
+        running.release();
+        runningLock.release();
+    };
+    EXPECT_TRUE(UpdateRelaunch::relaunch(giveUp, (dir / "Veyra.app").string(), [&](const std::string& exe) {
+        steps.push_back("start " + exe);
         newRole = startNewCopy();
+        InstanceLock theirs(dir / "run");
+        newLock = theirs.tryTake();
         return true;
     }));
-    EXPECT_EQ(started, (dir / "Veyra.app/Contents/MacOS/veyra").string());
+    EXPECT_EQ(steps,
+        (std::vector<std::string> {
+            "give up", "start " + (dir / "Veyra.app/Contents/MacOS/veyra").string() }));
     EXPECT_EQ(newRole, SingleInstance::Role::primary);
+    EXPECT_EQ(newLock, InstanceLock::Outcome::owner);
     EXPECT_EQ(shows, 0); // nothing was handed back to the old process
     EXPECT_EQ(running.role(), SingleInstance::Role::alone);
 }
 
-TEST(UpdateRelaunchTest, WithoutReleasingTheNewCopyWouldHandOver)
+TEST(UpdateRelaunchTest, WithoutGivingUpTheNewCopyWouldHandOver)
 {
-    // The fault this guards against: the name still held, the new copy hands over and exits.
+    // The fault this guards against: the name and the lock still held, the new copy hands over and exits.
+    TempDir dir;
     SingleInstance running;
+    InstanceLock runningLock(dir / "run");
     ASSERT_EQ(running.start(SingleInstance::Request::show), SingleInstance::Role::primary);
+    ASSERT_EQ(runningLock.tryTake(), InstanceLock::Outcome::owner);
     EXPECT_EQ(startNewCopy(), SingleInstance::Role::handedOver);
+    InstanceLock theirs(dir / "run");
+    EXPECT_NE(theirs.tryTake(), InstanceLock::Outcome::owner);
 }
 
 TEST(UpdateRelaunchTest, ExecutableFromTheInfoPlist)

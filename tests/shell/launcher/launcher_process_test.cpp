@@ -245,5 +245,29 @@ TEST_F(SingleInstanceProcess, WithoutABusTheLockHandsOverOrRefusesASecondWriter)
     EXPECT_EQ(primary.state(), QProcess::Running);
 }
 
+// `--preview` while Veyra runs used to hand over and show the full-screen launcher; it opens beside it.
+TEST_F(SingleInstanceProcess, APreviewWhileVeyraRunsOpensBesideIt)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs under dbus-run-session";
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    primary.setProcessEnvironment(env);
+    primary.start(program, { "--quiet" });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
+        runTimeoutMs));
+    QProcess preview;
+    preview.setProcessEnvironment(env);
+    preview.start(program, { "--preview" });
+    ASSERT_TRUE(preview.waitForStarted(runTimeoutMs));
+    // A hand-over would end the preview process at once; it stays, and the running one stays hidden.
+    EXPECT_FALSE(preview.waitForFinished(3000)) << preview.readAllStandardError().toStdString();
+    EXPECT_FALSE(isShowing());
+    preview.terminate();
+    if (!preview.waitForFinished(5000))
+        preview.kill();
+    preview.waitForFinished();
+    EXPECT_EQ(primary.state(), QProcess::Running);
+}
+
 } // namespace
 } // namespace veyra
