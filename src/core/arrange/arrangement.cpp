@@ -101,9 +101,10 @@ std::vector<std::string> Arrangement::bandPaths(const std::unordered_set<std::st
 TileList::RecentsSource Arrangement::recentsSource() const
 {
     return {
-        [this] { return state->recents; }, [this] { return state->pinned; }, [this] { return state->counts; },
+        [this] { return state->recents; },
+        [this] { return state->pinned; },
+        [this] { return state->counts; },
         [this](const std::unordered_set<std::string>& known, long limit) { return bandPaths(known, limit); },
-        {}, // answers from the arrangement itself: nothing to reload
     };
 }
 
@@ -555,6 +556,11 @@ bool Arrangement::refresh()
 void Arrangement::flush()
 {
     store->flush();
+}
+
+std::vector<std::string> Arrangement::watchedFolders() const
+{
+    return store->watchedFolders();
 }
 
 } // namespace veyra

@@ -83,7 +83,8 @@ public:
         const std::optional<std::vector<std::string>>& pinnedOverride = std::nullopt) const;
     const LayoutHistory& history() const { return steps; }
     // The recents, pins and counts for the grid's band and the search's tie-breaks, answered from
-    // memory (nothing to reload). Valid while the arrangement lives.
+    // memory: every change made here or taken in by `refresh` shows at once. Valid while the
+    // arrangement lives.
     TileList::RecentsSource recentsSource() const;
 
     // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
@@ -146,6 +147,8 @@ public:
     bool refresh();
     // Returns once every write is on disk.
     void flush();
+    // Where a watcher should look for changes made by others (then call `refresh`).
+    std::vector<std::string> watchedFolders() const;
 
 private:
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);

@@ -47,9 +47,6 @@ struct RecentsSource {
     std::function<JsonLists::Counts()> launchCounts;
     // Known pins, then known recents, at most `limit`.
     std::function<std::vector<std::string>(const std::unordered_set<std::string>& known, long limit)> display;
-    // For a source that holds copies of the files: read them again after they changed underneath (a pin,
-    // an unpin). Absent for a source that reads the files on every call.
-    std::function<void()> reload;
 };
 
 // Everything the tile lists depend on. An absent name function means "file name without its

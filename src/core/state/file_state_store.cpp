@@ -261,6 +261,11 @@ void FileStateStore::write(const Job& job)
     }
 }
 
+std::vector<std::string> FileStateStore::watchedFolders() const
+{
+    return { folder.string(), configFolder().string() };
+}
+
 std::string FileStateStore::signatureOf(StatePart part) const
 {
     struct stat info { };

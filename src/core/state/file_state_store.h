@@ -37,6 +37,8 @@ public:
     void save(StateParts parts, const UserState& state) override;
     void flush() override;
     StateParts refresh(UserState& state) override;
+    // The data folder and the settings folder.
+    std::vector<std::string> watchedFolders() const override;
 
     std::filesystem::path fileOf(StatePart part) const;
 

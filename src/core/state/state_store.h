@@ -75,6 +75,9 @@ public:
     // read or written here; their new contents are put into `state`, other parts are left alone. A part
     // with a write of ours still to come is not reported: that write wins.
     virtual StateParts refresh(UserState& state) = 0;
+    // Folders whose changes may be another program changing the files (for a watcher to call
+    // `refresh` when they change); none for a store of no files.
+    virtual std::vector<std::string> watchedFolders() const { return {}; }
 };
 
 // The state held in memory only. `changeBehind` stands in for another program writing the files.

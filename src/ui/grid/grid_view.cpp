@@ -236,12 +236,6 @@ void GridView::setRecentsSource(TileList::RecentsSource source)
     layoutPass();
 }
 
-void GridView::recentsChanged()
-{
-    if (state.recents.reload)
-        state.recents.reload();
-}
-
 void GridView::setQuery(const QString& query)
 {
     setQuery(query.toStdString());

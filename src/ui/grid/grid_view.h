@@ -92,9 +92,6 @@ public:
     // Where the recents band and the search's tie-breaks come from; none until set (no band, no
     // tie-breaks). The view reads nothing itself.
     void setRecentsSource(TileList::RecentsSource source);
-    // The recents or pins changed (a pin, an unpin, a reorder): a source holding copies reloads them.
-    // Lays nothing out; the caller does.
-    void recentsChanged();
     void setQuery(const QString& query);
     void setQuery(const std::string& query);
     const std::string& query() const { return state.query; }

@@ -110,8 +110,6 @@ void TileArranger::follow(const Arrangement::Change& change)
     }
     if (change.has(Change::aliases))
         grid.setAliases(model->aliases());
-    if (change.has(Change::band))
-        grid.recentsChanged();
     // One animated pass for all of it, so the tiles that close a gap or make room glide there.
     if (change.has(Change::settings))
         grid.setGridSettings(model->settings(), true);
@@ -668,7 +666,6 @@ void TileArranger::catchUp()
     if (!behind || !model)
         return;
     behind = false;
-    grid.recentsChanged();
     showModel();
 }
 

@@ -12,8 +12,11 @@
 #include "ui/launcher/root_view.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -31,6 +34,8 @@ LauncherController::LauncherController(Services s, Options o)
     , launcherWindow(new LauncherWindow(options.preview))
     , gridView(new GridView(services.renderIcon))
     , model(std::make_unique<Arrangement>(services.state))
+    , files(new QFileSystemWatcher(this))
+    , filesSettle(new QTimer(this))
     , scanQueue(std::make_unique<QThreadPool>())
 {
     // One thread: scans do not compete.
@@ -54,6 +59,12 @@ LauncherController::LauncherController(Services s, Options o)
     launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
     model->subscribe([this](const Arrangement::Change& change) { follow(change); });
     gridView->arranger().attach(model.get());
+    // Another program (or the user with an editor) changing the files: the open launcher follows.
+    filesSettle->setSingleShot(true);
+    filesSettle->setInterval(filesSettleMs);
+    connect(filesSettle, &QTimer::timeout, this, [this] { model->refresh(); });
+    connect(files, &QFileSystemWatcher::directoryChanged, filesSettle, qOverload<>(&QTimer::start));
+    watchFiles();
     wireGrid();
     wireSearch();
 }
@@ -188,6 +199,18 @@ void LauncherController::follow(const Arrangement::Change& change)
     launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
 }
 
+void LauncherController::watchFiles()
+{
+    // A folder that does not exist yet (a first start) is watched once it does: this is called again
+    // after each scan and before each show.
+    const QStringList watched = files->directories();
+    for (const auto& folder : model->watchedFolders()) {
+        const QString path = QString::fromStdString(folder);
+        if (!watched.contains(path) && QFileInfo(path).isDir())
+            files->addPath(path);
+    }
+}
+
 void LauncherController::applyAppearance()
 {
     model->refresh();
@@ -241,6 +264,7 @@ void LauncherController::show()
     // What another program changed in the files is taken in before the window appears, so nothing is
     // read while it is shown and typed into.
     model->refresh();
+    watchFiles();
     QScreen* screen = chooseScreen();
     if (screen) {
         if (options.pictureDesktop && !options.preview)
@@ -370,6 +394,7 @@ void LauncherController::rescan(AppIndex& index, bool soft)
             gridView->rasters().clear();
         gridView->setIndex(&index);
         model->reconcile(found);
+        watchFiles();
         if (onRescanApplied)
             onRescanApplied();
     });

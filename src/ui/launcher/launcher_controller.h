@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
+class QTimer;
 class QVariantAnimation;
 class QScreen;
 class QThreadPool;
@@ -41,6 +43,9 @@ class LauncherController : public QObject {
 public:
     static constexpr int fadeInMs = 120;
     static constexpr int fadeOutMs = 90;
+    // How long the user's folders must be quiet after a change before it is taken in: an editor or
+    // another program writes a file in several steps.
+    static constexpr int filesSettleMs = 150;
 
     struct Services {
         // Opens and reveals applications; never null.
@@ -126,6 +131,7 @@ public:
 private:
     void wireGrid();
     void follow(const Arrangement::Change& change);
+    void watchFiles();
     void wireSearch();
     QScreen* chooseScreen() const;
     void fadeTo(double target, int duration, std::function<void()> done);
@@ -144,6 +150,8 @@ private:
     QVariantAnimation* fade;
     double opacity = 1.0;
     std::unique_ptr<Arrangement> model;
+    QFileSystemWatcher* files;
+    QTimer* filesSettle;
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
     bool showing = false;

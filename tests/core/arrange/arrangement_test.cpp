@@ -362,7 +362,6 @@ TEST(ArrangementTest, TheRecentsSourceAnswersFromMemoryUntilTheFilesAreTakenIn)
     EXPECT_EQ(source.loadPinned(), Paths { B });
     EXPECT_EQ(source.launchCounts().at(A), 1);
     EXPECT_EQ(source.display({ A, B }, 5), (Paths { B, A }));
-    EXPECT_FALSE(source.reload) << "nothing to reload: it is the arrangement's own state";
 
     f.model.recordLaunch(C);
     EXPECT_EQ(source.load(), (Paths { C, A })) << "our own changes at once";

@@ -420,6 +420,20 @@ TEST_F(LauncherControllerTest, SettingsChangedThroughTheArrangementApplyToTheOpe
     EXPECT_EQ(launcher->grid().gridSettings().density, GridDensity::spacious) << "the grid too";
 }
 
+TEST_F(LauncherControllerTest, FilesChangedByAnotherProgramReachTheOpenLauncher)
+{
+    make();
+    launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
+    launcher->flushSaves(); // the data folder exists now
+    showAndWait();
+    EXPECT_FALSE(launcher->grid().isRecentBandShown());
+    // Another Veyra, or the user with an editor: a pin written straight into the file.
+    Recents::pin("/apps/B.app");
+    VEYRA_WAIT_UNTIL(launcher->arrangement().isPinned("/apps/B.app"));
+    EXPECT_TRUE(launcher->grid().isRecentBandShown()) << "the band follows at once";
+    EXPECT_TRUE(launcher->isShowing());
+}
+
 TEST_F(LauncherControllerTest, AppearanceAndTaskbarSettingsApply)
 {
     make();
