@@ -201,6 +201,64 @@ void BM_Keystroke(benchmark::State& state)
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// At each size of the scale benchmarks: a first key typed into the empty search, and Backspace back
+// to the full grid, each to its painted frame (the ranking's caches warm, as after a scan).
+void keystrokesAtSize(benchmark::State& state, bool backspace)
+{
+    const int count = static_cast<int>(state.range(0));
+    auto view = makeView(count);
+    QImage target = frameBuffer(*view);
+    view->setQuery(std::string("x"));
+    view->setQuery(std::string());
+    paintFrame(*view, target);
+    const std::string queries[] = { "s", "w", "m", "c", "p", "e" };
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::string& query = queries[k++ % 6];
+        QElapsedTimer timer;
+        if (backspace) {
+            view->setQuery(query);
+            paintFrame(*view, target);
+            timer.start();
+            view->setQuery(std::string());
+        } else {
+            timer.start();
+            view->setQuery(query);
+        }
+        paintFrame(*view, target);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!backspace) {
+            view->setQuery(std::string());
+            paintFrame(*view, target);
+        }
+    }
+    state.counters["rss_kib"] = static_cast<double>(residentKiB());
+}
+void BM_FirstKeyAtSize(benchmark::State& state)
+{
+    keystrokesAtSize(state, false);
+}
+void BM_BackspaceAtSize(benchmark::State& state)
+{
+    keystrokesAtSize(state, true);
+}
+BENCHMARK(BM_FirstKeyAtSize)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackspaceAtSize)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,5 +271,15 @@ int main(int argc, char** argv)
         veyra::bench::printGoal("full frame / 8 ms", reporter.ratio("BM_FullFrame/repeats:5", 0.008), 1);
         veyra::bench::printGoal(
             "keystroke with 1,000 apps / 16 ms", reporter.ratio("BM_Keystroke/repeats:5", 0.016), 1);
+        // The scale goals: under 16 ms up to 10,000 apps, under 30 ms at 30,000.
+        for (const auto& [count, goal] : { std::pair { 500, 0.016 }, std::pair { 2000, 0.016 },
+                 std::pair { 10000, 0.016 }, std::pair { 30000, 0.030 } }) {
+            const std::string size = std::to_string(count);
+            const std::string ms = std::to_string(static_cast<int>(goal * 1000));
+            veyra::bench::printGoal("first key from empty, " + size + " apps / " + ms + " ms",
+                reporter.ratio("BM_FirstKeyAtSize/" + size + "/iterations:12/manual_time", goal), 1);
+            veyra::bench::printGoal("backspace to the full grid, " + size + " apps / " + ms + " ms",
+                reporter.ratio("BM_BackspaceAtSize/" + size + "/iterations:12/manual_time", goal), 1);
+        }
     });
 }

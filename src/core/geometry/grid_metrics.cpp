@@ -100,6 +100,11 @@ GridMetrics GridMetrics::make(Size pageSize, GridDensity density, double extraTo
     m.iconSize = std::min(
         std::floor(std::min(m.cellSize.width * row.iconOfWidth, m.cellSize.height * row.iconOfHeight)),
         row.maxIcon);
+    // Rows are never fewer than the density's least, so on a small page (960 x 540 points, a 1080p
+    // screen at scale 2, with the recents band) cells can be lower than an icon, its gap and its title:
+    // the icon gives way, so the title never runs into the icon of the row below.
+    const double contentRoom = std::floor(m.cellSize.height - iconTop - labelGap - labelHeight);
+    m.iconSize = std::max(std::min(m.iconSize, contentRoom), 0.0);
     return m;
 }
 

@@ -5,6 +5,17 @@
 
 namespace veyra::GridChrome {
 
+namespace {
+
+double dotRowBottom(Size view, const std::optional<Rect>& folderPanel)
+{
+    if (folderPanel && !folderPanel->isEmpty())
+        return std::max(view.height - folderPanel->maxY() + dotBelowPanel, dotBottom);
+    return dotBottom;
+}
+
+} // namespace
+
 double dotRowWidth(long pageCount)
 {
     const double n = static_cast<double>(std::max(pageCount, 0L));
@@ -15,9 +26,7 @@ std::vector<Rect> pageDots(long pageCount, Size view, const std::optional<Rect>&
 {
     if (pageCount < 2)
         return {};
-    double bottom = dotBottom;
-    if (folderPanel && !folderPanel->isEmpty())
-        bottom = std::max(view.height - folderPanel->maxY() + dotBelowPanel, dotBottom);
+    const double bottom = dotRowBottom(view, folderPanel);
     double x = (view.width - dotRowWidth(pageCount)) * 0.5;
     std::vector<Rect> dots;
     dots.reserve(static_cast<std::size_t>(pageCount));
@@ -26,6 +35,45 @@ std::vector<Rect> pageDots(long pageCount, Size view, const std::optional<Rect>&
         x += dotSize + dotGap;
     }
     return dots;
+}
+
+PageIndicator pageIndicator(
+    long pageCount, long currentPage, Size view, const std::optional<Rect>& folderPanel)
+{
+    PageIndicator out;
+    if (pageCount < 2)
+        return out;
+    const double bottom = dotRowBottom(view, folderPanel);
+    const double room = view.width - 2 * dotMargin;
+    const double fullWidth = dotRowWidth(pageCount);
+    if (fullWidth <= room || fullWidth * minDotScale <= room) {
+        const double scale = fullWidth <= room ? 1.0 : room / fullWidth;
+        const double size = dotSize * scale;
+        const double pitch = (dotSize + dotGap) * scale;
+        // The shrunk row keeps its bottom edge where the full row has it.
+        double x = (view.width - fullWidth * scale) * 0.5;
+        out.dotDiameter = size;
+        out.dots.reserve(static_cast<std::size_t>(pageCount));
+        for (long i = 0; i < pageCount; ++i) {
+            out.dots.push_back({ i, fromBottom({ x, bottom, size, size }, view.height) });
+            x += pitch;
+        }
+        return out;
+    }
+    const long shown = std::min(pageCount, compactDots);
+    const long current = std::clamp(currentPage, 0L, pageCount - 1);
+    const long first = std::clamp(current - shown / 2, 0L, pageCount - shown);
+    const double rowWidth = dotRowWidth(shown);
+    double x = (view.width - (rowWidth + counterGap + counterWidth)) * 0.5;
+    for (long i = 0; i < shown; ++i) {
+        out.dots.push_back({ first + i, fromBottom({ x, bottom, dotSize, dotSize }, view.height) });
+        x += dotSize + dotGap;
+    }
+    // The counter's line is centred on the dots' middle.
+    const Rect lastDot = out.dots.back().frame;
+    out.counter = Rect { lastDot.maxX() + counterGap, lastDot.midY() - counterHeight / 2, counterWidth,
+        counterHeight };
+    return out;
 }
 
 Rect badgeFrame(const Rect& icon)

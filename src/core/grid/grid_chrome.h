@@ -18,6 +18,12 @@ inline constexpr double dotSize = 9;
 inline constexpr double dotGap = 11; // between neighbouring dots, so dots are 20 apart
 inline constexpr double dotBottom = 28; // from the bottom of the view to the bottom of the dot row
 inline constexpr double dotBelowPanel = 8; // bottom of the dot row above the open panel's bottom edge
+inline constexpr double dotMargin = 40; // kept clear at each end of the dot row
+inline constexpr double minDotScale = 0.5; // dots and gaps shrink to half their size, no further
+inline constexpr long compactDots = 9; // dots of the compact indicator, around the current page
+inline constexpr double counterGap = 14; // from the compact row's last dot to its counter
+inline constexpr double counterWidth = 96; // room for "300 / 300"
+inline constexpr double counterHeight = 16;
 inline constexpr double ringOutset = 6;
 inline constexpr double hitOutset = 4; // points around the icon that still hit its tile
 inline constexpr double ringRadiusFactor = 0.225;
@@ -47,6 +53,26 @@ constexpr Rect fromBottom(const Rect& r, double height)
 std::vector<Rect> pageDots(long pageCount, Size view, const std::optional<Rect>& folderPanel = std::nullopt);
 // The width of the dot row: (n − 1) × 11 + n × 9.
 double dotRowWidth(long pageCount);
+
+// The page indicator that fits the view's width, for any number of pages:
+//  - the dot row of pageDots while it fits between margins of dotMargin;
+//  - else the same row with dots and gaps shrunk alike, down to minDotScale of their size;
+//  - else a compact indicator: compactDots full-size dots for the pages around `currentPage` (the
+//    window slides along, ending at the first and the last page) and, right of them, a counter line
+//    for "current / total". The row and the counter are centred together.
+// Every dot names the page it stands for, so a click on it turns to that page.
+struct PageIndicator {
+    struct Dot {
+        long page = 0;
+        Rect frame;
+        friend bool operator==(const Dot&, const Dot&) = default;
+    };
+    std::vector<Dot> dots;
+    std::optional<Rect> counter; // only in the compact form
+    double dotDiameter = dotSize;
+};
+PageIndicator pageIndicator(
+    long pageCount, long currentPage, Size view, const std::optional<Rect>& folderPanel = std::nullopt);
 
 // The ring behind an icon: the icon grown by 6 points on every side, and its corner radius.
 constexpr Rect ringFrame(const Rect& icon)

@@ -22,8 +22,11 @@ namespace veyra::SearchRank {
 
 namespace {
 
-// Distinct names kept across calls. A call with more names than this still caches all of its own.
+// Distinct names kept across calls, at least: the cache grows with the lists it is given, to
+// cacheSlack times the longest, so an index of any size stays cached whole while a stream of ever
+// new names (renames, locale switches) still cannot grow it without end.
 constexpr std::size_t cacheCapacity = 16384;
+constexpr std::size_t cacheSlack = 2;
 // Names folded per hold of the lock while warming.
 constexpr std::size_t warmChunk = 32;
 // Longest query and most words the abbreviation search handles; longer ones skip that tier.
@@ -380,6 +383,9 @@ public:
 
     bool isTurkic() const { return turkic; }
 
+    // Room for a list of `names` names, and cacheSlack times that, kept from now on.
+    void fitList(std::size_t names) { capacity = std::max(capacity, names * cacheSlack); }
+
     void clear()
     {
         store.clear();
@@ -400,7 +406,7 @@ public:
     {
         auto it = byName.find(name);
         if (it == byName.end()) {
-            if (byName.size() >= cacheCapacity)
+            if (byName.size() >= capacity)
                 clear();
             it = byName.emplace(name, static_cast<std::uint32_t>(store.size())).first;
             store.push_back(build(name));
@@ -489,6 +495,7 @@ public:
                 otherRanges[i].second = static_cast<std::uint32_t>(kinds.size()) - otherRanges[i].first;
             }
         }
+        fitList(wanted.size());
         std::vector<std::uint32_t> indexes(wanted.size());
         std::vector<std::size_t> missing;
         for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -501,7 +508,7 @@ public:
         if (!missing.empty()) {
             // Make room for the whole call at once; a call with more names than the capacity
             // keeps them all.
-            if (!byName.empty() && byName.size() + missing.size() > cacheCapacity) {
+            if (!byName.empty() && byName.size() + missing.size() > capacity) {
                 clear();
                 return slotsFor(named, others);
             }
@@ -782,6 +789,7 @@ private:
 
     std::vector<Entry> store;
     std::unordered_map<std::string, std::uint32_t> byName; // index into `store`
+    std::size_t capacity = cacheCapacity;
     std::vector<Slot> slots;
     std::vector<OtherSlot> otherSlots;
     std::shared_ptr<const OtherNames> lastOthers;
@@ -1147,6 +1155,11 @@ std::optional<MatchTier> tier(std::string_view name, std::string_view query)
 
 void warm(const std::vector<std::string>& names)
 {
+    {
+        Engine& en = engine();
+        std::lock_guard lock(en.mutex);
+        en.fitList(names.size());
+    }
     for (std::size_t from = 0; from < names.size(); from += warmChunk) {
         Engine& en = engine();
         std::lock_guard lock(en.mutex);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <unordered_set>
 
 namespace veyra {
@@ -38,6 +39,9 @@ constexpr double tieSlop = 1e-6; // points: two cells this close to a column are
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
+constexpr double pageCounterPixelSize = 12;
+// Pages on each side of the shown ones that keep their tile layers, so a turn starts on a built page.
+constexpr long builtPagesAround = 1;
 // Lifted tiles ride at 50, above the eject bar.
 constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
                  zEject = 40;
@@ -428,28 +432,45 @@ void GridView::layoutChrome()
 void GridView::applyScroll()
 {
     strip->setPos(-scroll, 0);
+    // A page turn builds the pages it reaches as it goes, and lets go of those it left.
+    if (builtFor != std::tuple { scrolledPage(false), scrolledPage(true), currentPage }) {
+        buildShownPages(false);
+        paintVisibleIcons();
+    }
 }
 
-void GridView::layoutTiles(bool animated)
+long GridView::scrolledPage(bool roundUp) const
 {
-    layoutTiles(currentTiles(), animated);
-    // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
-    updateDots();
+    const double width = std::max(1.0, static_cast<double>(viewport()->width()));
+    const double pages = std::clamp(scroll / width, -1.0, 1e9);
+    return static_cast<long>(roundUp ? std::ceil(pages) : std::floor(pages));
 }
 
-void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+bool GridView::isBuiltPage(long page) const
 {
-    if (arranging)
-        if (auto preview = arranging->previewTiles(tiles))
-            tiles = std::move(*preview);
-    shownTiles = std::move(tiles);
+    const auto [from, to, current] = builtFor;
+    return (page >= from - builtPagesAround && page <= to + builtPagesAround)
+        || (page >= current - builtPagesAround && page <= current + builtPagesAround);
+}
 
+void GridView::buildShownPages(bool animated)
+{
+    builtFor = { scrolledPage(false), scrolledPage(true), currentPage };
+    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
+    std::vector<std::size_t> built;
     std::unordered_set<std::string> keys;
-    keys.reserve(shownTiles.size());
-    for (const Tile& tile : shownTiles)
-        keys.insert(tile.key);
+    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
+        if (!isBuiltPage(static_cast<long>(i) / slots)) {
+            // Whole pages at a time: the rest of this page is outside too.
+            i = (i / static_cast<std::size_t>(slots) + 1) * static_cast<std::size_t>(slots) - 1;
+            continue;
+        }
+        built.push_back(i);
+        keys.insert(shownTiles[i].key);
+    }
     for (auto it = tileLayers.begin(); it != tileLayers.end();) {
-        if (keys.count(it->first)) {
+        // A lifted tile stays with the pointer wherever its cell is.
+        if (keys.count(it->first) || isLifted(it->first, false)) {
             ++it;
         } else {
             retire(std::move(it->second));
@@ -457,7 +478,7 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
         }
     }
 
-    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
+    for (const std::size_t i : built) {
         const Tile& tile = shownTiles[i];
         auto& slot = tileLayers[tile.key];
         if (!slot) {
@@ -476,6 +497,22 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
         slot->setBadgeVisible(arranging && arranging->showsBadge(tile));
         slot->setBusy(arranging && arranging->isRemoving(tile));
     }
+}
+
+void GridView::layoutTiles(bool animated)
+{
+    layoutTiles(currentTiles(), animated);
+    // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
+    updateDots();
+}
+
+void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+{
+    if (arranging)
+        if (auto preview = arranging->previewTiles(tiles))
+            tiles = std::move(*preview);
+    shownTiles = std::move(tiles);
+    buildShownPages(animated);
     paintVisibleIcons();
 
     shownRecents = recentTiles();
@@ -630,23 +667,40 @@ void GridView::updateDots()
     std::optional<Rect> raised;
     if (state.openFolderKey && !TileList::isSearching(state.query) && !panelRect.isEmpty())
         raised = panelRect;
-    const std::vector<Rect> frames = GridChrome::pageDots(pages, { w, h }, raised);
-    while (dotItems.size() > frames.size()) {
+    const long active = Paging::clampPage(currentPage, pages);
+    const GridChrome::PageIndicator indicator = GridChrome::pageIndicator(pages, active, { w, h }, raised);
+    while (dotItems.size() > indicator.dots.size()) {
         delete dotItems.back();
         dotItems.pop_back();
     }
-    const long active = Paging::clampPage(currentPage, pages);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (i == dotItems.size()) {
-            auto* dot = new PlateItem(dotsLayer);
-            dot->setObjectName(QStringLiteral("page-dot-%1").arg(i));
-            dot->setRadius(GridChrome::dotSize / 2);
-            dotItems.push_back(dot);
-        }
+    dotPages.clear();
+    for (std::size_t i = 0; i < indicator.dots.size(); ++i) {
+        const auto& shown = indicator.dots[i];
+        if (i == dotItems.size())
+            dotItems.push_back(new PlateItem(dotsLayer));
         PlateItem* dot = dotItems[i];
-        dot->setFrame(toQt(frames[i]));
-        dot->setFill(toQColor(
-            static_cast<long>(i) == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
+        // Named after the page it stands for: in the compact form the dots slide along the pages.
+        const QString name = QStringLiteral("page-dot-%1").arg(shown.page);
+        if (dot->objectName() != name)
+            dot->setObjectName(name);
+        dot->setRadius(indicator.dotDiameter / 2);
+        dot->setFrame(toQt(shown.frame));
+        dot->setFill(
+            toQColor(shown.page == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
+        dotPages.push_back(shown.page);
+    }
+    if (indicator.counter) {
+        if (!pageCounter) {
+            pageCounter = new TextItem(dotsLayer);
+            pageCounter->setFont(pixelFont(pageCounterPixelSize, QFont::Medium));
+            pageCounter->setAlignment(Qt::AlignLeft);
+        }
+        pageCounter->setText(QStringLiteral("%1 / %2").arg(active + 1).arg(pages));
+        pageCounter->setColor(toQColor(currentTheme.pageDotActive()));
+        pageCounter->setFrame(toQt(*indicator.counter));
+        pageCounter->setVisible(true);
+    } else if (pageCounter) {
+        pageCounter->setVisible(false);
     }
 }
 
@@ -1329,7 +1383,8 @@ void GridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (hit.area == GridHit::Area::dot) {
-        turnToPage(hit.index, true);
+        if (hit.index >= 0 && static_cast<std::size_t>(hit.index) < dotPages.size())
+            turnToPage(dotPages[static_cast<std::size_t>(hit.index)], true);
         return;
     }
     if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)

@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -184,8 +185,10 @@ public:
     {
         return recentTileLayers;
     }
-    // The page dots, left to right; each is named "page-dot-N".
+    // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
+    // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const { return dotItems; }
+    const TextItem* dotCounter() const { return pageCounter; }
     const TextItem& emptyLabel() const { return *empty; }
     bool isRecentBandShown() const;
     // How many tile position animations are running now.
@@ -230,6 +233,11 @@ private:
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
     void applyScroll();
+    // Tile layers exist only for the pages on screen and around them (see builtPagesAround), and
+    // for the page a turn is heading to: creates and places those, retires all others.
+    void buildShownPages(bool animated);
+    long scrolledPage(bool roundUp) const; // the page at the left edge of the view, or the right
+    bool isBuiltPage(long page) const;
     void stepSpring();
     void retire(std::unique_ptr<TileLayers> group);
     std::unique_ptr<TileLayers> revive(const std::string& key);
@@ -297,7 +305,11 @@ private:
     std::unique_ptr<FolderChrome> folder;
     std::unique_ptr<LoadingOverlay> loading;
     std::vector<PlateItem*> dotItems;
-    std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers;
+    std::vector<long> dotPages; // the page each dot stands for
+    TextItem* pageCounter = nullptr; // "current / total" of the compact indicator
+    std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers; // of the built pages only
+    // The pages the layers were built for: first and last page on screen, and the current page.
+    std::tuple<long, long, long> builtFor { 0, 0, 0 };
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;
     std::unordered_map<std::string, std::unique_ptr<TileLayers>> retired;
     std::deque<std::string> retiredOrder; // oldest first; may name keys revived since

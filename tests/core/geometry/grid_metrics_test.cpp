@@ -266,3 +266,49 @@ TEST(Rect, EdgesAndContainment)
 }
 
 } // namespace
+
+TEST(GridMetrics, IconGapAndTitleStayInsideTheCellAtEveryPageSize)
+{
+    // Logical pages of common screens at scale 1, 1.25, 1.5 and 2 (960 × 540 is 1080p at scale 2),
+    // with and without the recents band above the grid.
+    const Size pages[] = { { 960, 540 }, { 1024, 600 }, { 800, 600 }, { 1280, 720 }, { 1280, 800 },
+        { 1366, 768 }, { 1440, 900 }, { 1536, 864 }, { 1920, 1080 }, { 1920, 1200 }, { 2560, 1440 },
+        { 3840, 2160 }, { 1080, 1920 } };
+    const GridDensity densities[]
+        = { GridDensity::automatic, GridDensity::compact, GridDensity::standard, GridDensity::spacious };
+    for (const Size page : pages) {
+        for (const GridDensity density : densities) {
+            for (const double band : { 0.0, 152.0 }) {
+                const auto m = GridMetrics::make(page, density, band);
+                SCOPED_TRACE(::testing::Message() << page.width << " x " << page.height << " density "
+                                                  << static_cast<int>(density) << " band " << band);
+                EXPECT_GE(m.iconSize, 32);
+                for (long i : { 0L, static_cast<long>(m.columns) - 1, m.slotsPerPage() - m.columns }) {
+                    const Rect cell = m.cellFrame(i);
+                    const Rect icon = m.iconFrame(cell);
+                    const Rect label = m.labelFrame(cell);
+                    EXPECT_GE(icon.minX(), cell.minX());
+                    EXPECT_LE(icon.maxX(), cell.maxX());
+                    EXPECT_GE(icon.minY(), cell.minY());
+                    EXPECT_GT(label.minY(), icon.maxY());
+                    EXPECT_LE(label.maxY(), cell.maxY() + 1e-9);
+                    // The title ends above the icon of the row below (the last row has none).
+                    if (i / m.columns < m.rows - 1) {
+                        EXPECT_LT(label.maxY(), m.iconFrame(m.cellFrame(i + m.columns)).minY());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GridMetrics, OnlyCrampedCellsShrinkTheIcon)
+{
+    // Where the table's icon fits, it is kept (the 1440 × 900 example keeps its 100).
+    EXPECT_EQ(GridMetrics::make({ 1440, 900 }, GridDensity::automatic).iconSize, 100);
+    // 960 × 540 with the recents band: four compact rows of 75 points leave 39 for the icon.
+    const auto cramped = GridMetrics::make({ 960, 540 }, GridDensity::compact, 152);
+    EXPECT_EQ(cramped.rows, 4);
+    EXPECT_NEAR(cramped.cellSize.height, 75, 1e-9);
+    EXPECT_EQ(cramped.iconSize, 39);
+}

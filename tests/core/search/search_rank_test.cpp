@@ -180,15 +180,25 @@ TEST_F(SearchRankTest, CollationOrderHoldsAsTheCacheGrows)
     EXPECT_EQ(search(named, "e"), paths({ "Echo", "Beta", "Charlie", "Delta" }));
 }
 
-TEST_F(SearchRankTest, CacheStaysBounded)
+TEST_F(SearchRankTest, CacheHoldsAWholeLargeIndexAndStaysBounded)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 20000; ++i)
         names.push_back("App " + std::to_string(i));
     SearchRank::warm(names);
-    EXPECT_LE(SearchRank::cacheStats().entries, 16384u);
-    EXPECT_GT(SearchRank::cacheStats().entries, 0u);
-    // A list larger than the bound is still searched as a whole.
+    // Every name of the index stays cached, so the first keystroke builds nothing.
+    EXPECT_EQ(SearchRank::cacheStats().entries, 20000u);
+    // Ever new names of the same count never grow it past twice the longest list.
+    for (int round = 1; round <= 4; ++round) {
+        std::vector<std::string> renamed;
+        for (int i = 0; i < 20000; ++i)
+            renamed.push_back("Renamed " + std::to_string(round) + " " + std::to_string(i));
+        SearchRank::warm(renamed);
+        EXPECT_LE(SearchRank::cacheStats().entries, 40000u);
+        EXPECT_GE(SearchRank::cacheStats().entries, 20000u);
+    }
+    SearchRank::warm(names);
+    // A large list is searched as a whole.
     std::vector<SearchRank::NamedPath> named;
     for (const auto& name : names)
         named.push_back({ "/apps/" + name, name });

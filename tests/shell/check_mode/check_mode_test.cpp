@@ -3,6 +3,7 @@
 // (display, locale, desktop files) leaks in.
 
 #include "support/bundle_tree.h"
+#include "support/fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,19 @@ TEST_F(CheckModeProcess, AFifoNamedDesktopDoesNotStopTheScan)
     const Result result = run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "apps 4\nApp 2\nEditor\nNested\nShadowed Home\n");
+}
+
+// `mkfifo settings.json; veyra --check` used to hang for good in the settings read.
+TEST_F(CheckModeProcess, AFifoInPlaceOfTheSettingsDoesNotHang)
+{
+    app("A.app");
+    fs::create_directories(tree.path("config/Vorela"));
+    const fs::path fifo = tree.path("config/Vorela/settings.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Result result;
+    EXPECT_TRUE(veyra::testing::returnsWithoutBlocking([&] { result = run(); }, { fifo }));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "apps 1\nA\n");
 }
 
 TEST_F(CheckModeProcess, LocalizedDesktopNames)

@@ -6,6 +6,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
+#include <cmath>
+
 using namespace veyra;
 using namespace veyra::testing;
 
@@ -575,4 +577,85 @@ TEST_F(GridTest, UpFromTheFirstRowStaysWithoutABand)
     key(Qt::Key_Up);
     EXPECT_FALSE(view->isSelectionInBand());
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(0))));
+}
+
+TEST_F(GridTest, ManyPagesShrinkTheDotsThenShowTheCurrentPagesWindowAndACounter)
+{
+    // 60 pages: every page keeps a dot, smaller, inside the view.
+    view->setNodes(numberedApps(32 * 60));
+    ASSERT_EQ(view->pageCount(), 60);
+    auto dots = view->dots();
+    ASSERT_EQ(dots.size(), 60u);
+    EXPECT_LT(dots[0]->frame().width(), 9);
+    EXPECT_GE(dots[0]->frame().left(), 0);
+    EXPECT_LE(dots[59]->frame().right(), view->viewport()->width());
+    EXPECT_EQ(dots[59]->objectName(), "page-dot-59");
+    EXPECT_FALSE(view->dotCounter() && view->dotCounter()->isVisible());
+
+    // 120 pages: nine dots around the current page, named after their pages, and "1 / 120".
+    view->setNodes(numberedApps(32 * 120));
+    ASSERT_EQ(view->pageCount(), 120);
+    dots = view->dots();
+    ASSERT_EQ(dots.size(), static_cast<std::size_t>(GridChrome::compactDots));
+    EXPECT_EQ(dots[0]->objectName(), "page-dot-0");
+    EXPECT_EQ(dots[8]->objectName(), "page-dot-8");
+    ASSERT_TRUE(view->dotCounter());
+    EXPECT_TRUE(view->dotCounter()->isVisible());
+    EXPECT_EQ(view->dotCounter()->text(), "1 / 120");
+    EXPECT_LE(view->dotCounter()->frame().right(), view->viewport()->width());
+
+    // A click on a dot turns to the page it names; the window follows.
+    click(view->dots()[7]->frame().center());
+    EXPECT_EQ(view->page(), 7);
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
+    dots = view->dots();
+    EXPECT_EQ(dots[0]->objectName(), "page-dot-3");
+    EXPECT_EQ(dots[4]->objectName(), "page-dot-7");
+    EXPECT_EQ(dots[4]->fill(), colour(view->theme().pageDotActive()));
+    EXPECT_EQ(view->dotCounter()->text(), "8 / 120");
+
+    // The last pages keep nine dots, the last one the last page's.
+    for (int i = 0; i < 200; ++i)
+        key(Qt::Key_PageDown);
+    EXPECT_EQ(view->page(), 119);
+    dots = view->dots();
+    EXPECT_EQ(dots[0]->objectName(), "page-dot-111");
+    EXPECT_EQ(dots[8]->objectName(), "page-dot-119");
+    EXPECT_EQ(view->dotCounter()->text(), "120 / 120");
+
+    // Few pages again: the plain row, no counter.
+    view->setNodes(numberedApps(32 * 2 + 1));
+    EXPECT_EQ(view->dots().size(), 3u);
+    EXPECT_FALSE(view->dotCounter()->isVisible());
+}
+
+TEST_F(GridTest, OnlyTheShownPagesAndTheirNeighboursHaveTileLayers)
+{
+    view->setNodes(numberedApps(32 * 50));
+    const auto built = [this](int app) { return view->layers().count(appKey(appPath(app))) == 1; };
+    EXPECT_EQ(view->layers().size(), 64u); // the first page and the next
+    EXPECT_TRUE(built(0));
+    EXPECT_TRUE(built(63));
+    EXPECT_FALSE(built(64));
+
+    view->turnToPage(25, false);
+    EXPECT_EQ(view->layers().size(), 96u);
+    EXPECT_TRUE(built(24 * 32));
+    EXPECT_TRUE(built(26 * 32 + 31));
+    EXPECT_FALSE(built(0));
+
+    // A long animated turn builds the pages it crosses as it goes and ends with the target's.
+    view->turnToPage(45, true);
+    VEYRA_WAIT_UNTIL(!view->isTurningPage());
+    EXPECT_EQ(view->page(), 45);
+    EXPECT_TRUE(built(45 * 32));
+    EXPECT_LE(view->layers().size(), 96u);
+    const Rect cell = view->metrics().cellFrame(45 * 32 + 5);
+    EXPECT_EQ(view->layers().at(appKey(appPath(45 * 32 + 5)))->root->pos(),
+        QPointF(std::round(cell.midX()), std::round(cell.midY())));
+
+    // Fewer apps: the layers follow the list.
+    view->setNodes(numberedApps(10));
+    EXPECT_EQ(view->page(), 0);
+    EXPECT_EQ(view->layers().size(), 10u);
 }

@@ -1,6 +1,8 @@
 #include "grid_fixture.h"
 #include "support/wait.h"
 
+#include <cmath>
+
 using namespace veyra;
 using namespace veyra::testing;
 
@@ -41,12 +43,16 @@ TEST_F(GridTest, IconsOfLaterPagesArriveInTheirTiles)
     view->setNodes(numberedApps(100));
     view->prepareForShow();
     VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
-    const TileLayers& far = *view->layers().at(appKey(appPath(99)));
-    EXPECT_TRUE(far.icon->image().isNull());
-    const QPointF before = far.root->pos();
+    // Only the shown page and its neighbour have tile layers; the last page gets its own when shown.
+    EXPECT_FALSE(view->layers().count(appKey(appPath(99))));
+    EXPECT_TRUE(view->layers().count(appKey(appPath(63))));
     view->turnToPage(3, false);
+    ASSERT_TRUE(view->layers().count(appKey(appPath(99))));
+    const TileLayers& far = *view->layers().at(appKey(appPath(99)));
     VEYRA_WAIT_UNTIL(!far.icon->image().isNull());
-    EXPECT_EQ(far.root->pos(), before);
+    const Rect cell = view->metrics().cellFrame(99);
+    EXPECT_EQ(far.root->pos(), QPointF(std::round(cell.midX()), std::round(cell.midY())));
+    EXPECT_FALSE(view->layers().count(appKey(appPath(0)))) << "the first page was let go";
 }
 
 TEST_F(GridTest, FolderTilesShowTheCompositeOfTheirMembers)
