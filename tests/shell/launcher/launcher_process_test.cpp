@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <signal.h>
 
@@ -142,6 +143,33 @@ protected:
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
+    fs::path settingsFile() const { return dir / "config" / "Vorela" / "settings.json"; }
+
+    // An account that has seen the welcome, so a start goes straight to the launcher.
+    void welcomeSeen()
+    {
+        fs::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << R"({"vorela.didShowWelcome": true})";
+    }
+
+    void startPrimary(const QStringList& args)
+    {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        primary.setProcessEnvironment(env);
+        primary.start(program, args);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
+            runTimeoutMs));
+    }
+
+    bool welcomeMarked() const
+    {
+        std::ifstream in(settingsFile());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find(R"("vorela.didShowWelcome": true)") != std::string::npos
+            || text.find(R"("vorela.didShowWelcome":true)") != std::string::npos;
+    }
+
     ~SingleInstanceProcess() override
     {
         primary.terminate();
@@ -154,12 +182,8 @@ protected:
 TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs under dbus-run-session";
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    primary.setProcessEnvironment(env);
-    primary.start(program, {});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
-        runTimeoutMs));
+    welcomeSeen();
+    startPrimary({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs)) << "the first one shows";
 
     const Outcome toggle = run({ "--toggle" });
@@ -170,6 +194,36 @@ TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
     EXPECT_EQ(second.status, 0) << second.err.toStdString();
     EXPECT_TRUE(isShowing());
     EXPECT_EQ(primary.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceProcess, AStartAtLoginShowsNothingButRuns)
+{
+    welcomeSeen();
+    startPrimary({ "--login" });
+    // Running and answering, with the launcher hidden; --toggle still reaches it.
+    EXPECT_FALSE(isShowing());
+    const Outcome toggle = run({ "--toggle" });
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs));
+}
+
+TEST_F(SingleInstanceProcess, AFirstStartWelcomesEvenWhenQuiet)
+{
+    for (const QStringList& args : { QStringList {}, QStringList { "--quiet" } }) {
+        SCOPED_TRACE(args.join(" ").toStdString());
+        fs::remove(settingsFile());
+        startPrimary(args);
+        // The welcome is up (it marks itself shown when it appears); the launcher waits behind it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeMarked(); }, runTimeoutMs));
+        EXPECT_FALSE(isShowing());
+        primary.terminate();
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
 }
 
 TEST_F(LauncherProcess, HelpVersionAndUnknownOptionsAnswerWithoutADisplay)
