@@ -147,6 +147,14 @@ bool Arrangement::merge(
 
 bool Arrangement::insert(const std::string& path, const std::string& folderID, long at)
 {
+    // A hidden app stays out of the layout, whoever asks; an app inside another folder would be in
+    // two places at once (the catalog only takes it off the top level).
+    if (isHidden(path))
+        return false;
+    for (const auto& node : state->layout)
+        if (const FolderEntry* folder = node.asFolder(); folder && folder->id != folderID
+            && std::find(folder->paths.begin(), folder->paths.end(), path) != folder->paths.end())
+            return false;
     return step(Catalog::insert(path, folderID, at, state->layout));
 }
 
@@ -186,6 +194,9 @@ bool Arrangement::removeApp(const std::string& path)
 
 bool Arrangement::hide(const std::string& path)
 {
+    // Hidden already: nothing to take out, and an undo step here would show it nowhere.
+    if (isHidden(path))
+        return false;
     std::vector<std::string> hiddenNext = state->hidden;
     moveToFront(hiddenNext, path, std::numeric_limits<std::size_t>::max());
     const bool wasPinned = isPinned(path);

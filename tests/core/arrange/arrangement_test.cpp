@@ -135,6 +135,22 @@ TEST(ArrangementTest, HidingTakesTheAppOutUnpinsItAndUndoShowsItAgain)
     EXPECT_EQ(f.changes.back().cause, Cause::redo);
 }
 
+TEST(ArrangementTest, AHiddenAppOrOneInAnotherFolderIsNotPutInTwice)
+{
+    UserState start
+        = withLayout({ Node::folder("F", "Work", { A, B }), Node::folder("G", "Play", { C, D }) });
+    start.hidden = { E, "/other.app" };
+    Fixture f(start);
+    f.model.reconcile({ A, B, C, D, E, "/other.app" });
+    EXPECT_FALSE(f.model.hide(E)) << "hidden already: an undo step would show it nowhere";
+    EXPECT_FALSE(f.model.history().canUndo());
+    EXPECT_FALSE(f.model.insert(E, "F", 0)) << "a hidden app stays out";
+    EXPECT_FALSE(f.model.insert(C, "F", 0)) << "C is in G: it would be in two folders";
+    EXPECT_EQ(f.store->saved().layout, start.layout);
+    EXPECT_EQ(f.store->saved().hidden, start.hidden);
+    EXPECT_TRUE(f.changes.empty());
+}
+
 TEST(ArrangementTest, UnhidingPutsAnInstalledAppBackAtTheEnd)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
