@@ -4,7 +4,10 @@
 #include "core/discovery/index_cache.h"
 #include "core/fs/atomic_file.h"
 #include "core/search/search_rank.h"
+#include "core/shell/login_item.h"
+#include "core/shell/shell_texts.h"
 #include "core/state/data_folder.h"
+#include "core/state/defaults_store.h"
 #include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/application_info.h"
@@ -12,10 +15,12 @@
 #include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/desktop/settings_watch.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/icons/renewable_icon_source.h"
+#include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
 #include "platform/update/bundle_desktop_entry.h"
 #include "platform/workspace/app_opener.h"
@@ -27,23 +32,43 @@
 #include "ui/launcher/launcher_controller.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/root_view.h"
+#include "ui/shell/alert_runner.h"
+#include "ui/shell/shortcut_handler.h"
+#include "ui/shell/status_actions.h"
+#include "ui/shell/status_item.h"
+#include "ui/shell/welcome_step.h"
 #include "ui/ui_resources.h"
 #include "ui/update/update_alerts.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef VEYRA_FEEDBACK_EMAIL
+#define VEYRA_FEEDBACK_EMAIL ""
+#endif
+#ifndef VEYRA_QQ_GROUP
+#define VEYRA_QQ_GROUP ""
+#endif
+
 namespace veyra {
+
+const char* const AppMain::feedbackAddress = VEYRA_FEEDBACK_EMAIL;
+const char* const AppMain::qqGroup = VEYRA_QQ_GROUP;
 
 namespace {
 constexpr const char* noDisplayMessage
     = "veyra needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set); "
       "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
       "launcher offscreen";
+constexpr int menuIconPixels = 32;
 
 constexpr const char* brokenLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
 
@@ -116,11 +141,13 @@ std::unique_ptr<AppMain>& AppMain::shared()
     return instance;
 }
 
-AppMain::AppMain(const CommandLine& line, bool alongside)
+AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* lock, bool alongside)
     : commandLine(line)
+    , instance(single)
     , sources(std::make_shared<SystemAppSources>(
           SystemAppSources::systemRoots(), Preferences::includeDesktopEntries()))
     , appIndex(sources)
+    , opener(makeDesktopAppOpener())
     , appearance(std::make_unique<DesktopAppearance>())
 {
     // The index of the last run names the saved layout from the first frame on (no file names, no
@@ -131,7 +158,7 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
     }
     icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
     LauncherController::Services services;
-    services.opener = makeDesktopAppOpener();
+    services.opener = opener;
     services.renderIcon = SystemIcons::renderFunction(icons);
     services.collect = collector(sources);
     services.appearance = appearance.get();
@@ -150,57 +177,80 @@ AppMain::AppMain(const CommandLine& line, bool alongside)
     // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
     // that takes the app out of the hidden list and the index.
     controller->grid().onAppRemoved = [this](const std::string&) { controller->rescan(appIndex, true); };
-}
 
-AppMain::~AppMain() = default;
+    alerts = std::make_unique<AlertRunner>();
+    alerts->onClickOutside = [this] { controller->hide(); };
+    alerts->onFinished = [this] { controller->applyTaskbarSetting(); };
+    loginItem = std::make_unique<LoginItem>(LoginItem::defaultFile(), LoginItem::runningProgram());
+    welcome = std::make_unique<WelcomeStep>(*controller, *alerts, *loginItem);
 
-void AppMain::didFinishLaunching(SingleInstance& instance, InstanceLock* lock)
-{
-    instance.onShow = [this] { controller->show(); };
-    instance.onToggle = [this] { controller->toggle(); };
-    instance.isShowing = [this] { return controller->isShowing(); };
+    StatusActions::Services menu;
+    menu.launcher = controller.get();
+    menu.index = &appIndex;
+    menu.loginItem = loginItem.get();
+    menu.alerts = alerts.get();
+    menu.feedbackAddress = feedbackAddress;
+    menu.qqGroup = qqGroup;
+    menu.showWelcomeAgain = [this] { welcome->presentAgain(); };
+    menu.quit = [] { QCoreApplication::quit(); };
+    auto render = SystemIcons::renderFunction(icons);
+    menu.appIcon = [render](const std::string& path) {
+        return QIcon(QPixmap::fromImage(render(path, menuIconPixels)));
+    };
+    actions = std::make_unique<StatusActions>(std::move(menu));
 
-    // A bundle install looks after its own removal: the helper outlives the program and clears what
-    // points at the bundle once it is gone; the watch quits the program the moment it goes.
-    const auto bundle = SelfInstall::runningBundle();
-    if (bundle)
-        DockCleanup::watchUntilExit(*bundle);
-
-    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
-    if (bundle)
-        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
-
-    // A layout.json that could not be read starts the arrangement afresh; the user is told once where
-    // the original is (kept aside at the first save, so the next start finds a readable file).
-    if (const auto copy = Store::unreadableCopy(); !copy.empty())
-        controller->root().setHint(
-            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
-
-    // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
-    // index of the last run); the first rescan brings both up to date in the background.
-    controller->rescan(appIndex, true);
-    startInstallWatcher();
-
-    if (bundle) {
-        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
-        removalWatch->start();
-    }
-    if (!commandLine.quiet)
-        controller->show();
-
-    updateOpener = makeDesktopAppOpener();
-    const auto giveUp = [&instance, lock] {
+    const auto giveUp = [this, lock] {
         instance.release();
         if (lock)
             lock->release();
     };
-    auto made = SelfInstall::makeUpdater(giveUp, *updateOpener, [this](bool on) { isReplacingSelf = on; });
+    auto made = SelfInstall::makeUpdater(
+        giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
+        [this](const UpdateAlert& alert) { return runAlert(alert); });
     if (made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
-        QTimer::singleShot(SelfInstall::silentCheckDelayMs, appUpdater.get(),
-            [updater = appUpdater.get()] { updater->checkForUpdates(false); });
+        actions->checkForUpdates = [this] { checkForUpdates(); };
     }
+}
+
+AppMain::~AppMain() = default;
+
+StartupOutcome AppMain::didFinishLaunching()
+{
+    return AppStartup::run(commandLine, *this);
+}
+
+void AppMain::toggleLauncher()
+{
+    controller->toggle();
+}
+
+void AppMain::presentWelcomeIfNeeded(bool thenShowLauncher)
+{
+    welcome->presentIfNeeded(thenShowLauncher);
+}
+
+int AppMain::runAlert(QMessageBox& alert)
+{
+    return alerts->run(alert);
+}
+
+bool AppMain::isPresentingAlert() const
+{
+    return alerts->isPresenting();
+}
+
+int AppMain::runAlert(const UpdateAlert& alert)
+{
+    QStringList buttons;
+    for (const auto& b : alert.buttons)
+        buttons << QString::fromStdString(b);
+    if (buttons.isEmpty())
+        buttons << QString::fromUtf8(ShellTexts::ok);
+    auto box = AlertRunner::alert(
+        QString::fromStdString(alert.message), QString::fromStdString(alert.informative), buttons);
+    return alerts->run(*box);
 }
 
 void AppMain::startInstallWatcher()
@@ -228,11 +278,161 @@ void AppMain::checkForUpdates()
         appUpdater->checkForUpdates(true);
 }
 
+bool AppMain::askToDragIntoApplications()
+{
+    if (!SelfInstall::mustMoveFirst())
+        return false;
+    // The taskbar entry of the alert is the only trace of this start; it quits after the alert.
+    QTimer::singleShot(0, qApp, [this] {
+        UpdateAlerts::askToDragIntoApplications(
+            *SelfInstall::runningBundle(), [this](const UpdateAlert& alert) { return runAlert(alert); },
+            [this](const std::string& path) { opener->reveal(path); });
+        QCoreApplication::quit();
+    });
+    return true;
+}
+
+void AppMain::registerDefaults()
+{
+    Preferences::registerDefaults();
+    // From here on a settings file edited by hand reaches the running launcher.
+    settingsWatch = std::make_unique<SettingsWatch>(JsonDefaultsStore::defaultFile());
+    QObject::connect(
+        settingsWatch.get(), &SettingsWatch::changed, qApp, [this] { actions->applySettings(); });
+}
+
+void AppMain::applyTaskbarPolicy()
+{
+    controller->applyTaskbarSetting();
+}
+
+void AppMain::startCleanupHelper()
+{
+    // A bundle install looks after its own removal: the helper outlives the program and clears what
+    // points at the bundle once it is gone.
+    if (const auto bundle = SelfInstall::runningBundle())
+        DockCleanup::watchUntilExit(*bundle);
+}
+
+void AppMain::loadLayoutAndRescan()
+{
+    // A layout.json that could not be read starts the arrangement afresh; the user is told once where
+    // the original is (kept aside at the first save, so the next start finds a readable file).
+    if (const auto copy = Store::unreadableCopy(); !copy.empty())
+        controller->root().setHint(
+            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
+
+    // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
+    // index of the last run); the first rescan brings both up to date in the background.
+    controller->rescan(appIndex, true);
+}
+
+void AppMain::installAppIcon()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/veyra.svg")));
+    // A bundle in an applications folder makes itself known to the desktop's menus and panels.
+    if (const auto bundle = SelfInstall::runningBundle())
+        BundleDesktopEntry::write(*bundle, SystemAppSources::executablePath());
+}
+
+void AppMain::installStatusItem()
+{
+    // The preview is a trial window: it gets no tray icon of its own.
+    if (commandLine.preview)
+        return;
+    statusItem = std::make_unique<StatusItem>(*actions);
+    statusItem->onToggle = [this] { toggleLauncher(); };
+    statusItem->install();
+}
+
+bool AppMain::registerHotkey()
+{
+    // The preview is a trial window: the key stays with the desktop (or the Veyra already running).
+    if (commandLine.preview)
+        return false;
+    hotkey = std::make_unique<Hotkey>();
+    return hotkey->registerHotkey();
+}
+
+void AppMain::installReopenHandler()
+{
+    instance.onShow = [this] { controller->show(); };
+    instance.isShowing = [this] { return controller->isShowing(); };
+}
+
+void AppMain::observeToggle()
+{
+    instance.onToggle = [this] { toggleLauncher(); };
+    if (hotkey)
+        QObject::connect(hotkey.get(), &Hotkey::pressed, qApp, [this] { toggleLauncher(); });
+}
+
+void AppMain::installShortcutHandler()
+{
+    shortcuts = std::make_unique<ShortcutHandler>(*controller);
+    shortcuts->onQuit = [] { QCoreApplication::quit(); };
+    // Opened from the event loop, not from inside the event that asked for it.
+    shortcuts->onMenu = [this](QPoint global) {
+        QTimer::singleShot(0, qApp, [this, global] { showLauncherMenu(global); });
+    };
+}
+
+void AppMain::startAppWatcher()
+{
+    startInstallWatcher();
+}
+
+void AppMain::startBundleWatch()
+{
+    // The watch quits the program the moment its bundle goes; only a bundle install has one.
+    if (const auto bundle = SelfInstall::runningBundle()) {
+        removalWatch = std::make_unique<BundleRemovalWatch>(*bundle, [this] { bundleRemoved(); });
+        removalWatch->start();
+    }
+}
+
 void AppMain::bundleRemoved()
 {
     if (isReplacingSelf)
         return;
     QCoreApplication::quit();
+}
+
+bool AppMain::didShowWelcome()
+{
+    return Preferences::didShowWelcome();
+}
+
+void AppMain::scheduleWelcome(bool thenShowLauncher)
+{
+    QTimer::singleShot(0, qApp, [this, thenShowLauncher] { welcome->presentIfNeeded(thenShowLauncher); });
+}
+
+void AppMain::showLauncher()
+{
+    controller->show();
+}
+
+void AppMain::scheduleUpdateCheck(double seconds)
+{
+    if (!appUpdater)
+        return;
+    QTimer::singleShot(int(seconds * 1000), appUpdater.get(),
+        [updater = appUpdater.get()] { updater->checkForUpdates(false); });
+}
+
+void AppMain::showLauncherMenu(QPoint global)
+{
+    if (alerts->isPresenting())
+        return;
+    QMenu menu;
+    actions->populate(menu);
+    // The launcher stays while its menu is up.
+    GridView& grid = controller->grid();
+    const bool suspended = grid.suspendDismiss;
+    grid.suspendDismiss = true;
+    menu.exec(global);
+    grid.suspendDismiss = suspended;
 }
 
 int AppMain::run(int argc, char** argv)
@@ -264,26 +464,19 @@ int AppMain::run(int argc, char** argv)
     QApplication app(argc, argv);
     ApplicationInfo::applyToApplication();
     initUiResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/veyra/app-icon.svg")));
     // The launcher hides rather than closes; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A bundle started from Downloads or an unpacked archive asks to be moved first, and quits.
-    if (SelfInstall::mustMoveFirst()) {
-        const auto opener = makeDesktopAppOpener();
-        UpdateAlerts::askToDragIntoApplications(*SelfInstall::runningBundle(), UpdateAlerts::run,
-            [&opener](const std::string& path) { opener->reveal(path); });
-        return 0;
-    }
-
     // A running Veyra takes this request over; this process then has nothing left to do. The bus name
     // is the usual road; the lock in the runtime folder also stands when there is no bus, and keeps a
-    // second process from writing the user's files beside a first one that does not answer.
+    // second process from writing the user's files beside a first one that does not answer. A bundle
+    // that must be moved first neither hands over nor takes either: its start only asks to be moved.
+    const bool mustMove = SelfInstall::mustMoveFirst();
     SingleInstance instance;
     InstanceLock lock;
     // A preview asked for while Veyra runs opens beside it, and writes nothing.
-    const bool alongside = line.preview && lock.tryTake() == InstanceLock::Outcome::unanswered;
-    if (!alongside) {
+    const bool alongside = !mustMove && line.preview && lock.tryTake() == InstanceLock::Outcome::unanswered;
+    if (!alongside && !mustMove) {
         if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
             == SingleInstance::Role::handedOver)
             return 0;
@@ -306,9 +499,9 @@ int AppMain::run(int argc, char** argv)
     }
 
     Preferences::registerDefaults();
-    shared() = std::make_unique<AppMain>(line, alongside);
+    shared() = std::make_unique<AppMain>(line, instance, &lock, alongside);
     StartupTrace::install(shared()->launcher());
-    shared()->didFinishLaunching(instance, &lock);
+    shared()->didFinishLaunching();
     lock.onRequest = [&instance](const std::string& request) {
         if (request == "toggle")
             instance.toggle();

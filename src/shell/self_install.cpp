@@ -24,15 +24,15 @@ bool mustMoveFirst()
     return bundle && !InstallLocation::isInApplicationsFolder(*bundle, homeFolder().string());
 }
 
-std::unique_ptr<AppUpdater> makeUpdater(
-    std::function<void()> giveUpInstance, AppOpener& opener, std::function<void(bool)> setReplacingSelf)
+std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
+    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
         UpdateConfig::website(), UpdateConfig::publicKeys());
     if (settings.installer)
         settings.installer->setReplacingSelf = std::move(setReplacingSelf);
     AppUpdater::Services services;
-    services.runAlert = UpdateAlerts::run;
+    services.runAlert = runAlert ? std::move(runAlert) : UpdateAlerts::run;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.relaunch = [giveUp = std::move(giveUpInstance), &opener](const std::string& bundle) {
         // The new copy starts like any bundle the launcher opens: without this process's Qt variables.

@@ -26,11 +26,11 @@ std::optional<std::string> runningBundle();
 // archive), which must be moved before it runs.
 bool mustMoveFirst();
 
-// The updater of this copy: its dialogs through the update alerts, pages opened by the desktop, the
-// relaunch calling `giveUpInstance` (the bus name, the lock) before it starts the new copy,
-// `setReplacingSelf` told before the running bundle is replaced.
-std::unique_ptr<AppUpdater> makeUpdater(
-    std::function<void()> giveUpInstance, AppOpener& opener, std::function<void(bool)> setReplacingSelf);
+// The updater of this copy: its dialogs through `runAlert` (empty: the update alerts' own), pages
+// opened by the desktop, the relaunch calling `giveUpInstance` (the bus name, the lock) before it
+// starts the new copy, `setReplacingSelf` told before the running bundle is replaced.
+std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
+    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert = {});
 
 } // namespace SelfInstall
 } // namespace veyra

@@ -32,7 +32,7 @@ namespace TileMenu {
 
 inline constexpr const char* openFolderTitle = "打开文件夹";
 inline constexpr const char* openTitle = "打开";
-inline constexpr const char* revealTitle = "在访达中显示";
+inline constexpr const char* revealTitle = "在文件管理器中显示";
 inline constexpr const char* renameTitle = "重命名";
 inline constexpr const char* ejectTitle = "移出文件夹";
 inline constexpr const char* unpinTitle = "取消固定";

@@ -49,6 +49,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args)
             c.preview = true;
         } else if (a == "--quiet") {
             c.quiet = true;
+        } else if (a == loginMarker) {
+            c.login = true;
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 c.error = "--snapshot needs a file name: veyra --snapshot FILE.png [--size WxH]";
@@ -103,6 +105,7 @@ const char* CommandLine::usage()
            "  (none)                  start, or show the running launcher\n"
            "  --toggle                show or hide the running launcher\n"
            "  --quiet                 start without showing the launcher\n"
+           "  --login                 as the session starts it at login: quiet\n"
            "  --preview               the launcher in an ordinary window\n"
            "  --check                 list the apps found and exit\n"
            "  --snapshot FILE.png     render the launcher offscreen [--size WxH] [--appearance MODE]\n"

@@ -11,6 +11,8 @@
 namespace veyra {
 
 struct CommandLine {
+    // The argument the autostart entry adds, so a start at login can be told from one by hand.
+    static constexpr const char* loginMarker = "--login";
     static constexpr int defaultSnapshotWidth = 1440;
     static constexpr int defaultSnapshotHeight = 900;
     static constexpr int maxSnapshotEdge = 8192;
@@ -18,6 +20,7 @@ struct CommandLine {
     bool toggle = false; // "--toggle": toggle the running launcher (or start one) and exit
     bool preview = false; // "--preview": an ordinary 1280 × 800 window
     bool quiet = false; // "--quiet": start without showing the launcher
+    bool login = false; // loginMarker: started by the session's autostart; counts as quiet
     std::optional<std::string> snapshot; // "--snapshot FILE.png"
     int snapshotWidth = defaultSnapshotWidth; // "--size WxH"
     int snapshotHeight = defaultSnapshotHeight;
@@ -27,6 +30,8 @@ struct CommandLine {
     bool version = false; // "--version": print the version and exit
     std::optional<std::string> exportLayout; // "--export-layout FILE": write the layout there and exit
     std::optional<std::string> importLayout; // "--import-layout FILE": make it the layout and exit
+    // Whether the launcher stays hidden at start: "--quiet" or a start at login.
+    bool isQuiet() const { return quiet || login; }
     // Why the arguments cannot be followed; empty when they can. `usageError` when the usage should
     // follow it (an unknown option).
     std::string error;

@@ -19,7 +19,7 @@ TEST(TileMenuTest, AnAppOnTheGrid)
     EXPECT_EQ(TileMenu::build(app("/A.app"), std::nullopt, false),
         (std::vector<TileMenuItem> {
             { "打开", Action::open, "app:/A.app" },
-            { "在访达中显示", Action::reveal, "/A.app" },
+            { "在文件管理器中显示", Action::reveal, "/A.app" },
             separator,
             { "固定到最近使用", Action::pin, "/A.app" },
             { "不在 Veyra 里显示", Action::hide, "/A.app" },
@@ -31,7 +31,7 @@ TEST(TileMenuTest, APinnedAppInsideAnOpenFolder)
     EXPECT_EQ(TileMenu::build(app("/A.app"), "F1", true),
         (std::vector<TileMenuItem> {
             { "打开", Action::open, "app:/A.app" },
-            { "在访达中显示", Action::reveal, "/A.app" },
+            { "在文件管理器中显示", Action::reveal, "/A.app" },
             { "移出文件夹", Action::eject, "/A.app\nF1" },
             separator,
             { "取消固定", Action::unpin, "/A.app" },

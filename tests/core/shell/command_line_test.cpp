@@ -31,6 +31,20 @@ TEST(CommandLineTest, OptionsInAnyOrder)
     EXPECT_EQ(plain.snapshotHeight, 900);
 }
 
+TEST(CommandLineTest, TheLoginMarkerCountsAsQuiet)
+{
+    const auto login = parse({ "--login" });
+    EXPECT_TRUE(login.login);
+    EXPECT_FALSE(login.quiet);
+    EXPECT_TRUE(login.isQuiet());
+    EXPECT_TRUE(parse({ "--quiet" }).isQuiet());
+    EXPECT_FALSE(parse({ "--toggle" }).isQuiet());
+    EXPECT_FALSE(parse({}).login);
+    // Only the exact marker: the program path and look-alikes are not it.
+    EXPECT_FALSE(CommandLine::parse(std::vector<std::string> { "--login" }).login);
+    EXPECT_FALSE(parse({ "--login=yes", "--Login" }).isQuiet());
+}
+
 TEST(CommandLineTest, UnknownOptionsAreErrorsWithTheUsage)
 {
     for (const auto& args : std::vector<std::vector<std::string>> {

@@ -145,6 +145,33 @@ protected:
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
+    fs::path settingsFile() const { return dir / "config" / "Vorela" / "settings.json"; }
+
+    // An account that has seen the welcome, so a start goes straight to the launcher.
+    void welcomeSeen()
+    {
+        fs::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << R"({"vorela.didShowWelcome": true})";
+    }
+
+    void startPrimary(const QStringList& args)
+    {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        primary.setProcessEnvironment(env);
+        primary.start(program, args);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
+            runTimeoutMs));
+    }
+
+    bool welcomeMarked() const
+    {
+        std::ifstream in(settingsFile());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find(R"("vorela.didShowWelcome": true)") != std::string::npos
+            || text.find(R"("vorela.didShowWelcome":true)") != std::string::npos;
+    }
+
     ~SingleInstanceProcess() override
     {
         primary.terminate();
@@ -157,12 +184,8 @@ protected:
 TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
 {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs under dbus-run-session";
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    primary.setProcessEnvironment(env);
-    primary.start(program, {});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela"); },
-        runTimeoutMs));
+    welcomeSeen();
+    startPrimary({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs)) << "the first one shows";
 
     const Outcome toggle = run({ "--toggle" });
@@ -181,6 +204,9 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
     fs::create_directories(cache);
     std::ofstream(cache / "index.cache") << "damaged beyond reading";
     std::ofstream(cache / ".index.cache.Ab12Cd") << "left behind by a killed save";
+    // An account that has seen the welcome, so the start goes straight to the launcher.
+    fs::create_directories(dir / "config" / "Vorela");
+    std::ofstream(dir / "config" / "Vorela" / "settings.json") << R"({"vorela.didShowWelcome": true})";
     env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VEYRA_STARTUP_TRACE", "exit");
@@ -192,6 +218,36 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
     const std::string bytes { std::istreambuf_iterator<char>(in), {} };
     EXPECT_EQ(bytes.rfind(std::string("veyra-index\0", 12), 0), 0u) << "rewritten by the scan";
     EXPECT_NE(bytes.find("veyra-demo-calculator.desktop"), std::string::npos);
+}
+
+TEST_F(SingleInstanceProcess, AStartAtLoginShowsNothingButRuns)
+{
+    welcomeSeen();
+    startPrimary({ "--login" });
+    // Running and answering, with the launcher hidden; --toggle still reaches it.
+    EXPECT_FALSE(isShowing());
+    const Outcome toggle = run({ "--toggle" });
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs));
+}
+
+TEST_F(SingleInstanceProcess, AFirstStartWelcomesEvenWhenQuiet)
+{
+    for (const QStringList& args : { QStringList {}, QStringList { "--quiet" } }) {
+        SCOPED_TRACE(args.join(" ").toStdString());
+        fs::remove(settingsFile());
+        startPrimary(args);
+        // The welcome is up (it marks itself shown when it appears); the launcher waits behind it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return welcomeMarked(); }, runTimeoutMs));
+        EXPECT_FALSE(isShowing());
+        primary.terminate();
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
 }
 
 TEST_F(LauncherProcess, HelpVersionAndUnknownOptionsAnswerWithoutADisplay)

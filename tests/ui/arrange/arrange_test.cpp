@@ -481,7 +481,7 @@ TEST_F(ArrangeTest, TheMenuOfAnApp)
     rightClick(labelPoint(1)); // the title hits the tile too
     EXPECT_EQ(launched, std::vector<std::string> { B });
 
-    menuChoice = "在访达中显示";
+    menuChoice = "在文件管理器中显示";
     const QPoint nearIcon = iconPoint(1) + QPoint(0, -int(view->metrics().iconSize / 2) - 3);
     rightClick(nearIcon); // within 4 points of the icon
     EXPECT_EQ(revealed, std::vector<std::string> { B });
@@ -556,7 +556,7 @@ TEST_F(ArrangeTest, TheMenuOfAnAppInAnOpenFolder)
     EXPECT_EQ(menus[0],
         (std::vector<TileMenuItem> {
             { "打开", TileMenuAction::open, appKey(B) },
-            { "在访达中显示", TileMenuAction::reveal, B },
+            { "在文件管理器中显示", TileMenuAction::reveal, B },
             { "移出文件夹", TileMenuAction::eject, B + "\nW" },
             { "", TileMenuAction::separator, "" },
             { "固定到最近使用", TileMenuAction::pin, B },

@@ -1,0 +1,63 @@
+#include "ui/shell/welcome_step.h"
+
+#include "core/shell/login_item.h"
+#include "core/shell/shell_texts.h"
+#include "core/state/preferences.h"
+#include "ui/launcher/launcher_controller.h"
+#include "ui/shell/alert_runner.h"
+
+#include <QtWidgets/QMessageBox>
+
+namespace veyra {
+
+WelcomeStep::WelcomeStep(LauncherController& l, AlertRunner& a, LoginItem& item)
+    : launcher(l)
+    , alerts(a)
+    , loginItem(item)
+{
+}
+
+void WelcomeStep::presentIfNeeded(bool thenShowLauncher)
+{
+    if (Preferences::didShowWelcome()) {
+        if (thenShowLauncher)
+            launcher.show();
+        return;
+    }
+    if (alerts.isPresenting())
+        return;
+    // The welcome is not shown over the launcher: it goes first, and the welcome follows.
+    if (launcher.isShowing()) {
+        launcher.hide([this, thenShowLauncher] { present(thenShowLauncher); });
+        return;
+    }
+    present(thenShowLauncher);
+}
+
+void WelcomeStep::presentAgain()
+{
+    if (alerts.isPresenting())
+        return;
+    Preferences::setDidShowWelcome(false);
+    presentIfNeeded(false);
+}
+
+void WelcomeStep::present(bool thenShowLauncher)
+{
+    if (Preferences::didShowWelcome() || alerts.isPresenting())
+        return;
+    // Marked first: a session that ends while the welcome is up does not show it again.
+    Preferences::setDidShowWelcome(true);
+    auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::welcomeMessage),
+        QString::fromUtf8(ShellTexts::welcomeText),
+        { QString::fromUtf8(ShellTexts::welcomeEnableLogin), QString::fromUtf8(ShellTexts::welcomeLater) });
+    if (alerts.run(*box) == AlertRunner::firstButton && !loginItem.setEnabled(true)) {
+        auto failed = AlertRunner::alert(QString::fromUtf8(ShellTexts::loginEnableFailed),
+            QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) });
+        alerts.run(*failed);
+    }
+    if (thenShowLauncher)
+        launcher.show();
+}
+
+} // namespace veyra

@@ -1,0 +1,160 @@
+#include "core/shell/shell_texts.h"
+#include "core/state/preferences.h"
+#include "shell_fixture.h"
+#include "ui/launcher/root_view.h"
+#include "ui/shell/welcome_step.h"
+
+#include <QtGui/QScreen>
+
+namespace veyra {
+namespace {
+
+class AlertTest : public testing::ShellFixture { };
+
+TEST_F(AlertTest, AnAlertIsCentredAboveTheLauncherAndAnswersItsButton)
+{
+    make();
+    showAndWait();
+    QRect frame;
+    bool presenting = false;
+    alerts.onShown = [&](QDialog& dialog) {
+        frame = dialog.frameGeometry();
+        presenting = alerts.isPresenting();
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(dialog.isVisible());
+        answers = { "第二" };
+        answer(dialog);
+    };
+    auto box = AlertRunner::alert("标题", "说明", { "第一", "第二", "第三" });
+    EXPECT_EQ(alerts.run(*box), AlertRunner::firstButton + 1);
+    EXPECT_TRUE(presenting);
+    EXPECT_FALSE(alerts.isPresenting());
+    EXPECT_EQ(finished, 1) << "the taskbar state is applied again";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the rounding of a frame's centre.
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 3);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 3);
+    EXPECT_TRUE(launcher->isShowing()) << "a click on the alert leaves the launcher";
+}
+
+TEST_F(AlertTest, AClickOutsideTheAlertHidesTheLauncherAndGoesNoFurther)
+{
+    make();
+    showAndWait();
+    int backgroundClicks = 0;
+    launcher->grid().onBackgroundClick = [&] { ++backgroundClicks; };
+    alerts.onShown = [&](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                QTest::mouseClick(launcher->grid().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                EXPECT_FALSE(launcher->isShowing());
+                EXPECT_TRUE(dialog.isVisible()) << "the alert stays";
+                dialog.reject();
+            },
+            Qt::QueuedConnection);
+    };
+    auto box = AlertRunner::alert("标题", "说明", { "好" });
+    alerts.run(*box);
+    EXPECT_EQ(backgroundClicks, 0);
+    EXPECT_FALSE(launcher->window().isVisible());
+    // After the alert clicks reach the launcher again.
+    showAndWait();
+    QTest::mouseClick(launcher->grid().viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(backgroundClicks, 1);
+}
+
+TEST_F(AlertTest, EscapeAnswersTheLastButton)
+{
+    make();
+    alerts.onShown = [](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+    };
+    auto box = AlertRunner::alert("标题", "说明", { "开启", "以后" });
+    EXPECT_EQ(alerts.run(*box), AlertRunner::firstButton + 1);
+}
+
+class WelcomeTest : public testing::ShellFixture {
+protected:
+    std::unique_ptr<WelcomeStep> welcome;
+    void makeWelcome()
+    {
+        make();
+        welcome = std::make_unique<WelcomeStep>(*launcher, alerts, loginItem);
+    }
+};
+
+TEST_F(WelcomeTest, TheWelcomeTextsAsThisDesktopReadsThem)
+{
+    makeWelcome();
+    welcome->presentIfNeeded(false);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "Veyra 已就绪");
+    EXPECT_EQ(seen[0].informative,
+        "托盘图标：左键打开。右键里，「显示」改外观和任务栏，「系统」改开机启动与更新，「帮助」里可以反馈。\n"
+        "快捷键：Ctrl+Alt+空格\n"
+        "两指轻滑翻页，也可点底部圆点跳页。\n"
+        "长按图标可整理；可固定常用应用到「最近使用」。\n"
+        "安装或删除应用后列表会自动刷新。");
+    EXPECT_EQ(seen[0].buttons, (QStringList { "开启开机启动", "先用用看" }));
+    for (const char* other : { "macOS", "菜单栏", "程序坞", "⌃⌥" })
+        EXPECT_FALSE(seen[0].informative.contains(QString::fromUtf8(other))) << other;
+    EXPECT_TRUE(seen[0].presenting);
+    EXPECT_TRUE(Preferences::didShowWelcome());
+    EXPECT_FALSE(loginItem.isEnabled());
+    EXPECT_FALSE(launcher->isShowing()) << "not asked to show the launcher";
+    // Shown once: a second start only shows the launcher when asked.
+    welcome->presentIfNeeded(true);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(launcher->isShowing());
+}
+
+TEST_F(WelcomeTest, StartingAtLoginFromTheWelcome)
+{
+    makeWelcome();
+    answers = { "开启开机启动" };
+    welcome->presentIfNeeded(true);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(loginItem.isEnabled());
+    EXPECT_NE(testing::readText(autostart).find("Exec=/opt/veyra/veyra --login"), std::string::npos);
+    EXPECT_TRUE(launcher->isShowing());
+}
+
+TEST_F(WelcomeTest, ARefusedLoginItemIsReported)
+{
+    make();
+    // The autostart folder's place is taken by a file.
+    testing::writeText(autostart.parent_path(), "x");
+    welcome = std::make_unique<WelcomeStep>(*launcher, alerts, loginItem);
+    answers = { "开启开机启动", "好" };
+    welcome->presentIfNeeded(false);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, "无法开启开机启动");
+    EXPECT_EQ(seen[1].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
+    EXPECT_EQ(seen[1].buttons, QStringList { "好" });
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(WelcomeTest, AnOpenLauncherStepsAsideAndTheMenuShowsTheWelcomeAgain)
+{
+    makeWelcome();
+    showAndWait();
+    bool launcherUp = true;
+    alerts.onShown = [&](QDialog& dialog) {
+        launcherUp = launcher->isShowing() || launcher->window().isVisible();
+        answer(dialog);
+    };
+    welcome->presentIfNeeded(true);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(launcherUp) << "hidden before the welcome";
+    EXPECT_TRUE(launcher->isShowing()) << "and shown after it";
+
+    welcome->presentAgain();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(Preferences::didShowWelcome());
+    EXPECT_FALSE(launcher->isShowing());
+}
+
+} // namespace
+} // namespace veyra

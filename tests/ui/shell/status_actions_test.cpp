@@ -1,0 +1,282 @@
+#include "core/fs/atomic_file.h"
+#include "core/shell/status_menu.h"
+#include "core/state/hidden_apps.h"
+#include "core/state/recents.h"
+#include "shell_fixture.h"
+
+#include <QtGui/QClipboard>
+
+#include <cerrno>
+#include <sstream>
+
+namespace veyra {
+namespace {
+
+class StatusActionsTest : public testing::ShellFixture {
+protected:
+    void TearDown() override { AtomicFile::setFaultHook({}); }
+};
+
+// The Qt menu as text, in the form the core menu is printed in below.
+void print(std::ostream& out, const QMenu& menu, int depth)
+{
+    for (QAction* a : menu.actions()) {
+        out << std::string(std::size_t(depth) * 2, ' ');
+        if (a->isSeparator()) {
+            out << "---\n";
+            continue;
+        }
+        if (a->isCheckable())
+            out << (a->isChecked() ? "[x] " : "[ ] ");
+        out << a->text().toStdString() << (a->isEnabled() ? "" : " (off)") << "\n";
+        if (a->menu())
+            print(out, *a->menu(), depth + 1);
+    }
+}
+
+void print(std::ostream& out, const std::vector<StatusMenuItem>& items, int depth)
+{
+    for (const auto& i : items) {
+        out << std::string(std::size_t(depth) * 2, ' ');
+        if (i.isSeparator()) {
+            out << "---\n";
+            continue;
+        }
+        if (i.checkable)
+            out << (i.checked ? "[x] " : "[ ] ");
+        out << i.title << (i.enabled ? "" : " (off)") << "\n";
+        print(out, i.children, depth + 1);
+    }
+}
+
+TEST_F(StatusActionsTest, TheMenuShowsEveryItemOfTheModelWithItsState)
+{
+    HiddenApps::hide("/apps/Beta.app");
+    Preferences::setGridDensity(GridDensity::compact);
+    make("help@example.org", "123456");
+    rescanAndWait();
+    QMenu menu;
+    actions->populate(menu);
+    std::ostringstream shown, model;
+    print(shown, menu, 0);
+    print(model, StatusMenu::build(actions->state()), 0);
+    EXPECT_EQ(shown.str(), model.str());
+    // The hidden app by its indexed name, with an icon; the updater's reason as the tool tip.
+    QAction* hidden = find(menu, { "已隐藏的应用", "Beta" });
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->menu() == nullptr);
+    QAction* updates = find(menu, { "系统", "检查更新" });
+    ASSERT_NE(updates, nullptr);
+    EXPECT_FALSE(updates->isEnabled());
+    EXPECT_EQ(updates->toolTip().toStdString(), StatusMenu::updatesUnavailableTip);
+    EXPECT_TRUE(find(menu, { "显示", "紧凑" })->isChecked());
+    // A second build replaces the first; nothing is doubled.
+    actions->populate(menu);
+    std::ostringstream again;
+    print(again, menu, 0);
+    EXPECT_EQ(again.str(), model.str());
+}
+
+TEST_F(StatusActionsTest, EveryChoiceTakesEffectInTheOpenLauncherAndIsStored)
+{
+    make();
+    rescanAndWait();
+    for (const auto& p : installed)
+        launcher->arrangement().recordLaunch(p);
+    showAndWait();
+    GridView& grid = launcher->grid();
+
+    struct Case {
+        QStringList path;
+        std::function<bool()> effect;
+        std::function<bool()> stored;
+    };
+    GridMetrics spacious;
+    const std::vector<Case> cases = {
+        { { "显示", "外观", "深色" }, [&] { return grid.theme().isDark; },
+            [] { return Preferences::store().stringForKey("vorela.appearanceMode") == "dark"; } },
+        { { "显示", "外观", "浅色" }, [&] { return !grid.theme().isDark; },
+            [] { return Preferences::appearanceMode() == AppearanceMode::light; } },
+        { { "显示", "宽松" },
+            [&] {
+                spacious = grid.metrics();
+                return true;
+            },
+            [] { return Preferences::store().stringForKey("vorela.gridDensity") == "spacious"; } },
+        { { "显示", "紧凑" },
+            [&] {
+                return grid.metrics().columns > spacious.columns
+                    && grid.metrics().iconSize < spacious.iconSize;
+            },
+            [] { return Preferences::gridDensity() == GridDensity::compact; } },
+        { { "显示", "最近使用", "最多 4 个" }, [&] { return grid.recentTiles().size() == 4; },
+            [] { return Preferences::store().integerForKey("vorela.recentsMaxCount") == 4; } },
+        { { "显示", "最近使用", "最多 6 个" }, [&] { return grid.recentTiles().size() == 6; },
+            [] { return Preferences::recentsMaxCount() == 6; } },
+        { { "显示", "最近使用", "一整行" },
+            [&] { return grid.recentTiles().size() == std::size_t(grid.metrics().columns); },
+            [] { return Preferences::recentsMaxCount() == 0; } },
+        { { "显示", "最近使用", "显示最近使用" }, [&] { return !grid.isRecentBandShown(); },
+            [] { return Preferences::store().boolForKey("vorela.showRecents") == false; } },
+        { { "显示", "最近使用", "显示最近使用" }, [&] { return grid.isRecentBandShown(); },
+            [] { return Preferences::showRecents(); } },
+        { { "显示", "最近使用", "清除最近记录" }, [&] { return grid.recentTiles().empty(); },
+            [&] {
+                return launcher->arrangement().recents().empty()
+                    && (launcher->flushSaves(), Recents::load().empty());
+            } },
+        { { "显示", "在任务栏中显示" }, [&] { return !launcher->window().showsInTaskbar(); },
+            [] { return Preferences::store().boolForKey("vorela.showInDock") == false; } },
+        { { "显示", "在任务栏中显示" }, [&] { return launcher->window().showsInTaskbar(); },
+            [] { return Preferences::showInDock(); } },
+        { { "显示", "打开位置", "主屏幕" }, [] { return true; },
+            [] { return Preferences::store().stringForKey("vorela.screenPlacement") == "main"; } },
+        { { "显示", "打开位置", "上次打开的屏幕" }, [] { return true; },
+            [] { return Preferences::screenPlacement() == Preferences::ScreenPlacement::last; } },
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.path.join(" > ").toStdString();
+        choose(c.path);
+        EXPECT_TRUE(c.effect()) << name;
+        EXPECT_TRUE(c.stored()) << name;
+        // The next menu shows the choice made.
+        QMenu menu;
+        actions->populate(menu);
+        QAction* chosen = find(menu, c.path);
+        const bool toggle = c.path.last() == "显示最近使用" || c.path.last() == "在任务栏中显示";
+        if (chosen->isCheckable() && !toggle) {
+            EXPECT_TRUE(chosen->isChecked()) << name;
+        }
+    }
+    EXPECT_TRUE(launcher->isShowing());
+}
+
+TEST_F(StatusActionsTest, TheLauncherItemsToggleRescanAndQuit)
+{
+    make();
+    choose({ "打开 Veyra（Ctrl+Alt+空格）" });
+    EXPECT_TRUE(launcher->isShowing());
+    choose({ "打开 Veyra（Ctrl+Alt+空格）" });
+    EXPECT_FALSE(launcher->isShowing());
+    const auto before = launcher->rescanGeneration();
+    choose({ "刷新应用" });
+    EXPECT_EQ(launcher->rescanGeneration(), before + 1);
+    VEYRA_WAIT_UNTIL(launcher->appliedGeneration() == before + 1);
+    EXPECT_EQ(layoutPaths().size(), installed.size());
+    choose({ "帮助", "显示欢迎信息" });
+    EXPECT_EQ(welcomes, 1);
+    choose({ "退出" });
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(StatusActionsTest, HiddenAppsComeBackFromTheMenu)
+{
+    HiddenApps::hide("/apps/Beta.app");
+    HiddenApps::hide("/apps/Gamma.app");
+    HiddenApps::hide("/apps/Delta.app");
+    make();
+    rescanAndWait();
+    auto paths = layoutPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/apps/Beta.app"), 0);
+
+    choose({ "已隐藏的应用", "Beta" });
+    paths = layoutPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/apps/Beta.app"), 1);
+    EXPECT_EQ(paths.back(), "/apps/Beta.app") << "back at the end";
+    launcher->flushSaves();
+    EXPECT_EQ(HiddenApps::load().size(), 2u);
+
+    choose({ "已隐藏的应用", "全部显示" });
+    launcher->flushSaves();
+    EXPECT_TRUE(HiddenApps::load().empty());
+    EXPECT_EQ(layoutPaths().size(), installed.size());
+    // Nothing left to bring back: the submenu is greyed.
+    QMenu menu;
+    actions->populate(menu);
+    EXPECT_FALSE(find(menu, { "已隐藏的应用" })->isEnabled());
+}
+
+TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
+{
+    make();
+    choose({ "系统", "开机时启动" });
+    EXPECT_TRUE(loginItem.isEnabled());
+    EXPECT_TRUE(seen.empty());
+    {
+        QMenu menu;
+        actions->populate(menu);
+        EXPECT_TRUE(find(menu, { "系统", "开机时启动" })->isChecked());
+    }
+    choose({ "系统", "开机时启动" });
+    EXPECT_FALSE(std::filesystem::exists(autostart));
+
+    // The desktop's switch is on in our entry; turning it off cannot be written.
+    testing::writeText(
+        autostart, "[Desktop Entry]\nExec=/opt/veyra/veyra --login\nX-GNOME-Autostart-enabled=true\n");
+    AtomicFile::setFaultHook([](AtomicFile::Step s) { return s == AtomicFile::Step::rename ? EROFS : 0; });
+    answers = { "好" };
+    choose({ "系统", "开机时启动" });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "无法关闭开机启动");
+    EXPECT_EQ(seen[0].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
+    EXPECT_EQ(seen[0].buttons, QStringList { "好" });
+    EXPECT_TRUE(loginItem.isEnabled());
+
+    // Switched off by the desktop meanwhile: the toggle reads that first and tries to switch it on.
+    AtomicFile::setFaultHook({});
+    testing::writeText(autostart, "[Desktop Entry]\nExec=/opt/veyra/veyra --login\nHidden=true\n");
+    AtomicFile::setFaultHook([](AtomicFile::Step s) { return s == AtomicFile::Step::rename ? EROFS : 0; });
+    answers.push_back("好");
+    choose({ "系统", "开机时启动" });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, "无法开启开机启动");
+    EXPECT_EQ(seen[1].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
+    EXPECT_FALSE(loginItem.isEnabled());
+}
+
+TEST_F(StatusActionsTest, FeedbackAndGroupDialogsCopyTheirText)
+{
+    make("help@example.org", "123456");
+    answers = { "复制邮箱", "关闭", "复制群号" };
+    choose({ "帮助", "反馈问题" });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "反馈问题");
+    EXPECT_EQ(seen[0].informative, "help@example.org");
+    EXPECT_EQ(seen[0].buttons, (QStringList { "复制邮箱", "关闭" }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "help@example.org");
+
+    QGuiApplication::clipboard()->setText("kept");
+    choose({ "帮助", "QQ 群" });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, "QQ 群");
+    EXPECT_EQ(seen[1].informative, "群号 123456\n用手机 QQ 扫码，或在 QQ 里搜索这个群号。");
+    EXPECT_EQ(seen[1].buttons, (QStringList { "复制群号", "关闭" }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept") << "关闭 copies nothing";
+    choose({ "帮助", "QQ 群" });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "123456");
+}
+
+TEST_F(StatusActionsTest, ABuildWithoutAddressOrGroupShowsNeither)
+{
+    make();
+    QMenu menu;
+    actions->populate(menu);
+    EXPECT_EQ(find(menu, { "帮助", "反馈问题" }), nullptr);
+    EXPECT_EQ(find(menu, { "帮助", "QQ 群" }), nullptr);
+    EXPECT_NE(find(menu, { "帮助", "显示欢迎信息" }), nullptr);
+}
+
+TEST_F(StatusActionsTest, CheckingForUpdatesWaitsForAnUpdater)
+{
+    make();
+    int checks = 0;
+    actions->checkForUpdates = [&] { ++checks; };
+    choose({ "系统", "检查更新" });
+    EXPECT_EQ(checks, 1);
+    QMenu menu;
+    actions->populate(menu);
+    EXPECT_TRUE(find(menu, { "系统", "检查更新" })->isEnabled());
+}
+
+} // namespace
+} // namespace veyra
