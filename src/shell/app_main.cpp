@@ -107,11 +107,7 @@ bool hasDisplay()
 
 void warmSearch(const std::vector<IndexedApp>& apps)
 {
-    std::vector<std::string> names;
-    names.reserve(apps.size());
-    for (const auto& app : apps)
-        names.push_back(app.name);
-    SearchRank::warm(names);
+    SearchRank::warm(SearchRank::allNames(apps));
 }
 
 // One scan of the installed applications; safe on a worker thread (scans run one at a time). Saves

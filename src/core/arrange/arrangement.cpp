@@ -79,6 +79,10 @@ const LauncherSettings& Arrangement::launcherSettings() const
 {
     return state->launcher;
 }
+const Aliases::Map& Arrangement::aliases() const
+{
+    return state->aliases;
+}
 bool Arrangement::isPinned(const std::string& path) const
 {
     return contains(state->pinned, path);
@@ -184,11 +188,22 @@ bool Arrangement::removeApp(const std::string& path)
     std::erase(found, path);
     steps.forgetApp(path);
     Layout next = Catalog::remove(path, state->layout);
-    if (next == state->layout)
+    const bool hadAliases = state->aliases.erase(path) > 0;
+    if (next == state->layout && !hadAliases)
         return false;
-    // The history has already forgotten the app: its current step is this layout.
-    state->layout = std::move(next);
-    commit(static_cast<unsigned>(StatePart::layout), { Part::layout, Cause::edit });
+    StateParts parts = 0;
+    unsigned changed = 0;
+    if (hadAliases) {
+        parts = parts | StatePart::aliases;
+        changed |= Part::aliases;
+    }
+    if (next != state->layout) {
+        // The history has already forgotten the app: its current step is this layout.
+        state->layout = std::move(next);
+        parts = parts | StatePart::layout;
+        changed |= Part::layout;
+    }
+    commit(parts, { changed, Cause::edit });
     return true;
 }
 
@@ -368,6 +383,11 @@ bool Arrangement::reconcile(const std::vector<std::string>& scan)
         parts = parts | StatePart::layout;
         changed |= Part::layout;
     }
+    if (Aliases::Map aliases = Aliases::kept(state->aliases, installed); aliases != state->aliases) {
+        state->aliases = std::move(aliases);
+        parts = parts | StatePart::aliases;
+        changed |= Part::aliases;
+    }
     if (!changed)
         return false;
     commit(parts, { changed, Cause::scan });
@@ -416,6 +436,25 @@ bool Arrangement::redo()
 void Arrangement::restartHistory()
 {
     steps.reset(state->layout);
+}
+
+bool Arrangement::setAliases(const std::string& path, const std::vector<std::string>& words)
+{
+    if (path.empty())
+        return false;
+    const std::vector<std::string> clean = Aliases::parse(Aliases::join(words));
+    const auto it = state->aliases.find(path);
+    if (clean.empty()) {
+        if (it == state->aliases.end())
+            return false;
+        state->aliases.erase(it);
+    } else {
+        if (it != state->aliases.end() && it->second == clean)
+            return false;
+        state->aliases[path] = clean;
+    }
+    commit(static_cast<unsigned>(StatePart::aliases), { Part::aliases, Cause::edit });
+    return true;
 }
 
 bool Arrangement::setShowRecents(bool value)
@@ -517,6 +556,8 @@ bool Arrangement::refresh()
         if (!(state->launcher == launcherBefore))
             changed |= Part::launcher;
     }
+    if (has(parts, StatePart::aliases))
+        changed |= Part::aliases;
     if (!changed)
         return false;
     commit(writes, { changed, Cause::disk });

@@ -17,6 +17,7 @@
 #include "core/grid/grid_settings.h"
 #include "core/grid/tile.h"
 #include "core/launcher/launcher_settings.h"
+#include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
 #include <functional>
@@ -40,6 +41,7 @@ public:
             hidden = 1u << 2, // the hidden apps
             settings = 1u << 3, // the grid's settings
             launcher = 1u << 4, // the launcher window's settings (look, taskbar, screen)
+            aliases = 1u << 5, // the words apps are found by
         };
         // Why: an arranging step, an undo or redo, a scan, the files changed on disk by someone else,
         // or the owner replacing the layout wholesale.
@@ -70,6 +72,7 @@ public:
     const JsonLists::Counts& launchCounts() const;
     const GridSettings& settings() const;
     const LauncherSettings& launcherSettings() const;
+    const Aliases::Map& aliases() const;
     bool isPinned(const std::string& path) const;
     bool isHidden(const std::string& path) const;
     // The installed paths of the last scan, in index order (empty before the first).
@@ -124,6 +127,11 @@ public:
     bool redo();
     // Nothing to undo or redo from here on (the launcher opens).
     void restartHistory();
+
+    // The words `path` is found by in search besides its names (cleaned as Aliases::parse does); no
+    // words forgets the app. Not an undo step. Aliases of apps a scan no longer finds, or that are
+    // removed, are forgotten.
+    bool setAliases(const std::string& path, const std::vector<std::string>& words);
 
     bool setShowRecents(bool value);
     bool setRecentsMaxCount(long value); // below 1 means as many as there are columns (0)

@@ -22,6 +22,7 @@ std::vector<TileMenuItem> build(
             items.push_back({ unpinTitle, TileMenuAction::unpin, *tile.path });
         else
             items.push_back({ pinTitle, TileMenuAction::pin, *tile.path });
+        items.push_back({ aliasesTitle, TileMenuAction::aliases, *tile.path });
         items.push_back({ hideTitle, TileMenuAction::hide, *tile.path });
     }
     return items;

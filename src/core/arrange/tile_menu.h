@@ -18,7 +18,7 @@ struct TileMenuSubject {
     std::optional<std::string> folderID;
 };
 
-enum class TileMenuAction { open, reveal, rename, eject, pin, unpin, hide, separator };
+enum class TileMenuAction { open, reveal, rename, eject, pin, unpin, aliases, hide, separator };
 
 struct TileMenuItem {
     std::string title; // empty for the separator
@@ -37,6 +37,7 @@ inline constexpr const char* renameTitle = "重命名";
 inline constexpr const char* ejectTitle = "移出文件夹";
 inline constexpr const char* unpinTitle = "取消固定";
 inline constexpr const char* pinTitle = "固定到最近使用";
+inline constexpr const char* aliasesTitle = "搜索别名…";
 inline constexpr const char* hideTitle = "不在 Veyra 里显示";
 
 // The items for `tile`. `openFolderID` is the identifier of the folder shown open (absent when none);

@@ -60,7 +60,11 @@ std::vector<IndexedApp> AppIndex::collect(const std::string& excluding, const Ap
         if (identifier && !seenIdentifiers.insert(*identifier).second)
             continue;
         std::string name = displayName(paths[i], facts[i]);
-        result.emplace_back(std::move(paths[i]), std::move(name), std::move(identifier));
+        // A bundle that shows a localized name is also found by its file name.
+        std::string stem = AppPaths::withoutAppSuffix(AppPaths::lastComponent(paths[i]));
+        auto& app = result.emplace_back(std::move(paths[i]), std::move(name), std::move(identifier));
+        if (!stem.empty() && stem != app.name)
+            app.otherNames.push_back({ SearchRank::NameKind::otherName, std::move(stem) });
     }
 
     // Desktop applications follow the bundles and share their de-duplication, so a bundle and a
@@ -80,7 +84,10 @@ std::vector<IndexedApp> AppIndex::collect(const std::string& excluding, const Ap
         std::optional<std::string> identifier;
         if (!app.identifier.empty())
             identifier = std::move(app.identifier);
-        result.emplace_back(std::move(path), std::move(name), std::move(identifier));
+        auto& indexed = result.emplace_back(std::move(path), std::move(name), std::move(identifier));
+        for (auto& other : app.otherNames)
+            if (other.text != indexed.name)
+                indexed.otherNames.push_back(std::move(other));
     }
 
     AppCollation::sortByName(result, AppCollation::environmentLocale());

@@ -4,6 +4,7 @@
 // lives in platform/discovery; tests build their own.
 
 #include "core/discovery/directory_lister.h"
+#include "core/search/search_names.h"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ struct DesktopApp {
     std::string name; // its Name for the user's language
     std::string identifier; // its desktop-file ID ("org.example.Editor.desktop")
     std::string icon {}; // its Icon value as written: a theme name or an absolute path; may be empty
+    // Its untranslated Name, GenericName and Keywords (localized and not) and its executable's name.
+    std::vector<SearchRank::OtherName> otherNames = {};
 };
 
 // Implementations are safe to call from any thread at once, and hold no state that changes results

@@ -88,6 +88,33 @@ private:
     std::string_view rest;
 };
 
+constexpr int lastNameKind = static_cast<int>(SearchRank::NameKind::command);
+
+void writeNames(Writer& w, const std::vector<SearchRank::OtherName>& names)
+{
+    w.unsignedNumber(names.size());
+    for (const auto& n : names) {
+        w.number(static_cast<int>(n.kind));
+        w.field(n.text);
+    }
+}
+
+bool readNames(Reader& r, std::vector<SearchRank::OtherName>& names, std::size_t bytes)
+{
+    std::uint64_t count = 0;
+    if (!r.number(count) || count * 2 > bytes)
+        return false;
+    names.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        int kind = 0;
+        std::string text;
+        if (!r.number(kind) || kind < 1 || kind > lastNameKind || !r.field(text))
+            return false;
+        names.push_back({ static_cast<SearchRank::NameKind>(kind), std::move(text) });
+    }
+    return true;
+}
+
 } // namespace
 
 std::string encode(const IndexSnapshot& snapshot)
@@ -103,6 +130,7 @@ std::string encode(const IndexSnapshot& snapshot)
         w.field(app.name);
         w.number(app.bundleID ? 1 : 0);
         w.field(app.bundleID.value_or(""));
+        writeNames(w, app.otherNames);
     }
     for (const auto& e : snapshot.desktopEntries) {
         w.field(e.identifier);
@@ -117,6 +145,7 @@ std::string encode(const IndexSnapshot& snapshot)
         w.number(e.programFound ? 1 : 0);
         w.field(e.name);
         w.field(e.icon);
+        writeNames(w, e.otherNames);
     }
     const std::uint64_t sum = checksum(w.out);
     w.field(trailer);
@@ -148,8 +177,10 @@ std::optional<IndexSnapshot> decode(std::string_view bytes)
         std::string id;
         if (!r.field(path) || !r.field(name) || !r.flag(hasID) || !r.field(id) || path.empty())
             return std::nullopt;
-        s.apps.emplace_back(std::move(path), std::move(name),
+        auto& app = s.apps.emplace_back(std::move(path), std::move(name),
             hasID ? std::optional<std::string>(std::move(id)) : std::nullopt);
+        if (!readNames(r, app.otherNames, bytes.size()))
+            return std::nullopt;
     }
     s.desktopEntries.reserve(entryCount);
     for (std::uint64_t i = 0; i < entryCount; ++i) {
@@ -157,7 +188,8 @@ std::optional<IndexSnapshot> decode(std::string_view bytes)
         if (!r.field(e.identifier) || !r.field(e.path) || !r.number(e.stamp.device)
             || !r.number(e.stamp.inode) || !r.number(e.stamp.size) || !r.number(e.stamp.modified)
             || !r.number(e.stamp.changed) || !r.flag(e.shown) || !r.field(e.program)
-            || !r.flag(e.programFound) || !r.field(e.name) || !r.field(e.icon))
+            || !r.flag(e.programFound) || !r.field(e.name) || !r.field(e.icon)
+            || !readNames(r, e.otherNames, bytes.size()))
             return std::nullopt;
         s.desktopEntries.push_back(std::move(e));
     }

@@ -31,6 +31,8 @@ struct CachedDesktopEntry {
     bool programFound = false;
     std::string name;
     std::string icon;
+    // The untranslated Name, GenericName, Keywords and command search finds it by.
+    std::vector<SearchRank::OtherName> otherNames;
 
     friend bool operator==(const CachedDesktopEntry&, const CachedDesktopEntry&) = default;
 };
@@ -46,7 +48,7 @@ struct IndexSnapshot {
 namespace IndexCache {
 
 // Bumped whenever the encoding or the meaning of a field changes.
-constexpr int formatVersion = 1;
+constexpr int formatVersion = 2;
 
 std::string encode(const IndexSnapshot& snapshot);
 // nullopt unless `bytes` is exactly what encode() writes for some snapshot of this version.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/search/search_names.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veyra {
 
@@ -20,6 +23,9 @@ struct IndexedApp {
     std::string name;
     // The bundle identifier (a desktop entry's desktop-file ID); absent when the item declares none.
     std::optional<std::string> bundleID;
+    // The other names search finds it by (a desktop entry's untranslated Name, GenericName, Keywords
+    // and command; a bundle's file name when it shows another name), without repeats or the name.
+    std::vector<SearchRank::OtherName> otherNames = {};
 };
 
 } // namespace veyra

@@ -1,5 +1,6 @@
 #include "core/search/search_rank.h"
 
+#include "core/search/han_tables.h"
 #include "core/search/text_fold.h"
 #include "core/util/text.h"
 
@@ -30,23 +31,30 @@ constexpr std::size_t cacheSlack = 2;
 constexpr std::size_t warmChunk = 32;
 // Longest query and most words the abbreviation search handles; longer ones skip that tier.
 constexpr std::size_t abbreviationLimit = 64;
+// Longest text the Latin form keeps alternative spellings for; the rest has its first spellings.
+constexpr std::size_t alternativesLimit = std::numeric_limits<std::uint16_t>::max();
 
-// Letters of other scripts to Latin; Latin, Common and Inherited characters are left alone, which
-// keeps the transform cheap for the many names that need none of it.
+// Letters of scripts other than Han (which the reading tables cover) to Latin; Latin, Common and
+// Inherited characters are left alone, which keeps the transform cheap.
 constexpr const char* scriptRule = "[[:^Latin:]&[:^Common:]&[:^Inherited:]] Any-Latin";
 // Then what is left outside ASCII (æ, ø, ł, fullwidth forms) to ASCII.
 constexpr const char* asciiRule = "[:^ASCII:] Latin-ASCII";
 
-// Sort key fields, most significant first: tier, unpinned, launch-count rank, recency rank,
-// collation rank.
+// Sort key fields, most significant first: grade (tier, reading, word, kind of name), unpinned,
+// launch-count rank, recency rank, collation rank.
 constexpr int recencyBits = 12;
-constexpr int countBits = 20;
-constexpr int collationBits = 28;
+constexpr int countBits = 16;
+constexpr int collationBits = 24;
 constexpr std::uint64_t recencyMax = (1ULL << recencyBits) - 1;
 constexpr std::uint64_t countMax = (1ULL << countBits) - 1;
 constexpr std::uint64_t collationMax = (1ULL << collationBits) - 1;
-constexpr int tierShift = 1 + countBits + recencyBits + collationBits;
+constexpr int gradeShift = 1 + countBits + recencyBits + collationBits;
 constexpr std::size_t tierCount = static_cast<std::size_t>(MatchTier::subsequence) + 1;
+constexpr std::size_t kindCount = static_cast<std::size_t>(NameKind::command) + 1;
+// Within a tier: the shown name before the other names, in NameKind's order; then common readings
+// before rare ones; then a match from the first word before one from a later word.
+constexpr std::size_t gradeCount = tierCount * 2 * 2 * kindCount;
+static_assert(gradeCount < (1u << (64 - gradeShift)));
 
 struct Transliterators {
     std::unique_ptr<icu::Transliterator> script;
@@ -125,25 +133,181 @@ std::uint64_t characterMask(std::string_view text)
     return mask;
 }
 
+// One more spelling of a word of the Latin form: another reading of a Han character, "lu" for "lv",
+// or the character itself (so that "wei信" spells 微信).
+struct Alternative {
+    std::uint16_t offset; // in Entry::altText
+    std::uint8_t length;
+    bool rare;
+};
+
 struct Entry {
     std::string folded;
     std::vector<std::uint16_t> wordStarts; // in `folded`
     std::string latin; // empty when it would equal `folded`
-    std::string joined; // the Latin form's words without separators
+    std::string joined; // the Latin form's words, each in its first spelling, without separators
     std::vector<std::uint16_t> joinedStarts; // where each word begins in `joined`
+    // Word k's other spellings are alternatives[altFirst[k] .. altFirst[k + 1]); both empty when no
+    // word has any.
+    std::vector<std::uint16_t> altFirst;
+    std::vector<Alternative> alternatives;
+    // Every spelling of every word, word after word: what the lattice can spell lies in it in order.
+    std::string altText;
     std::string sortKey; // collation key of the name
     std::uint64_t mask = 0;
     std::uint32_t collationRank = 0;
     bool latinSame = true;
+    bool anyRare = false;
 };
 
-void joinWords(Entry& entry, const TextFold::Worded& worded)
+// Appends a word, in its first spelling, to the joined words.
+bool appendWord(Entry& e, std::string_view spelling)
 {
-    for (const auto& w : worded.words) {
-        if (entry.joined.size() + (w.end - w.begin) > std::numeric_limits<std::uint16_t>::max())
-            break;
-        entry.joinedStarts.push_back(static_cast<std::uint16_t>(entry.joined.size()));
-        entry.joined.append(worded.text, w.begin, w.end - w.begin);
+    if (spelling.empty() || e.joined.size() + spelling.size() > std::numeric_limits<std::uint16_t>::max())
+        return false;
+    e.joinedStarts.push_back(static_cast<std::uint16_t>(e.joined.size()));
+    e.joined.append(spelling);
+    return true;
+}
+
+// The same, keeping the lattice's bookkeeping for words that may get other spellings.
+bool addWord(Entry& e, std::string_view spelling)
+{
+    if (!appendWord(e, spelling))
+        return false;
+    e.altFirst.push_back(static_cast<std::uint16_t>(e.alternatives.size()));
+    if (e.altText.size() + spelling.size() <= alternativesLimit)
+        e.altText.append(spelling);
+    return true;
+}
+
+// Another spelling of the word added last, unless it has that spelling already.
+void addAlternative(Entry& e, std::string_view spelling, bool rare)
+{
+    if (spelling.empty() || spelling.size() > std::numeric_limits<std::uint8_t>::max()
+        || e.altText.size() + spelling.size() > alternativesLimit || e.altFirst.empty())
+        return;
+    const std::size_t word = e.joinedStarts.size() - 1;
+    const std::size_t begin = e.joinedStarts[word];
+    if (std::string_view(e.joined).substr(begin) == spelling)
+        return;
+    for (std::size_t i = e.altFirst.back(); i < e.alternatives.size(); ++i) {
+        Alternative& a = e.alternatives[i];
+        if (std::string_view(e.altText).substr(a.offset, a.length) == spelling) {
+            a.rare = a.rare && rare;
+            return;
+        }
+    }
+    e.alternatives.push_back(
+        { static_cast<std::uint16_t>(e.altText.size()), static_cast<std::uint8_t>(spelling.size()), rare });
+    e.altText.append(spelling);
+    e.anyRare = e.anyRare || rare;
+}
+
+struct HanChar {
+    char32_t c;
+    std::size_t begin; // byte offset in the run
+};
+
+// The code points of `text` when every one of them has a Mandarin reading; empty otherwise.
+std::vector<HanChar> hanRun(std::string_view text)
+{
+    std::vector<HanChar> out;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t begin = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 || HanTables::readings(static_cast<char32_t>(c)).empty())
+            return {};
+        out.push_back({ static_cast<char32_t>(c), static_cast<std::size_t>(begin) });
+    }
+    return out;
+}
+
+// Whether any character of `text` has a Mandarin reading.
+bool hasReadings(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        U8_NEXT(s, i, length, c);
+        if (c >= 0 && !HanTables::readings(static_cast<char32_t>(c)).empty())
+            return true;
+    }
+    return false;
+}
+
+// A run of Han characters (folded), one word each: the reading of the longest known word that
+// covers the character first, then its other word readings and its own readings (rare ones marked),
+// "u" for every "v", and the character itself. The first spellings go to `latin`, space-separated.
+void addHanRun(Entry& e, std::string& latin, std::string_view run, const std::vector<HanChar>& chars)
+{
+    const std::size_t n = chars.size();
+    auto bytes = [&](std::size_t from, std::size_t to) {
+        const std::size_t end = to < n ? chars[to].begin : run.size();
+        return run.substr(chars[from].begin, end - chars[from].begin);
+    };
+    std::vector<std::string_view> first(n);
+    std::vector<std::size_t> cover(n, 0);
+    std::vector<std::vector<std::string_view>> fromWords(n);
+    const std::size_t longest = HanTables::maxWordChars();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t length = std::min(longest, n - i); length >= 2; --length) {
+            const HanTables::WordReading word = HanTables::wordReading(bytes(i, i + length));
+            if (word.count != length)
+                continue;
+            for (std::size_t j = 0; j < length; ++j) {
+                const std::string_view syllable = HanTables::syllable(word.first[j]);
+                auto& known = fromWords[i + j];
+                if (std::find(known.begin(), known.end(), syllable) == known.end())
+                    known.push_back(syllable);
+                if (cover[i + j] < length) {
+                    cover[i + j] = length;
+                    first[i + j] = syllable;
+                }
+            }
+        }
+    }
+    std::string u;
+    for (std::size_t j = 0; j < n; ++j) {
+        const HanTables::Readings readings = HanTables::readings(chars[j].c);
+        if (first[j].empty())
+            first[j] = readings[0].syllable;
+        if (j > 0)
+            latin.push_back(' ');
+        latin.append(first[j]);
+        if (!addWord(e, first[j]))
+            return;
+        for (const std::string_view syllable : fromWords[j])
+            addAlternative(e, syllable, false);
+        for (std::size_t r = 0; r < readings.size(); ++r) {
+            const HanTables::Reading reading = readings[r];
+            const bool inWord
+                = std::find(fromWords[j].begin(), fromWords[j].end(), reading.syllable) != fromWords[j].end();
+            addAlternative(e, reading.syllable, !reading.common && !inWord);
+        }
+        // "lv" is also typed "lu".
+        auto spellU = [&](std::string_view syllable, bool rare) {
+            if (syllable.find('v') == std::string_view::npos)
+                return;
+            u.assign(syllable);
+            std::replace(u.begin(), u.end(), 'v', 'u');
+            addAlternative(e, u, rare);
+        };
+        spellU(first[j], false);
+        const std::size_t altEnd = e.alternatives.size();
+        for (std::size_t a = e.altFirst.back(); a < altEnd; ++a) {
+            const Alternative alt = e.alternatives[a];
+            spellU(std::string_view(e.altText).substr(alt.offset, alt.length), alt.rare);
+        }
+        addAlternative(e, bytes(j, j + 1), false);
     }
 }
 
@@ -227,10 +391,13 @@ public:
         store.clear();
         byName.clear();
         slots.clear();
+        otherSlots.clear();
+        lastOthers.reset();
         lastNames.clear();
         ordered.clear();
         ranksStale = false;
         orderStale = true;
+        slotStandingsStale = true;
     }
 
     const Entry& entry(std::uint32_t index) const { return store[index]; }
@@ -254,25 +421,41 @@ public:
         std::size_t offset;
         std::size_t length;
         std::uint32_t entry;
+        std::uint32_t otherFirst; // in `otherSlots`
+        std::uint32_t otherCount;
     };
+    // One of an app's other names.
+    struct OtherSlot {
+        std::uint32_t entry;
+        NameKind kind;
+    };
+    const std::vector<OtherSlot>& otherNameSlots() const { return otherSlots; }
 
     // The same names in collation order (then list order), with what a search looks at first.
     struct Ordered {
-        std::uint64_t mask;
+        std::uint64_t mask; // of all the app's names
         std::uint32_t entry;
         std::uint32_t index; // in the caller's list
+        std::uint32_t otherFirst;
+        std::uint32_t otherCount;
     };
 
     // The call's names in collation order. Rebuilt only when the names or the ranks change.
-    const std::vector<Ordered>& orderedFor(const std::vector<NamedPath>& named)
+    const std::vector<Ordered>& orderedFor(
+        const std::vector<NamedPath>& named, const std::shared_ptr<const OtherNames>& others)
     {
-        slotsFor(named);
+        slotsFor(named, others);
         refreshRanks();
         if (orderStale) {
             ordered.clear();
-            for (std::size_t i = 0; i < slots.size(); ++i)
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                const Slot& slot = slots[i];
+                std::uint64_t mask = store[slot.entry].mask;
+                for (std::uint32_t k = 0; k < slot.otherCount; ++k)
+                    mask |= store[otherSlots[slot.otherFirst + k].entry].mask;
                 ordered.push_back(
-                    { store[slots[i].entry].mask, slots[i].entry, static_cast<std::uint32_t>(i) });
+                    { mask, slot.entry, static_cast<std::uint32_t>(i), slot.otherFirst, slot.otherCount });
+            }
             std::sort(ordered.begin(), ordered.end(), [&](const Ordered& a, const Ordered& b) {
                 const auto ra = store[a.entry].collationRank;
                 const auto rb = store[b.entry].collationRank;
@@ -285,15 +468,38 @@ public:
 
     // The entries of one call's names, in order. Consecutive keystrokes pass the same names, so the
     // last list is compared first, name by name, before any hashing.
-    const std::vector<Slot>& slotsFor(const std::vector<NamedPath>& named)
+    const std::vector<Slot>& slotsFor(
+        const std::vector<NamedPath>& named, const std::shared_ptr<const OtherNames>& others)
     {
-        if (isLastList(named))
+        if (others == lastOthers && isLastList(named))
             return slots;
-        fitList(named.size());
-        std::vector<std::uint32_t> indexes(named.size());
+        // Every name of the call: the shown ones first, then the others, app by app.
+        std::vector<const std::string*> wanted;
+        std::vector<OtherSlot> kinds;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> otherRanges(named.size(), { 0, 0 });
+        wanted.reserve(named.size());
+        for (const auto& [path, name] : named)
+            wanted.push_back(&name);
+        if (others) {
+            for (std::size_t i = 0; i < named.size(); ++i) {
+                const auto it = others->find(named[i].first);
+                if (it == others->end())
+                    continue;
+                otherRanges[i].first = static_cast<std::uint32_t>(kinds.size());
+                for (const OtherName& other : it->second) {
+                    if (other.kind == NameKind::shown || other.text.empty())
+                        continue;
+                    wanted.push_back(&other.text);
+                    kinds.push_back({ 0, other.kind });
+                }
+                otherRanges[i].second = static_cast<std::uint32_t>(kinds.size()) - otherRanges[i].first;
+            }
+        }
+        fitList(wanted.size());
+        std::vector<std::uint32_t> indexes(wanted.size());
         std::vector<std::size_t> missing;
-        for (std::size_t i = 0; i < named.size(); ++i) {
-            const auto it = byName.find(named[i].second);
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const auto it = byName.find(*wanted[i]);
             if (it == byName.end())
                 missing.push_back(i);
             else
@@ -304,25 +510,31 @@ public:
             // keeps them all.
             if (!byName.empty() && byName.size() + missing.size() > capacity) {
                 clear();
-                return slotsFor(named);
+                return slotsFor(named, others);
             }
             for (std::size_t i : missing) {
                 const auto [it, inserted]
-                    = byName.try_emplace(named[i].second, static_cast<std::uint32_t>(store.size()));
+                    = byName.try_emplace(*wanted[i], static_cast<std::uint32_t>(store.size()));
                 if (inserted)
-                    store.push_back(build(named[i].second));
+                    store.push_back(build(*wanted[i]));
                 indexes[i] = it->second;
             }
             ranksStale = true;
         }
         slots.clear();
         lastNames.clear();
+        otherSlots = std::move(kinds);
+        for (std::size_t k = 0; k < otherSlots.size(); ++k)
+            otherSlots[k].entry = indexes[named.size() + k];
         for (std::size_t i = 0; i < named.size(); ++i) {
             const std::string& name = named[i].second;
-            slots.push_back({ lastNames.size(), name.size(), indexes[i] });
+            slots.push_back(
+                { lastNames.size(), name.size(), indexes[i], otherRanges[i].first, otherRanges[i].second });
             lastNames += name;
         }
+        lastOthers = others;
         orderStale = true;
+        slotStandingsStale = true;
         return slots;
     }
 
@@ -337,9 +549,26 @@ public:
             lastCounts = launchCounts;
             standings = makeStandings(lastRecent, lastPinned, lastCounts);
             haveStandings = true;
+            slotStandingsStale = true;
         }
         return standings;
     }
+
+    // The standing of each name of the last list, or null: looked up once per list and standings,
+    // not once per match and keystroke.
+    const std::vector<const Standing*>& slotStandings(const std::vector<NamedPath>& named)
+    {
+        if (slotStandingsStale) {
+            slotStanding.assign(named.size(), nullptr);
+            for (std::size_t i = 0; i < named.size(); ++i)
+                if (const auto it = standings.find(named[i].first); it != standings.end())
+                    slotStanding[i] = &it->second;
+            slotStandingsStale = false;
+        }
+        return slotStanding;
+    }
+    std::vector<const Standing*> slotStanding;
+    bool slotStandingsStale = true;
 
     // Buffers of `filter`, kept to save their allocations from keystroke to keystroke.
     struct Match {
@@ -347,7 +576,7 @@ public:
         std::uint32_t index;
     };
     std::vector<Match> lifted;
-    std::array<std::vector<std::uint32_t>, tierCount> buckets;
+    std::array<std::vector<std::uint32_t>, gradeCount> buckets;
 
     void refreshRanks()
     {
@@ -378,6 +607,8 @@ public:
             index = moved[index];
         for (auto& slot : slots)
             slot.entry = moved[slot.entry];
+        for (auto& slot : otherSlots)
+            slot.entry = moved[slot.entry];
         ranksStale = false;
         orderStale = true;
     }
@@ -387,13 +618,15 @@ public:
         CacheStats s;
         s.entries = store.size();
         s.bytes = store.capacity() * sizeof(Entry) + byName.bucket_count() * sizeof(void*)
-            + slots.capacity() * sizeof(Slot) + heapBytes(lastNames);
+            + slots.capacity() * sizeof(Slot) + otherSlots.capacity() * sizeof(OtherSlot)
+            + heapBytes(lastNames);
         for (const auto& [name, index] : byName) {
             // A node: the key, the index, the next pointer and the cached hash.
             s.bytes += sizeof(name) + sizeof(index) + 2 * sizeof(void*) + heapBytes(name);
             const Entry& e = store[index];
             s.bytes += heapBytes(e.folded) + heapBytes(e.wordStarts) + heapBytes(e.latin)
-                + heapBytes(e.joined) + heapBytes(e.joinedStarts) + heapBytes(e.sortKey);
+                + heapBytes(e.joined) + heapBytes(e.joinedStarts) + heapBytes(e.altFirst)
+                + heapBytes(e.alternatives) + heapBytes(e.altText) + heapBytes(e.sortKey);
         }
         return s;
     }
@@ -410,25 +643,88 @@ private:
 
         if (isAscii(name) && !turkic) {
             // Already Latin and ASCII: the Latin form is the folded name, with the same words.
-            TextFold::Worded same { e.folded, std::move(folded.words) };
-            joinWords(e, same);
+            for (const auto& w : folded.words)
+                appendWord(e, std::string_view(e.folded).substr(w.begin, w.end - w.begin));
         } else {
-            std::string latin = latinOf(name);
-            TextFold::Worded latinWords = TextFold::foldWords(latin, turkic);
-            joinWords(e, latinWords);
-            if (latinWords.text != e.folded) {
-                e.latin = std::move(latinWords.text);
-                e.latinSame = false;
-            }
+            buildLatin(e, name, folded.words);
         }
-        e.mask = characterMask(e.folded) | (e.latinSame ? 0 : characterMask(e.latin));
+        e.mask
+            = characterMask(e.folded) | (e.latinSame ? 0 : characterMask(e.latin)) | characterMask(e.altText);
         e.sortKey = sortKeyOf(name, e.folded);
         e.folded.shrink_to_fit();
         e.latin.shrink_to_fit();
         e.joined.shrink_to_fit();
         e.joinedStarts.shrink_to_fit();
+        e.altFirst.shrink_to_fit();
+        e.alternatives.shrink_to_fit();
+        e.altText.shrink_to_fit();
         e.sortKey.shrink_to_fit();
         return e;
+    }
+
+    // The Latin form, word by word: Han runs from the reading tables, other scripts through the
+    // transliterator, Latin words as they are (reduced to ASCII). Separators are kept; a space
+    // parts words of different scripts that touch ("qq yin yue" for QQ音乐).
+    void buildLatin(Entry& e, const std::string& name, const std::vector<TextFold::Span>& words) const
+    {
+        const std::string_view folded = e.folded;
+        std::vector<std::vector<HanChar>> runs(words.size());
+        for (std::size_t k = 0; k < words.size(); ++k)
+            runs[k] = hanRun(folded.substr(words[k].begin, words[k].end - words[k].begin));
+        if (!hasReadings(folded)) {
+            // The whole name at once, from the original: a Turkic capital I must reach the ASCII
+            // reduction before it is folded to a dotless ı.
+            const TextFold::Worded t = TextFold::foldWords(latinOf(name), turkic);
+            for (const auto& tw : t.words)
+                appendWord(e, std::string_view(t.text).substr(tw.begin, tw.end - tw.begin));
+            if (t.text != e.folded) {
+                e.latin = t.text;
+                e.latinSame = false;
+            }
+            return;
+        }
+        std::string latin;
+        latin.reserve(folded.size() * 2);
+        std::size_t pos = 0;
+        bool previousLatin = true;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const TextFold::Span w = words[k];
+            const std::string_view word = folded.substr(w.begin, w.end - w.begin);
+            const std::vector<HanChar>& han = runs[k];
+            const bool plain = han.empty() && isAscii(word);
+            if (w.begin > pos)
+                latin.append(folded.substr(pos, w.begin - pos));
+            else if (k > 0 && (!plain || !previousLatin))
+                latin.push_back(' ');
+            if (!han.empty()) {
+                addHanRun(e, latin, word, han);
+            } else if (plain) {
+                latin.append(word);
+                addWord(e, word);
+            } else {
+                const TextFold::Worded t = TextFold::foldWords(latinOf(std::string(word)), turkic);
+                std::size_t at = 0;
+                for (const auto& tw : t.words) {
+                    latin.append(t.text, at, tw.end - at);
+                    addWord(e, std::string_view(t.text).substr(tw.begin, tw.end - tw.begin));
+                    at = tw.end;
+                }
+                latin.append(t.text, at);
+            }
+            previousLatin = plain;
+            pos = w.end;
+        }
+        latin.append(folded.substr(pos));
+        if (e.alternatives.empty()) {
+            e.altFirst.clear();
+            e.altText.clear();
+        } else {
+            e.altFirst.push_back(static_cast<std::uint16_t>(e.alternatives.size()));
+        }
+        if (latin != folded) {
+            e.latin = std::move(latin);
+            e.latinSame = false;
+        }
     }
 
     // The name in Latin letters, not yet folded; transforms run only on names that need them.
@@ -495,6 +791,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> byName; // index into `store`
     std::size_t capacity = cacheCapacity;
     std::vector<Slot> slots;
+    std::vector<OtherSlot> otherSlots;
+    std::shared_ptr<const OtherNames> lastOthers;
     std::vector<Ordered> ordered;
     bool orderStale = true;
     std::string lastNames;
@@ -554,41 +852,107 @@ bool occursAtWordStart(
     return false;
 }
 
-// Whether q, from qPos on, is spelled by words `word`, `word + 1`, ... of `joined`, each giving a
-// non-empty prefix of itself. `failed` remembers (word, qPos) states already known to fail.
-bool spells(const std::string& joined, const std::vector<std::uint16_t>& starts, std::size_t word,
-    const std::string& q, std::size_t qPos, std::vector<std::uint64_t>& failed)
-{
-    if (qPos == q.size())
-        return true;
-    if (word >= starts.size() || (failed[word] >> qPos & 1))
-        return false;
-    const std::size_t begin = starts[word];
-    const std::size_t end = word + 1 < starts.size() ? starts[word + 1] : joined.size();
-    std::size_t common = 0;
-    while (begin + common < end && qPos + common < q.size() && joined[begin + common] == q[qPos + common])
-        ++common;
-    for (std::size_t take = common; take > 0; --take)
-        if (spells(joined, starts, word + 1, q, qPos + take, failed))
-            return true;
-    failed[word] |= 1ULL << qPos;
-    return false;
-}
+enum class Spelling {
+    words, // whole words, the last one possibly cut short
+    prefixes // a non-empty prefix of each word
+};
 
-bool abbreviates(const Entry& e, const std::string& q)
-{
-    if (q.size() >= abbreviationLimit || e.joinedStarts.size() > abbreviationLimit)
+struct Speller {
+    const Entry& e;
+    const std::string& q;
+    Spelling mode;
+    bool allowRare;
+    std::vector<std::uint64_t>& failed; // (word, qPos) states known to fail, a bit per qPos
+
+    std::size_t wordCount() const { return e.joinedStarts.size(); }
+
+    // Tries one spelling of a word at qPos.
+    bool tryWith(std::string_view spelling, std::size_t word, std::size_t qPos) const
+    {
+        std::size_t common = 0;
+        while (common < spelling.size() && qPos + common < q.size() && spelling[common] == q[qPos + common])
+            ++common;
+        if (common == 0)
+            return false;
+        if (mode == Spelling::words || static_cast<unsigned char>(spelling[0]) >= 0x80) {
+            // A character stands for itself whole; a word is spelled whole unless the query ends.
+            if (common == spelling.size())
+                return spells(word + 1, qPos + common);
+            return mode == Spelling::words && qPos + common == q.size();
+        }
+        for (std::size_t take = common; take > 0; --take)
+            if (spells(word + 1, qPos + take))
+                return true;
         return false;
-    std::vector<std::uint64_t> failed;
-    for (std::size_t k = 0; k < e.joinedStarts.size(); ++k) {
-        if (e.joined[e.joinedStarts[k]] != q[0])
-            continue;
-        if (failed.empty())
-            failed.assign(e.joinedStarts.size(), 0);
-        if (spells(e.joined, e.joinedStarts, k, q, 0, failed))
-            return true;
     }
-    return false;
+
+    // Whether q, from qPos on, is spelled by words `word`, `word + 1`, ...
+    bool spells(std::size_t word, std::size_t qPos) const
+    {
+        if (qPos == q.size())
+            return true;
+        if (word >= wordCount() || (failed[word] >> qPos & 1))
+            return false;
+        const std::size_t begin = e.joinedStarts[word];
+        const std::size_t end = word + 1 < wordCount() ? e.joinedStarts[word + 1] : e.joined.size();
+        if (tryWith(std::string_view(e.joined).substr(begin, end - begin), word, qPos))
+            return true;
+        if (!e.altFirst.empty()) {
+            for (std::size_t i = e.altFirst[word]; i < e.altFirst[word + 1]; ++i) {
+                const Alternative& a = e.alternatives[i];
+                if ((allowRare || !a.rare)
+                    && tryWith(std::string_view(e.altText).substr(a.offset, a.length), word, qPos))
+                    return true;
+            }
+        }
+        failed[word] |= 1ULL << qPos;
+        return false;
+    }
+
+    bool startsWith(std::size_t word, char c) const
+    {
+        if (e.joined[e.joinedStarts[word]] == c)
+            return true;
+        if (e.altFirst.empty())
+            return false;
+        for (std::size_t i = e.altFirst[word]; i < e.altFirst[word + 1]; ++i)
+            if (e.altText[e.alternatives[i].offset] == c)
+                return true;
+        return false;
+    }
+};
+
+struct Spelled {
+    bool rare;
+    bool later;
+};
+
+// Whether q is spelled from some word on, preferring common readings, then the first word. With
+// `loosest`, one search by any reading, for a quick no.
+std::optional<Spelled> spellOut(const Entry& e, const std::string& q, Spelling mode, bool loosest = false)
+{
+    const std::size_t words = e.joinedStarts.size();
+    if (words == 0 || q.size() >= abbreviationLimit
+        || (mode == Spelling::prefixes && words > abbreviationLimit))
+        return std::nullopt;
+    thread_local std::vector<std::uint64_t> failed;
+    const int firstPass = loosest ? 1 : 0;
+    const int lastPass = loosest || e.anyRare ? 1 : 0;
+    for (int pass = firstPass; pass <= lastPass; ++pass) {
+        bool cleared = false;
+        const Speller speller { e, q, mode, pass == 1, failed };
+        for (std::size_t k = 0; k < words; ++k) {
+            if (!speller.startsWith(k, q[0]))
+                continue;
+            if (!cleared) {
+                failed.assign(words, 0);
+                cleared = true;
+            }
+            if (speller.spells(k, 0))
+                return Spelled { pass == 1, k > 0 };
+        }
+    }
+    return std::nullopt;
 }
 
 // Code point by code point: a whole UTF-8 sequence is only ever found where a character starts.
@@ -608,54 +972,84 @@ bool isSubsequence(const std::string& q, const std::string& text)
     return true;
 }
 
-// The caller has checked the character masks.
-std::optional<MatchTier> classify(const Entry& e, const Query& q)
+struct Grade {
+    MatchTier tier;
+    bool rare = false;
+    bool later = false;
+};
+
+// The caller has checked the character masks. `loose` allows the subsequence tier.
+std::optional<Grade> classify(const Entry& e, const Query& q, bool loose)
 {
-    // Every tier needs the query's characters in order in the folded name or in the Latin form, so
-    // that cheap scan settles most names that do not match. For one ASCII character the mask has
-    // settled it already.
+    // Every tier needs the query's characters in order in the folded name, the Latin form or the
+    // spellings of its words, so that cheap scan settles most names that do not match. For one
+    // ASCII character the mask has settled it already.
     bool inFolded = true;
     bool inLatin = !e.latinSame;
+    bool inSpellings = true;
     if (q.compact.size() > 1) {
         inFolded = isSubsequence(q.compact, e.folded);
         inLatin = inLatin && isSubsequence(q.compact, e.latin);
-        if (!inFolded && !inLatin)
+        inSpellings = !e.altText.empty() ? isSubsequence(q.compact, e.altText)
+            : e.latinSame                ? inFolded
+                                         : inLatin;
+        if (!inFolded && !inLatin && !inSpellings)
             return std::nullopt;
     }
     if (inFolded) {
         const auto pos = e.folded.find(q.folded);
         if (pos == 0)
-            return MatchTier::namePrefix;
+            return Grade { MatchTier::namePrefix };
         if (pos != std::string::npos)
-            return occursAtWordStart(e.folded, e.wordStarts, q.folded) ? MatchTier::wordPrefix
-                                                                       : MatchTier::containsOrLatinPrefix;
+            return Grade { occursAtWordStart(e.folded, e.wordStarts, q.folded)
+                    ? MatchTier::wordPrefix
+                    : MatchTier::containsOrLatinPrefix };
     }
     if (inLatin) {
         const auto latinPos = e.latin.find(q.folded);
         if (latinPos == 0)
-            return MatchTier::containsOrLatinPrefix;
+            return Grade { MatchTier::containsOrLatinPrefix };
         if (latinPos != std::string::npos)
-            return MatchTier::latinContains;
+            return Grade { MatchTier::latinContains };
     }
-    // The Latin words are the folded name's own when there is no separate Latin form.
-    if (e.latinSame ? inFolded : inLatin) {
-        if (occursAtWordStart(e.joined, e.joinedStarts, q.compact))
-            return MatchTier::latinWords;
-        if (abbreviates(e, q.compact))
-            return MatchTier::latinInitials;
+    if (inSpellings) {
+        if (q.compact.size() >= abbreviationLimit) {
+            // Too long for the lattice: the words' first spellings alone.
+            if (occursAtWordStart(e.joined, e.joinedStarts, q.compact))
+                return Grade { MatchTier::latinWords };
+        } else if (q.compact.size() == 1 || e.joinedStarts.size() > abbreviationLimit
+            || spellOut(e, q.compact, Spelling::prefixes, true)) {
+            // Spelled by prefixes at all (whole words are prefixes too, and for one character the
+            // two are the same): now the best way.
+            if (const auto s = spellOut(e, q.compact, Spelling::words))
+                return Grade { MatchTier::latinWords, s->rare, s->later };
+            if (q.compact.size() > 1)
+                if (const auto s = spellOut(e, q.compact, Spelling::prefixes))
+                    return Grade { MatchTier::latinInitials, s->rare, s->later };
+        }
     }
+    if (!loose)
+        return std::nullopt;
     if (q.compact.size() > 1)
-        return MatchTier::subsequence; // established above
+        return (inFolded || inLatin) ? std::optional<Grade>(Grade { MatchTier::subsequence }) : std::nullopt;
     if (isSubsequence(q.compact, e.folded) || (inLatin && isSubsequence(q.compact, e.latin)))
-        return MatchTier::subsequence;
+        return Grade { MatchTier::subsequence };
     return std::nullopt;
+}
+
+std::size_t gradeIndex(const Grade& g, NameKind kind)
+{
+    return ((static_cast<std::size_t>(g.tier) * kindCount + static_cast<std::size_t>(kind)) * 2
+               + (g.rare ? 1 : 0))
+        * 2
+        + (g.later ? 1 : 0);
 }
 
 } // namespace
 
 std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string_view query,
     const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
-    const JsonLists::Counts& launchCounts)
+    const JsonLists::Counts& launchCounts, std::shared_ptr<const OtherNames> others)
 {
     Engine& en = engine();
     std::lock_guard lock(en.mutex);
@@ -664,15 +1058,17 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     if (!q)
         return {};
 
-    const auto& ordered = en.orderedFor(named);
+    const auto& ordered = en.orderedFor(named, others);
+    const auto& otherSlots = en.otherNameSlots();
     const bool anyStanding = !recent.empty() || !pinned.empty() || !launchCounts.empty();
     const auto* standing = anyStanding ? &en.standingsFor(recent, pinned, launchCounts) : nullptr;
     if (standing && standing->empty())
         standing = nullptr;
+    const auto* bySlot = standing ? &en.slotStandings(named) : nullptr;
 
-    // The names are visited in collation order and dropped into one bucket per tier, so that the
+    // The names are visited in collation order and dropped into one bucket per grade, so that the
     // buckets come out sorted without a sort. Matches with a pin, launches or a recent launch are
-    // few; they are lifted out, sorted by their full key, and go before the rest of their tier.
+    // few; they are lifted out, sorted by their full key, and go before the rest of their grade.
     auto& lifted = en.lifted;
     auto& buckets = en.buckets;
     lifted.clear();
@@ -682,23 +1078,37 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
         if (q->mask & ~o.mask)
             continue;
         const Entry& entry = en.entry(o.entry);
-        const auto t = classify(entry, *q);
-        if (!t)
+        std::size_t grade = gradeCount;
+        if (!(q->mask & ~entry.mask)) {
+            if (const auto g = classify(entry, *q, true))
+                grade = gradeIndex(*g, NameKind::shown);
+        }
+        for (std::uint32_t k = 0; k < o.otherCount; ++k) {
+            const auto& other = otherSlots[o.otherFirst + k];
+            // No match on this kind of name can beat what the app has.
+            if (grade < gradeIndex(Grade { MatchTier::namePrefix }, other.kind))
+                continue;
+            const Entry& e = en.entry(other.entry);
+            if (q->mask & ~e.mask)
+                continue;
+            if (const auto g = classify(e, *q, false))
+                grade = std::min(grade, gradeIndex(*g, other.kind));
+        }
+        if (grade == gradeCount)
             continue;
         if (standing) {
-            const auto it = standing->find(named[o.index].first);
-            if (it != standing->end()) {
-                const Standing& s = it->second;
-                std::uint64_t key = static_cast<std::uint64_t>(*t);
+            if (const Standing* found = (*bySlot)[o.index]) {
+                const Standing& s = *found;
+                std::uint64_t key = grade;
                 key = (key << 1) | (s.pinned ? 0 : 1);
                 key = (key << countBits) | s.countRank;
                 key = (key << recencyBits) | s.recencyRank;
-                key = (key << collationBits) | entry.collationRank;
+                key = (key << collationBits) | std::min<std::uint64_t>(entry.collationRank, collationMax);
                 lifted.push_back({ key, o.index });
                 continue;
             }
         }
-        buckets[static_cast<std::size_t>(*t)].push_back(o.index);
+        buckets[grade].push_back(o.index);
     }
     std::sort(lifted.begin(), lifted.end(),
         [](const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
@@ -709,16 +1119,16 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     std::vector<std::string> paths;
     paths.reserve(total);
     std::size_t next = 0;
-    for (std::size_t t = 0; t < tierCount; ++t) {
-        for (; next < lifted.size() && (lifted[next].key >> tierShift) == t; ++next)
+    for (std::size_t g = 0; g < gradeCount; ++g) {
+        for (; next < lifted.size() && (lifted[next].key >> gradeShift) == g; ++next)
             paths.push_back(named[lifted[next].index].first);
-        for (const auto index : buckets[t])
+        for (const auto index : buckets[g])
             paths.push_back(named[index].first);
     }
     return paths;
 }
 
-std::optional<MatchTier> tier(std::string_view name, std::string_view query)
+std::optional<Match> match(std::string_view name, std::string_view query)
 {
     Engine& en = engine();
     std::lock_guard lock(en.mutex);
@@ -729,12 +1139,22 @@ std::optional<MatchTier> tier(std::string_view name, std::string_view query)
     const Entry& entry = en.entryFor(std::string(name));
     if (q->mask & ~entry.mask)
         return std::nullopt;
-    return classify(entry, *q);
+    const auto g = classify(entry, *q, true);
+    if (!g)
+        return std::nullopt;
+    return Match { g->tier, g->rare, g->later };
+}
+
+std::optional<MatchTier> tier(std::string_view name, std::string_view query)
+{
+    const auto m = match(name, query);
+    if (!m)
+        return std::nullopt;
+    return m->tier;
 }
 
 void warm(const std::vector<std::string>& names)
 {
-    transliterators();
     {
         Engine& en = engine();
         std::lock_guard lock(en.mutex);

@@ -1,5 +1,7 @@
 #include "core/search/text_fold.h"
 
+#include "core/search/han_tables.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -58,9 +60,11 @@ void appendFolded(std::string& out, std::string_view text, bool turkic)
         return;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    // Compatibility decomposition: full-width letters from an input method, ligatures and circled
+    // digits read as their plain forms.
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) || !nfkd || !nfc) {
         appendLowerAscii(out, text);
         return;
     }
@@ -68,12 +72,14 @@ void appendFolded(std::string& out, std::string_view text, bool turkic)
         = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     // Case first: Turkic İ must fold to i before its dot is stripped as a mark.
     s.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    icu::UnicodeString decomposed = nfd->normalize(s, status);
+    icu::UnicodeString decomposed = nfkd->normalize(s, status);
+    // Some compatibility forms decompose to capitals (Ⓐ, ℡).
+    decomposed.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
     icu::UnicodeString bare;
     for (int32_t i = 0; i < decomposed.length();) {
         const UChar32 c = decomposed.char32At(i);
         if (u_charType(c) != U_NON_SPACING_MARK)
-            bare.append(c);
+            bare.append(static_cast<UChar32>(HanTables::simplified(static_cast<char32_t>(c))));
         i += U16_LENGTH(c);
     }
     // Recompose what the marks did not account for (Hangul syllables, for one).

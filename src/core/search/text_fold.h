@@ -22,8 +22,10 @@ LocaleIds localeFromEnvironment();
 // Turkish and Azerbaijani fold I to dotless ı and İ to i.
 bool isTurkic(std::string_view localeId);
 
-// Case-folded (full folding, Turkic rules when asked), decomposed, stripped of non-spacing marks and
-// recomposed, as UTF-8. Invalid UTF-8 becomes U+FFFD.
+// Case-folded (full folding, Turkic rules when asked), decomposed with the compatibility mappings
+// (full-width "ｗｅｉ" is "wei", "ﬁ" is "fi"), stripped of non-spacing marks, traditional Han
+// characters replaced by simplified ones ("網" is "网") and recomposed, as UTF-8. Invalid UTF-8
+// becomes U+FFFD.
 std::string fold(std::string_view text, bool turkic);
 
 // A word of folded text: byte offsets [begin, end). Words that end beyond 65,535 bytes are not kept.

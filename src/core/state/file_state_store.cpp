@@ -16,12 +16,13 @@ namespace veyra {
 
 namespace {
 
-constexpr std::array<StatePart, 5> fileParts {
+constexpr std::array<StatePart, 6> fileParts {
     StatePart::layout,
     StatePart::hidden,
     StatePart::recents,
     StatePart::pinned,
     StatePart::counts,
+    StatePart::aliases,
 };
 
 int slot(StatePart part)
@@ -100,6 +101,8 @@ std::filesystem::path FileStateStore::fileOf(StatePart part) const
         return folder / "pinned.json";
     case StatePart::counts:
         return folder / "launch-counts.json";
+    case StatePart::aliases:
+        return folder / "aliases.json";
     case StatePart::settings:
         break;
     }
@@ -131,6 +134,11 @@ void FileStateStore::readPart(StatePart part, UserState& into) const
         into.settings = readSettings();
         into.launcher = readLauncherSettings();
         break;
+    case StatePart::aliases: {
+        const auto document = StateFile::readJson(file);
+        into.aliases = document ? Aliases::decode(*document) : Aliases::Map {};
+        break;
+    }
     }
 }
 
@@ -244,6 +252,9 @@ void FileStateStore::write(const Job& job)
         break;
     case StatePart::counts:
         JsonLists::writeCounts(file, v.counts);
+        break;
+    case StatePart::aliases:
+        StateFile::writeJson(file, Aliases::encode(v.aliases), Aliases::accepts);
         break;
     case StatePart::settings:
         break;

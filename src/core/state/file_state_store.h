@@ -62,8 +62,8 @@ private:
     std::deque<Job> queue;
     bool writing = false;
     bool stopping = false;
-    int pending[6] = {}; // writes asked for and not yet done, per file part
-    std::string signatures[6]; // what each file looked like when last read or written here
+    int pending[statePartCount] = {}; // writes asked for and not yet done, per file part
+    std::string signatures[statePartCount]; // what each file looked like when last read or written here
     std::thread writer;
 };
 

@@ -20,6 +20,8 @@ void copyParts(StateParts parts, const UserState& from, UserState& to)
         to.settings = from.settings;
         to.launcher = from.launcher;
     }
+    if (has(parts, StatePart::aliases))
+        to.aliases = from.aliases;
 }
 
 MemoryStateStore::MemoryStateStore(UserState initial)
@@ -30,7 +32,7 @@ MemoryStateStore::MemoryStateStore(UserState initial)
 void MemoryStateStore::save(StateParts parts, const UserState& state)
 {
     copyParts(parts, state, stored);
-    for (unsigned bit = 0; bit < 6; ++bit)
+    for (unsigned bit = 0; bit < statePartCount; ++bit)
         if (parts & (1u << bit))
             ++writeCount[bit];
     // Our own write replaces whatever another program left there.

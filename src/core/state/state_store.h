@@ -1,8 +1,8 @@
 #pragma once
 // The one door to the user's files: everything the launcher keeps of the user (the layout, the hidden
-// apps, recents, pins, launch counts and the grid's settings) is read through it once at start and
-// written through it after every change. Implementations: `FileStateStore` (the real files, written in
-// order off the calling thread) and `MemoryStateStore` (tests, and the snapshot, which writes nothing).
+// apps, recents, pins, launch counts, the grid's settings and the search aliases) is read through it once at
+// start and written through it after every change. Implementations: `FileStateStore` (the real files, written
+// in order off the calling thread) and `MemoryStateStore` (tests, and the snapshot, which writes nothing).
 //
 // Threads: every member is called from one thread (the main thread); implementations may write on a
 // thread of their own.
@@ -10,6 +10,7 @@
 #include "core/catalog/node.h"
 #include "core/grid/grid_settings.h"
 #include "core/launcher/launcher_settings.h"
+#include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
 #include <string>
@@ -25,9 +26,11 @@ enum class StatePart : unsigned {
     pinned = 1u << 3, // "pinned.json"
     counts = 1u << 4, // "launch-counts.json"
     settings = 1u << 5, // the grid's and the launcher's keys of the settings file
+    aliases = 1u << 6, // "aliases.json"
 };
 using StateParts = unsigned;
-inline constexpr StateParts allStateParts = (1u << 6) - 1;
+inline constexpr unsigned statePartCount = 7;
+inline constexpr StateParts allStateParts = (1u << statePartCount) - 1;
 
 constexpr StateParts operator|(StatePart a, StatePart b)
 {
@@ -52,6 +55,7 @@ struct UserState {
     JsonLists::Counts counts;
     GridSettings settings;
     LauncherSettings launcher; // saved and reported with `settings`
+    Aliases::Map aliases; // the words the user added to find apps by, by path
 
     bool operator==(const UserState&) const = default;
 };
@@ -95,7 +99,7 @@ public:
 private:
     UserState stored;
     StateParts changed = 0;
-    int writeCount[6] = {};
+    int writeCount[statePartCount] = {};
 };
 
 // Copies the named parts from `from` into `to`.

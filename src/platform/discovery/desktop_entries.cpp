@@ -171,6 +171,43 @@ std::optional<std::string> neededProgram(GKeyFile* keys)
     return program;
 }
 
+// Launchers that run the real program: their names say nothing about the app.
+constexpr std::string_view wrappers[] = { "env", "sh", "bash", "flatpak", "snap" };
+
+// The names search finds an entry by besides its localized Name, without repeats: the untranslated
+// Name, GenericName and Keywords localized then not, and the command.
+std::vector<SearchRank::OtherName> otherNames(
+    GKeyFile* keys, const std::string& shown, const std::string& program)
+{
+    using SearchRank::NameKind;
+    std::vector<SearchRank::OtherName> out;
+    auto add = [&](NameKind kind, std::string_view text) {
+        if (text.empty() || text == shown
+            || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+            return;
+        if (std::none_of(out.begin(), out.end(), [&](const auto& o) { return o.text == text; }))
+            out.push_back({ kind, std::string(text) });
+    };
+    auto addList = [&](NameKind kind, gchar** list) {
+        for (gchar** w = list; w && *w; ++w)
+            add(kind, *w);
+        g_strfreev(list);
+    };
+    add(NameKind::otherName, stringValue(keys, "Name").value_or(""));
+    if (gchar* generic = g_key_file_get_locale_string(keys, desktopGroup, "GenericName", nullptr, nullptr)) {
+        add(NameKind::genericName, generic);
+        g_free(generic);
+    }
+    add(NameKind::genericName, stringValue(keys, "GenericName").value_or(""));
+    addList(NameKind::keyword,
+        g_key_file_get_locale_string_list(keys, desktopGroup, "Keywords", nullptr, nullptr, nullptr));
+    addList(NameKind::keyword, g_key_file_get_string_list(keys, desktopGroup, "Keywords", nullptr, nullptr));
+    const std::string command = program.substr(program.rfind('/') + 1);
+    if (std::find(std::begin(wrappers), std::end(wrappers), command) == std::end(wrappers))
+        add(NameKind::command, command);
+    return out;
+}
+
 CachedDesktopEntry readWith(
     const DesktopEntryListing::DesktopFile& file, const std::string& bytes, ProgramLookup& programs)
 {
@@ -199,6 +236,7 @@ CachedDesktopEntry readWith(
                 g_free(name);
             }
             entry.icon = stringValue(keys, "Icon").value_or("");
+            entry.otherNames = otherNames(keys, entry.name, entry.program);
         }
     }
     g_key_file_free(keys);
@@ -276,7 +314,7 @@ Scan scan(const std::vector<std::string>& folders, const std::vector<CachedDeskt
     }
     for (const auto& e : out.entries)
         if (e.shown)
-            out.apps.push_back({ e.path, e.name, e.identifier, e.icon });
+            out.apps.push_back({ e.path, e.name, e.identifier, e.icon, e.otherNames });
     return out;
 }
 

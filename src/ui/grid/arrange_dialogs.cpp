@@ -17,6 +17,11 @@ QString ArrangeDialogs::trashFailure(const QString& name)
     return QString::fromUtf8(trashFailedStart) + name + QString::fromUtf8(trashFailedEnd);
 }
 
+QString ArrangeDialogs::aliasesLabel(const QString& name)
+{
+    return QString::fromUtf8(aliasesLabelStart) + name + QString::fromUtf8(aliasesLabelEnd);
+}
+
 QString ArrangeDialogs::uninstallQuestion(const QString& name)
 {
     return QString::fromUtf8(uninstallQuestionStart) + name + QString::fromUtf8(uninstallQuestionEnd);
@@ -69,6 +74,18 @@ ArrangeDialogs ArrangeDialogs::standard(QWidget* parent)
         dialog.setObjectName(QStringLiteral("rename-folder"));
         dialog.setWindowTitle(QString::fromUtf8(renameTitle));
         dialog.setLabelText(QString::fromUtf8(renameTitle));
+        dialog.setTextValue(current);
+        dialog.setOkButtonText(QString::fromUtf8(renameOk));
+        dialog.setCancelButtonText(QString::fromUtf8(renameCancel));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    };
+    dialogs.askAliases = [parent](const QString& name, const QString& current) -> std::optional<QString> {
+        QInputDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("search-aliases"));
+        dialog.setWindowTitle(QString::fromUtf8(aliasesTitle));
+        dialog.setLabelText(aliasesLabel(name));
         dialog.setTextValue(current);
         dialog.setOkButtonText(QString::fromUtf8(renameOk));
         dialog.setCancelButtonText(QString::fromUtf8(renameCancel));

@@ -34,11 +34,16 @@ struct ArrangeDialogs {
     static constexpr const char* uninstallConfirm = "卸载";
     static constexpr const char* uninstallFailedStart = "无法卸载“";
     static constexpr const char* uninstallFailedEnd = "”。";
+    static constexpr const char* aliasesTitle = "搜索别名";
+    static constexpr const char* aliasesLabelStart = "除了名字，“";
+    static constexpr const char* aliasesLabelEnd = "”还能用这些词搜到（用空格或逗号分开）：";
 
     // The new name for a folder now called `current`; absent when the user cancels.
     std::function<std::optional<QString>(const QString& current)> askFolderName;
     // Whether to move the application called `name` to the Trash.
     std::function<bool(const QString& name)> confirmTrash;
+    // The words the app called `name` is found by, edited from `current`; absent when the user cancels.
+    std::function<std::optional<QString>(const QString& name, const QString& current)> askAliases;
     // Tells the user that `name` could not be moved to the Trash, and why.
     std::function<void(const QString& name, const QString& reason)> trashFailed;
     // Whether to uninstall the application called `name` (its installer removes it).
@@ -57,6 +62,7 @@ struct ArrangeDialogs {
     static QString trashFailure(const QString& name);
     static QString uninstallQuestion(const QString& name);
     static QString uninstallFailure(const QString& name);
+    static QString aliasesLabel(const QString& name);
 };
 
 } // namespace veyra

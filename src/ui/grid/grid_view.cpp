@@ -108,10 +108,10 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSceneRect(0, 0, defaultWidth, defaultHeight);
 
-    state.search = [](const std::vector<TileList::NamedPath>& named, std::string_view query,
+    state.search = [this](const std::vector<TileList::NamedPath>& named, std::string_view query,
                        const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
                        const JsonLists::Counts& counts) {
-        return SearchRank::filter(named, query, recent, pinned, counts);
+        return SearchRank::filter(named, query, recent, pinned, counts, otherNames);
     };
     gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
@@ -197,8 +197,24 @@ void GridView::setNodes(Layout nodes)
     }
 }
 
+void GridView::setAliases(Aliases::Map aliases)
+{
+    userAliases = std::move(aliases);
+    refreshOtherNames();
+    if (TileList::isSearching(state.query))
+        layoutPass();
+}
+
+void GridView::refreshOtherNames()
+{
+    static const std::vector<IndexedApp> none;
+    otherNames = SearchRank::otherNamesOf(searchIndex ? searchIndex->apps() : none, userAliases);
+}
+
 void GridView::setIndex(const AppIndex* index)
 {
+    searchIndex = index;
+    refreshOtherNames();
     if (index)
         setNames([index](const std::string& path) { return index->name(path); });
     else

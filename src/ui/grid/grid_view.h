@@ -17,6 +17,8 @@
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
 #include "core/launcher/theme.h"
+#include "core/search/search_names.h"
+#include "core/state/aliases.h"
 #include "ui/grid/tile_layers.h"
 #include "ui/icons/icon_raster.h"
 
@@ -76,9 +78,14 @@ public:
     const Layout& nodes() const { return state.nodes; }
     // Display names from the index; null falls back to file names. The index must outlive the view
     // or be replaced first.
+    // Names from the index; its apps' other names and the user's aliases are searched too.
     void setIndex(const AppIndex* index);
+    // The words the user added to find apps by (Aliases); searched from the next keystroke.
+    void setAliases(Aliases::Map aliases);
+    const Aliases::Map& aliases() const { return userAliases; }
     // Display names from any function; empty falls back to file names.
     void setNames(TileList::NameFunction names);
+    const TileList::NameFunction& nameFunction() const { return state.names; }
     // The rasterizer that draws the tiles' icons; owned by the view.
     IconRaster& rasters() { return *raster; }
     // The search ranking; SearchRank::filter unless replaced; an empty function finds nothing.
@@ -263,6 +270,10 @@ private:
     void prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion);
 
     TileList::State state;
+    const AppIndex* searchIndex = nullptr;
+    Aliases::Map userAliases;
+    std::shared_ptr<const SearchRank::OtherNames> otherNames;
+    void refreshOtherNames();
     std::optional<std::string> selection;
     bool selectionInBand = false; // the selection is a tile of the recents band
     bool highlight = false;

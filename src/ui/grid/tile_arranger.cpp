@@ -94,6 +94,7 @@ void TileArranger::attach(Arrangement* arrangement)
 
 void TileArranger::showModel()
 {
+    grid.setAliases(model->aliases());
     grid.setGridSettings(model->settings());
     grid.setNodes(model->layout());
 }
@@ -107,6 +108,8 @@ void TileArranger::follow(const Arrangement::Change& change)
         behind = true;
         return;
     }
+    if (change.has(Change::aliases))
+        grid.setAliases(model->aliases());
     // One animated pass for all of it, so the tiles that close a gap or make room glide there.
     if (change.has(Change::settings))
         grid.setGridSettings(model->settings(), true);
@@ -600,6 +603,9 @@ void TileArranger::perform(const TileMenuItem& item)
             model->unpin(value);
         afterPins();
         break;
+    case TileMenuAction::aliases:
+        editAliases(value);
+        break;
     case TileMenuAction::hide:
         if (model)
             model->hide(value);
@@ -627,6 +633,20 @@ void TileArranger::renameFolder(const std::string& folderID)
     if (!name || !model)
         return;
     model->rename(folderID, name->toStdString());
+}
+
+void TileArranger::editAliases(const std::string& path)
+{
+    if (!model)
+        return;
+    const QString name = QString::fromStdString(TileList::appTile(path, grid.nameFunction()).title);
+    const auto known = model->aliases().find(path);
+    const QString current = QString::fromStdString(
+        known == model->aliases().end() ? std::string() : Aliases::join(known->second));
+    const auto text
+        = modal([&] { return dialogs.askAliases ? dialogs.askAliases(name, current) : std::nullopt; });
+    if (text)
+        model->setAliases(path, Aliases::parse(text->toStdString()));
 }
 
 template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())

@@ -93,6 +93,8 @@ public:
     bool isOptionHeld() const { return optionHeld; }
     // Asks for a new name and renames the folder; a name of only white space changes nothing.
     void renameFolder(const std::string& folderID);
+    // Asks for the words the app at `path` is found by and keeps them (Aliases).
+    void editAliases(const std::string& path);
     // Shows the tile menu for the tile under `viewPoint` (if any) at the global position.
     void showMenu(QPointF viewPoint, QPoint global);
     // Runs one item of a tile menu (what choosing it in the menu does).

@@ -433,5 +433,49 @@ TEST(ArrangementTest, ADropMadeOverTheLayoutBeforeAScanLandsWhereTheUserSawIt)
         << "the scanned layout";
 }
 
+TEST(ArrangementTest, AliasesAreSetSavedAndForgottenWithTheApp)
+{
+    Fixture f(withLayout({ Node::app(A), Node::app(B) }));
+    EXPECT_TRUE(f.model.setAliases(A, { "工作", " 办公 ", "工作" }));
+    EXPECT_EQ(f.model.aliases(), (Aliases::Map { { A, { "工作", "办公" } } }));
+    EXPECT_EQ(f.store->saved().aliases, f.model.aliases());
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(f.changes[0].parts, static_cast<unsigned>(Change::aliases));
+    EXPECT_FALSE(f.model.setAliases(A, { "工作", "办公" })) << "the same words change nothing";
+    EXPECT_FALSE(f.model.setAliases(C, {})) << "no words for an app without any";
+    EXPECT_FALSE(f.model.setAliases("", { "x" }));
+    EXPECT_TRUE(f.model.setAliases(B, { "post" }));
+    EXPECT_EQ(f.store->writes(StatePart::aliases), 2);
+    EXPECT_FALSE(f.model.history().canUndo()) << "not an arranging step";
+
+    // A scan that no longer finds A forgets its words.
+    f.changes.clear();
+    EXPECT_TRUE(f.model.reconcile({ B }));
+    EXPECT_EQ(f.model.aliases(), (Aliases::Map { { B, { "post" } } }));
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_TRUE(f.changes[0].has(Change::aliases));
+    // Moved to the Trash: gone too.
+    EXPECT_TRUE(f.model.removeApp(B));
+    EXPECT_TRUE(f.model.aliases().empty());
+    EXPECT_TRUE(f.store->saved().aliases.empty());
+    // Clearing the words of an app forgets it.
+    EXPECT_TRUE(f.model.setAliases(B, { "x" }));
+    EXPECT_TRUE(f.model.setAliases(B, {}));
+    EXPECT_TRUE(f.model.aliases().empty());
+}
+
+TEST(ArrangementTest, AliasesChangedOnDiskAreAdopted)
+{
+    Fixture f;
+    UserState other;
+    other.aliases = { { A, { "x" } } };
+    f.store->changeBehind(static_cast<unsigned>(StatePart::aliases), other);
+    EXPECT_TRUE(f.model.refresh());
+    EXPECT_EQ(f.model.aliases(), other.aliases);
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_TRUE(f.changes[0].has(Change::aliases));
+    EXPECT_EQ(f.changes[0].cause, Cause::disk);
+}
+
 } // namespace
 } // namespace veyra

@@ -22,6 +22,7 @@ TEST(TileMenuTest, AnAppOnTheGrid)
             { "在文件管理器中显示", Action::reveal, "/A.app" },
             separator,
             { "固定到最近使用", Action::pin, "/A.app" },
+            { "搜索别名…", Action::aliases, "/A.app" },
             { "不在 Veyra 里显示", Action::hide, "/A.app" },
         }));
 }
@@ -35,6 +36,7 @@ TEST(TileMenuTest, APinnedAppInsideAnOpenFolder)
             { "移出文件夹", Action::eject, "/A.app\nF1" },
             separator,
             { "取消固定", Action::unpin, "/A.app" },
+            { "搜索别名…", Action::aliases, "/A.app" },
             { "不在 Veyra 里显示", Action::hide, "/A.app" },
         }));
 }

@@ -92,6 +92,33 @@ TEST_F(AppIndexTest, NamesComeFromTheDeclaredNameElseTheFileName)
     EXPECT_EQ(names(AppIndex::collect("", sources)), (V { "Blank", "Tool", "Upper", "记事本" }));
 }
 
+TEST_F(AppIndexTest, ABundleShowingAnotherNameIsAlsoFoundByItsFileName)
+{
+    sources.bundle("/Applications/Notes.app", "n", "记事本");
+    sources.bundle("/Applications/Tool.app", "t", "Tool.App");
+    const auto apps = AppIndex::collect("", sources);
+    ASSERT_EQ(names(apps), (V { "Tool", "记事本" }));
+    EXPECT_TRUE(apps[0].otherNames.empty()) << "the same name once";
+    EXPECT_EQ(apps[1].otherNames,
+        (std::vector<SearchRank::OtherName> { { SearchRank::NameKind::otherName, "Notes" } }));
+}
+
+TEST_F(AppIndexTest, DesktopAppsKeepTheirOtherNames)
+{
+    using SearchRank::NameKind;
+    sources.desktop = {
+        { "/usr/share/applications/term.desktop", "终端", "term.desktop", "",
+            { { NameKind::otherName, "Terminal" }, { NameKind::keyword, "终端" },
+                { NameKind::command, "xterm" } } },
+    };
+    const auto apps = AppIndex::collect("", sources);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].otherNames,
+        (std::vector<SearchRank::OtherName> {
+            { NameKind::otherName, "Terminal" }, { NameKind::command, "xterm" } }))
+        << "a name equal to the shown one is left out";
+}
+
 TEST_F(AppIndexTest, SortsLikeAFileBrowserAndStably)
 {
     for (const char* name : { "Zed", "app 10", "App 2", "éclair", "Eclair", "apple", "Apple" })

@@ -21,6 +21,9 @@ IndexSnapshot sample()
                    std::string("org.example.Editor.desktop")),
         IndexedApp("/home/u/Applications/Notes.app", "Notes"),
         IndexedApp("/opt/odd name\t\n.app", "", std::string("")) };
+    s.apps[0].otherNames = { { SearchRank::NameKind::otherName, "Editor" },
+        { SearchRank::NameKind::keyword, "文本" }, { SearchRank::NameKind::command, "editor" } };
+    s.apps[1].otherNames = { { SearchRank::NameKind::otherName, "Notizen\t\n" } };
     CachedDesktopEntry shown;
     shown.identifier = "org.example.Editor.desktop";
     shown.path = "/usr/share/applications/org.example.Editor.desktop";
@@ -30,6 +33,7 @@ IndexSnapshot sample()
     shown.icon = "accessories-text-editor";
     shown.program = "editor";
     shown.programFound = true;
+    shown.otherNames = s.apps[0].otherNames;
     CachedDesktopEntry hidden;
     hidden.identifier = "hidden.desktop";
     hidden.path = "/usr/share/applications/hidden.desktop";
@@ -47,6 +51,7 @@ void expectSame(const IndexSnapshot& a, const IndexSnapshot& b)
         EXPECT_EQ(a.apps[i].path, b.apps[i].path);
         EXPECT_EQ(a.apps[i].name, b.apps[i].name);
         EXPECT_EQ(a.apps[i].bundleID, b.apps[i].bundleID);
+        EXPECT_EQ(a.apps[i].otherNames, b.apps[i].otherNames);
     }
     EXPECT_EQ(a.desktopEntries, b.desktopEntries);
 }

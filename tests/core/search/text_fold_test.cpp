@@ -31,8 +31,45 @@ TEST(TextFold, FoldsCaseAndDiacritics)
         { "ΣΊΣΥΦΟΣ", "σισυφοσ" },
         { "微信", "微信" },
         { "카카오톡", "카카오톡" }, // Hangul recomposes after decomposition
-        { "Ｆｕｌｌ", "ｆｕｌｌ" },
         { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextFold::fold(c.text, false), c.folded) << c.text;
+}
+
+TEST(TextFold, CompatibilityFormsFoldToPlainOnes)
+{
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        { "Ｆｕｌｌ", "full" }, // full-width letters from an input method
+        { "ｗｅｉｘｉｎ", "weixin" }, { "ＱＱ音乐", "qq音乐" }, { "Ｗｅｉ信", "wei信" },
+        { "ﬁle", "file" }, // ligature
+        { "①号店", "1号店" }, { "Ⓐpp", "app" }, // decomposes to a capital, folded too
+        { "ｶﾒﾗ", "カメラ" }, // half-width katakana
+        { "\uFA0C", "\u5140" }, // a compatibility ideograph is the unified one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextFold::fold(c.text, false), c.folded) << c.text;
+}
+
+TEST(TextFold, TraditionalFoldsToSimplified)
+{
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        { "網易雲音樂", "网易云音乐" },
+        { "銀行", "银行" },
+        { "地圖", "地图" },
+        { "臺灣", "台湾" },
+        { "電腦遊戲", "电脑遊戏" }, // 遊 is listed as its own simplified form too
+        { "微信", "微信" }, // already simplified
+        { "著作", "著作" }, // 著 is its own simplified form
+        { "乾隆", "乾隆" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextFold::fold(c.text, false), c.folded) << c.text;

@@ -45,6 +45,19 @@ TEST(DesktopEntries, PathIsTheDesktopFileAndNameIsLocalized)
     EXPECT_EQ(apps.at("sub-nested.desktop").path, system + "sub/nested.desktop");
 }
 
+TEST(DesktopEntries, EveryOtherNameOfAnEntry)
+{
+    using SearchRank::NameKind;
+    const auto apps = byId(DesktopEntries::list());
+    ASSERT_TRUE(apps.count("org.example.Editor.desktop"));
+    // The untranslated Name, GenericName and Keywords localized then not (repeats once), the command.
+    EXPECT_EQ(apps.at("org.example.Editor.desktop").otherNames,
+        (std::vector<SearchRank::OtherName> { { NameKind::otherName, "Editor" },
+            { NameKind::genericName, "文本编辑器" }, { NameKind::genericName, "Text Editor" },
+            { NameKind::keyword, "文本" }, { NameKind::keyword, "记事本" }, { NameKind::keyword, "text" },
+            { NameKind::keyword, "plain" }, { NameKind::command, "true" } }));
+}
+
 TEST(DesktopEntries, TheUsersFolderShadowsTheSystemOnes)
 {
     const auto apps = byId(DesktopEntries::list());

@@ -560,6 +560,7 @@ TEST_F(ArrangeTest, TheMenuOfAnAppInAnOpenFolder)
             { "移出文件夹", TileMenuAction::eject, B + "\nW" },
             { "", TileMenuAction::separator, "" },
             { "固定到最近使用", TileMenuAction::pin, B },
+            { "搜索别名…", TileMenuAction::aliases, B },
             { "不在 Veyra 里显示", TileMenuAction::hide, B },
         }));
 
@@ -675,6 +676,38 @@ TEST_F(ArrangeTest, UndoingAHideShowsTheAppAgain)
     keyPress(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     expectLayout(numberedApps(2, 1));
     EXPECT_EQ(saved().hidden, std::vector<std::string> { A });
+}
+
+TEST_F(ArrangeTest, SearchAliasesFromTheMenuFindTheApp)
+{
+    setLayout(numberedApps(3));
+    std::vector<QString> asked;
+    std::optional<QString> answer = QStringLiteral("工作，办公");
+    arranger().dialogs.askAliases = [&](const QString& name, const QString& current) {
+        asked.push_back(name + "|" + current);
+        return answer;
+    };
+    menuChoice = "搜索别名…";
+    rightClick(iconPoint(1));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QString::fromStdString(view->currentTiles()[1].title) + "|");
+    EXPECT_EQ(saved().aliases, (Aliases::Map { { B, { "工作", "办公" } } }));
+
+    view->setQuery(std::string("gongzuo"));
+    const auto found = view->currentTiles();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, std::optional<std::string>(B));
+    view->setQuery(std::string());
+
+    // Asked again, the words are there to edit; cancelling keeps them.
+    answer.reset();
+    rightClick(iconPoint(1));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].endsWith("|工作 办公"));
+    EXPECT_EQ(saved().aliases.size(), 1u);
+    answer = QString();
+    rightClick(iconPoint(1));
+    EXPECT_TRUE(saved().aliases.empty()) << "no words forget the app";
 }
 
 } // namespace
