@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -173,6 +174,9 @@ int main(int argc, char** argv)
     for (const int count : sizes) {
         const fs::path set = benchRoot / std::to_string(count);
         bench::makeDesktopEntrySet(set, count);
+        // An account that has seen the welcome, so each start goes straight to the launcher.
+        fs::create_directories(set / "config/Vorela");
+        std::ofstream(set / "config/Vorela/settings.json") << R"({"vorela.didShowWelcome": true})";
         SizeResult& r = results[count];
         for (int i = 0; i < runsPerMeasure; ++i) {
             const Run run = runOnce(count, { "--check" }, false);

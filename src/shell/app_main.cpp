@@ -2,6 +2,7 @@
 
 #include "core/catalog/store.h"
 #include "core/discovery/index_cache.h"
+#include "core/fs/atomic_file.h"
 #include "core/search/search_rank.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
@@ -500,8 +501,9 @@ int AppMain::run(int argc, char** argv)
         case InstanceLock::Outcome::unguarded:
             break;
         }
-        // The only writer now: what killed saves left behind can go.
+        // The only writer now: what killed saves left behind can go, the index cache's included.
         removeStaleTemporaries();
+        AtomicFile::removeStaleTemporaries(IndexCache::filePath());
     }
 
     Preferences::registerDefaults();

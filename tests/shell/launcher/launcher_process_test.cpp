@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <signal.h>
 
@@ -194,6 +196,28 @@ TEST_F(SingleInstanceProcess, SecondProcessesHandOverAndExit)
     EXPECT_EQ(second.status, 0) << second.err.toStdString();
     EXPECT_TRUE(isShowing());
     EXPECT_EQ(primary.state(), QProcess::Running);
+}
+
+TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
+{
+    const fs::path cache = dir / "cache" / "Vorela";
+    fs::create_directories(cache);
+    std::ofstream(cache / "index.cache") << "damaged beyond reading";
+    std::ofstream(cache / ".index.cache.Ab12Cd") << "left behind by a killed save";
+    // An account that has seen the welcome, so the start goes straight to the launcher.
+    fs::create_directories(dir / "config" / "Vorela");
+    std::ofstream(dir / "config" / "Vorela" / "settings.json") << R"({"vorela.didShowWelcome": true})";
+    env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VEYRA_STARTUP_TRACE", "exit");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const Outcome r = run({});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_FALSE(fs::exists(cache / ".index.cache.Ab12Cd"));
+    std::ifstream in(cache / "index.cache", std::ios::binary);
+    const std::string bytes { std::istreambuf_iterator<char>(in), {} };
+    EXPECT_EQ(bytes.rfind(std::string("veyra-index\0", 12), 0), 0u) << "rewritten by the scan";
+    EXPECT_NE(bytes.find("veyra-demo-calculator.desktop"), std::string::npos);
 }
 
 TEST_F(SingleInstanceProcess, AStartAtLoginShowsNothingButRuns)
