@@ -74,12 +74,9 @@ std::vector<StatusMenuItem> systemItems(const StatusMenuState& s)
 {
     std::vector<StatusMenuItem> items;
     items.push_back(check(loginTitle, StatusAction::toggleLoginItem, s.startsAtLogin));
-    StatusMenuItem updates = action(updatesTitle, StatusAction::checkForUpdates);
-    if (!s.updaterAvailable) {
-        updates.enabled = false;
-        updates.toolTip = updatesUnavailableTip;
-    }
-    items.push_back(std::move(updates));
+    // A build without an update site has no updater: the item is not offered at all.
+    if (s.updaterAvailable)
+        items.push_back(action(updatesTitle, StatusAction::checkForUpdates));
     return items;
 }
 

@@ -84,7 +84,6 @@ inline constexpr const char* taskbarTitle = "在任务栏中显示";
 inline constexpr const char* systemTitle = "系统";
 inline constexpr const char* loginTitle = "开机时启动";
 inline constexpr const char* updatesTitle = "检查更新";
-inline constexpr const char* updatesUnavailableTip = "这个版本还不能检查更新";
 inline constexpr const char* hiddenTitle = "已隐藏的应用";
 inline constexpr const char* unhideAllTitle = "全部显示";
 inline constexpr const char* helpTitle = "帮助";

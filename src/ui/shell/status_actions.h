@@ -39,7 +39,7 @@ public:
 
     explicit StatusActions(Services services);
 
-    // The updater's interactive check; while empty, "检查更新" is greyed with a reason.
+    // The updater's interactive check; while empty, "检查更新" is not offered.
     std::function<void()> checkForUpdates;
 
     // The menu's state, read now from the settings, the login item and the hidden list.

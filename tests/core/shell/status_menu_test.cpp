@@ -79,7 +79,6 @@ TEST(StatusMenuTest, EveryItemInOrderWithTheDefaults)
         "  [x] 在任务栏中显示\n"
         "系统\n"
         "  [ ] 开机时启动\n"
-        "  检查更新 (off)\n"
         "已隐藏的应用 (off)\n"
         "  全部显示 (off)\n"
         "帮助\n"
@@ -131,6 +130,7 @@ TEST(StatusMenuTest, EachItemCarriesItsActionAndValue)
     state.hidden = { { "/apps/b.desktop", "记事本" }, { "/apps/a.app", "" } };
     state.hasFeedbackAddress = true;
     state.hasQQGroup = true;
+    state.updaterAvailable = true;
     const auto items = StatusMenu::build(state);
     struct Case {
         const char* title;
@@ -187,12 +187,11 @@ TEST(StatusMenuTest, HiddenAppsUpdatesAndHelpByWhatIsThere)
     EXPECT_EQ(find(items, "QQ 群"), nullptr);
     ASSERT_NE(find(items, "帮助"), nullptr);
     EXPECT_EQ(find(items, "帮助")->children.size(), 1u);
-    // The updater missing: greyed with a reason.
+    // A build without an updater offers no check at all.
     state.updaterAvailable = false;
     const auto without = StatusMenu::build(state);
-    const auto* updates = find(without, "检查更新");
-    EXPECT_FALSE(updates->enabled);
-    EXPECT_FALSE(updates->toolTip.empty());
+    EXPECT_EQ(find(without, "检查更新"), nullptr);
+    ASSERT_NE(find(without, "开机时启动"), nullptr);
 }
 
 } // namespace

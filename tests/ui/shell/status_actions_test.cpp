@@ -61,14 +61,11 @@ TEST_F(StatusActionsTest, TheMenuShowsEveryItemOfTheModelWithItsState)
     print(shown, menu, 0);
     print(model, StatusMenu::build(actions->state()), 0);
     EXPECT_EQ(shown.str(), model.str());
-    // The hidden app by its indexed name, with an icon; the updater's reason as the tool tip.
+    // The hidden app by its indexed name, with an icon; no update check in a build without an updater.
     QAction* hidden = find(menu, { "已隐藏的应用", "Beta" });
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->menu() == nullptr);
-    QAction* updates = find(menu, { "系统", "检查更新" });
-    ASSERT_NE(updates, nullptr);
-    EXPECT_FALSE(updates->isEnabled());
-    EXPECT_EQ(updates->toolTip().toStdString(), StatusMenu::updatesUnavailableTip);
+    EXPECT_EQ(find(menu, { "系统", "检查更新" }), nullptr);
     EXPECT_TRUE(find(menu, { "显示", "紧凑" })->isChecked());
     // A second build replaces the first; nothing is doubled.
     actions->populate(menu);
@@ -266,7 +263,7 @@ TEST_F(StatusActionsTest, ABuildWithoutAddressOrGroupShowsNeither)
     EXPECT_NE(find(menu, { "帮助", "显示欢迎信息" }), nullptr);
 }
 
-TEST_F(StatusActionsTest, CheckingForUpdatesWaitsForAnUpdater)
+TEST_F(StatusActionsTest, CheckingForUpdatesIsOfferedWithAnUpdater)
 {
     make();
     int checks = 0;
