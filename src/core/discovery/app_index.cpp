@@ -121,7 +121,11 @@ std::string AppIndex::name(const std::string& path) const
 {
     if (auto it = byPath.find(path); it != byPath.end())
         return entries[it->second].name;
-    return displayName(path, sources ? sources->bundleFacts(path) : BundleFacts {});
+    // Only a bundle has facts to read; anything else (a desktop entry the index no longer has, in a
+    // saved layout of a hundred thousand) is named from its path without touching the disk.
+    if (!sources || !AppPaths::hasAppExtension(AppPaths::lastComponent(path)))
+        return displayName(path, {});
+    return displayName(path, sources->bundleFacts(path));
 }
 
 } // namespace veyra

@@ -179,6 +179,9 @@ TEST_F(AppIndexTest, NameForAnswersIndexedPathsFromTheMapAndOthersOnTheSpot)
     EXPECT_EQ(index.name("/x/Old Thing.app"), "Old Thing");
     sources.facts["/x/Localized.app"] = { "id", "本地" };
     EXPECT_EQ(index.name("/x/Localized.app"), "本地");
+    const int calls = sources.factCalls;
+    EXPECT_EQ(index.name("/home/u/.local/share/applications/gone.desktop"), "gone.desktop");
+    EXPECT_EQ(sources.factCalls, calls) << "only bundles have facts to read";
 
     index.replace({});
     EXPECT_TRUE(index.apps().empty());
