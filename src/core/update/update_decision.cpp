@@ -77,14 +77,24 @@ LatestDecision judge(std::string_view body, const std::optional<std::string>& ru
     d.latest = UpdateVersion::normalized(manifest->version);
     d.current = UpdateVersion::normalized(runningVersion.value_or("0"));
     d.notes = manifest->notes ? trimWhitespace(*manifest->notes) : std::string();
-    if (canInstall && manifest->url && isValidUrl(*manifest->url))
+    if (canInstall && manifest->url && isWebUrl(*manifest->url))
         d.download = manifest->url;
-    if (manifest->page && isValidUrl(*manifest->page))
+    if (manifest->page && isWebUrl(*manifest->page))
         d.page = *manifest->page;
     d.signature = manifest->signature;
     d.kind = UpdateVersion::isNewer(d.latest, d.current) ? LatestDecision::Kind::newer
                                                          : LatestDecision::Kind::upToDate;
     return d;
+}
+
+bool isWebUrl(std::string_view text)
+{
+    if (!isValidUrl(text))
+        return false;
+    std::string scheme(text.substr(0, text.find("://")));
+    for (auto& c : scheme)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "https" || scheme == "http";
 }
 
 std::optional<UpdateAlert> alertFor(const LatestDecision& d, bool interactive)

@@ -83,6 +83,10 @@ std::string notesExcerpt(std::string_view notes);
 // white space or control characters.
 bool isValidUrl(std::string_view text);
 
+// A valid URL whose scheme is "http" or "https" (any case): the manifest is outside input, and what it
+// names is downloaded or opened in the browser, never handed to whatever program claims another scheme.
+bool isWebUrl(std::string_view text);
+
 // The alert of the download step, the alert of a failure ("更新" with the text given).
 UpdateAlert downloadingAlert(const std::string& version);
 UpdateAlert failureAlert(std::string informative);

@@ -130,6 +130,8 @@ TEST(UpdateDecisionTest, PageFromTheManifestWhenValid)
     EXPECT_EQ(judge(R"({"version":"2","page":"https://x/news"})").page, "https://x/news");
     EXPECT_EQ(judge(R"({"version":"2","page":"news"})").page, page);
     EXPECT_EQ(judge(R"({"version":"2","page":7})").page, page);
+    EXPECT_EQ(judge(R"({"version":"2","page":"file:///home/u/.bashrc"})").page, page);
+    EXPECT_FALSE(judge(R"({"version":"2","url":"smb://host/Veyra.zip"})").download);
     EXPECT_EQ(judge(R"({"version":"2"})").page, page);
 }
 
@@ -170,6 +172,11 @@ TEST(UpdateDecisionTest, ValidUrls)
     for (const char* bad : { "", "a.zip", "/a.zip", "://h", "https://", "https:///a", "1http://h",
              "https://h/a b", "https://h/\n", "ht tp://h" })
         EXPECT_FALSE(UpdateDecision::isValidUrl(bad)) << bad;
+    // What the manifest names is downloaded or shown in the browser: the web's schemes only.
+    for (const char* web : { "https://veyra.example/a.zip", "HTTP://127.0.0.1:8080/x" })
+        EXPECT_TRUE(UpdateDecision::isWebUrl(web)) << web;
+    for (const char* other : { "file:///etc/passwd", "smb://host/share", "ssh://host", "x-custom://run", "" })
+        EXPECT_FALSE(UpdateDecision::isWebUrl(other)) << other;
 }
 
 TEST(UpdateDecisionTest, DownloadAndFailureAlerts)
