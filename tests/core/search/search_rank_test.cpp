@@ -1,5 +1,7 @@
 #include "core/search/search_rank.h"
 
+#include "core/search/search_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,36 +12,17 @@ using SearchRank::MatchTier;
 
 namespace {
 
-class SearchRankTest : public ::testing::Test {
+using veyra::testing::apps;
+using veyra::testing::paths;
+using veyra::testing::search;
+
+class SearchRankTest : public veyra::testing::SearchTest {
 protected:
-    void SetUp() override
+    SearchRankTest()
+        : SearchTest("en_US.UTF-8")
     {
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        SearchRank::clearCache();
     }
-    void TearDown() override { unsetenv("LC_ALL"); }
 };
-
-std::vector<SearchRank::NamedPath> apps(std::initializer_list<const char*> names)
-{
-    std::vector<SearchRank::NamedPath> out;
-    for (const char* name : names)
-        out.push_back({ std::string("/apps/") + name + ".app", name });
-    return out;
-}
-
-std::vector<std::string> paths(std::initializer_list<const char*> names)
-{
-    std::vector<std::string> out;
-    for (const char* name : names)
-        out.push_back(std::string("/apps/") + name + ".app");
-    return out;
-}
-
-std::vector<std::string> search(const std::vector<SearchRank::NamedPath>& named, std::string_view query)
-{
-    return SearchRank::filter(named, query, {}, {}, {});
-}
 
 TEST_F(SearchRankTest, Tiers)
 {

@@ -3,6 +3,8 @@
 
 #include "core/search/search_rank.h"
 
+#include "core/search/search_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,36 +15,17 @@ using SearchRank::MatchTier;
 
 namespace {
 
-class SearchReadingsTest : public ::testing::Test {
+using veyra::testing::apps;
+using veyra::testing::paths;
+using veyra::testing::search;
+
+class SearchReadingsTest : public veyra::testing::SearchTest {
 protected:
-    void SetUp() override
+    SearchReadingsTest()
+        : SearchTest("zh_CN.UTF-8")
     {
-        setenv("LC_ALL", "zh_CN.UTF-8", 1);
-        SearchRank::clearCache();
     }
-    void TearDown() override { unsetenv("LC_ALL"); }
 };
-
-std::vector<SearchRank::NamedPath> apps(std::initializer_list<const char*> names)
-{
-    std::vector<SearchRank::NamedPath> out;
-    for (const char* name : names)
-        out.push_back({ std::string("/apps/") + name + ".app", name });
-    return out;
-}
-
-std::vector<std::string> paths(std::initializer_list<const char*> names)
-{
-    std::vector<std::string> out;
-    for (const char* name : names)
-        out.push_back(std::string("/apps/") + name + ".app");
-    return out;
-}
-
-std::vector<std::string> search(const std::vector<SearchRank::NamedPath>& named, std::string_view query)
-{
-    return SearchRank::filter(named, query, {}, {}, {});
-}
 
 struct Case {
     const char* name;
