@@ -1,5 +1,7 @@
 #include "core/shell/status_menu.h"
 
+#include "support/status_menu_text.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,22 +9,7 @@
 namespace veyra {
 namespace {
 
-// The menu as text, one item a line, submenus indented, "[x]" / "[ ]" for check marks, "(off)" for
-// disabled items and "---" for separators.
-void print(std::ostream& out, const std::vector<StatusMenuItem>& items, int depth)
-{
-    for (const auto& i : items) {
-        out << std::string(std::size_t(depth) * 2, ' ');
-        if (i.isSeparator()) {
-            out << "---\n";
-            continue;
-        }
-        if (i.checkable)
-            out << (i.checked ? "[x] " : "[ ] ");
-        out << i.title << (i.enabled ? "" : " (off)") << "\n";
-        print(out, i.children, depth + 1);
-    }
-}
+using testing::print;
 
 std::string text(const StatusMenuState& state)
 {

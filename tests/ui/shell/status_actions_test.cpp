@@ -3,6 +3,7 @@
 #include "core/state/hidden_apps.h"
 #include "core/state/recents.h"
 #include "shell_fixture.h"
+#include "support/status_menu_text.h"
 
 #include <QtGui/QClipboard>
 
@@ -34,20 +35,7 @@ void print(std::ostream& out, const QMenu& menu, int depth)
     }
 }
 
-void print(std::ostream& out, const std::vector<StatusMenuItem>& items, int depth)
-{
-    for (const auto& i : items) {
-        out << std::string(std::size_t(depth) * 2, ' ');
-        if (i.isSeparator()) {
-            out << "---\n";
-            continue;
-        }
-        if (i.checkable)
-            out << (i.checked ? "[x] " : "[ ] ");
-        out << i.title << (i.enabled ? "" : " (off)") << "\n";
-        print(out, i.children, depth + 1);
-    }
-}
+using testing::print;
 
 TEST_F(StatusActionsTest, TheMenuShowsEveryItemOfTheModelWithItsState)
 {
