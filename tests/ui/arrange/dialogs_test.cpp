@@ -11,9 +11,8 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include <functional>
+#include <type_traits>
 
 using namespace veyra;
 
@@ -108,17 +107,30 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
     EXPECT_TRUE(dialogs.confirmTrash(QStringLiteral("Mail")));
 }
 
-TEST_F(DialogsTest, TheFailureAlertNamesTheAppAndTheReason)
+TEST_F(DialogsTest, TheFailureAlertsNameTheAppAndTheReason)
 {
-    QString text, informative;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
-        text = box->text();
-        informative = box->informativeText();
-        QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
-    });
-    dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied"));
-    EXPECT_EQ(text, "无法将“Mail”移到废纸篓。");
-    EXPECT_EQ(informative, "permission denied");
+    struct Case {
+        std::function<void()> fail;
+        const char* text;
+        const char* informative;
+    };
+    const Case cases[] = {
+        { [&] { dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied")); },
+            "无法将“Mail”移到废纸篓。", "permission denied" },
+        { [&] { dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized")); },
+            "无法卸载“Maps”。", "error: Not authorized" },
+    };
+    for (const auto& c : cases) {
+        QString text, informative;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            informative = box->informativeText();
+            QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
+        });
+        c.fail();
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(informative, c.informative);
+    }
 }
 
 TEST_F(DialogsTest, TheUninstallQuestionNamesTheAppAndDefaultsToCancel)
@@ -139,19 +151,6 @@ TEST_F(DialogsTest, TheUninstallQuestionNamesTheAppAndDefaultsToCancel)
     whenShown(
         [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("卸载")), Qt::LeftButton); });
     EXPECT_TRUE(dialogs.confirmUninstall(QStringLiteral("Maps")));
-}
-
-TEST_F(DialogsTest, TheUninstallAlertNamesTheAppAndTheToolsReason)
-{
-    QString text, informative;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
-        text = box->text();
-        informative = box->informativeText();
-        QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
-    });
-    dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized"));
-    EXPECT_EQ(text, "无法卸载“Maps”。");
-    EXPECT_EQ(informative, "error: Not authorized");
 }
 
 TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
