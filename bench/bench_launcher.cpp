@@ -6,6 +6,7 @@
 // Uses the offscreen platform unless DISPLAY names a display (then xcb, with the desktop pictured and
 // blurred before each show, as on a real desktop).
 
+#include "bench_environment.h"
 #include "bench_report.h"
 
 #include "core/catalog/catalog.h"
@@ -92,21 +93,8 @@ void evict(const fs::path& root)
 
 QProcessEnvironment processEnvironment()
 {
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("HOME", QString::fromStdString((benchRoot / "home").string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((benchRoot / "config").string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((benchRoot / "data").string()));
-    env.insert("XDG_DATA_DIRS", QString::fromStdString((benchRoot / "share").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(benchRoot.string()));
-    env.insert("LANG", "zh_CN.UTF-8");
+    QProcessEnvironment env = bench::veyraEnvironment(benchRoot);
     env.insert("VEYRA_STARTUP_TRACE", "exit");
-    // Alone on no bus: the single-instance claim must not find another Veyra.
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-    else
-        env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
 

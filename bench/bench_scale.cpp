@@ -6,6 +6,7 @@
 // `bench_scale --make-set DIR COUNT` only writes a set (for trying Veyra by hand) and exits.
 // Uses the offscreen platform unless DISPLAY names a display.
 
+#include "bench_environment.h"
 #include "bench_report.h"
 #include "desktop_entry_set.h"
 
@@ -52,21 +53,9 @@ long long monotonicNs()
 QProcessEnvironment environmentFor(int count)
 {
     const fs::path set = benchRoot / std::to_string(count);
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("HOME", QString::fromStdString((set / "home").string()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((set / "config").string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((set / "data").string()));
+    QProcessEnvironment env = bench::veyraEnvironment(set);
     env.insert("XDG_CACHE_HOME", QString::fromStdString((set / "cache").string()));
-    env.insert("XDG_DATA_DIRS", QString::fromStdString((set / "share").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(set.string()));
     env.insert("XDG_CURRENT_DESKTOP", "GNOME");
-    env.insert("LANG", "zh_CN.UTF-8");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    if (qEnvironmentVariableIsSet("DISPLAY"))
-        env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
-    else
-        env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
 
