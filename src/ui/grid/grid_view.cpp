@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
 #include "ui/grid/page_dots.h"
 #include "ui/grid/page_scroller.h"
@@ -13,7 +14,6 @@
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
@@ -124,8 +124,9 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         return look;
     };
     placer->isHeld = [this](const std::string& key, bool inBand) { return lift->isLifted(key, inBand); };
-    placer->paintBandTile = [this](TileLayers& group, const Tile& tile) { paintIcon(group, tile); };
+    placer->paintBandTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
     lift = std::make_unique<TileLift>(*this, *placer);
+    icons = std::make_unique<IconPresenter>(*raster, *placer);
 
     empty = new TextItem;
     empty->setZValue(zEmpty);
@@ -137,13 +138,6 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
 
     folder = std::make_unique<FolderChrome>(*scene, zPanel, zTitle, zEject);
     loading = std::make_unique<LoadingOverlay>(*scene, zLoading);
-
-    QPointer<GridView> self(this);
-    raster->onUpdate
-        = [self](const std::string& path, const QImage& image, const IconRaster::FolderImages& folders) {
-              if (self)
-                  self->onIconArrived(path, image, folders);
-          };
 
     pages->onScroll = [this] { applyScroll(); };
 
@@ -161,6 +155,7 @@ GridView::~GridView()
 {
     arranging.reset();
     // Groups delete their items; do it before the scene goes.
+    icons.reset();
     lift.reset();
     placer.reset();
 }
@@ -403,7 +398,7 @@ void GridView::relayout(bool animated)
     const double backing = readBackingScale();
     if (std::abs(backing - scale) > scaleThreshold) {
         scale = backing;
-        setIconsScale(scale);
+        raster->setScale(scale);
         placer->setScale(scale);
         for (TextItem* text : { recentCaption, empty })
             text->setScale(scale);
@@ -513,127 +508,34 @@ void GridView::turnToPage(long target, bool animated)
 
 // MARK: icons
 
-std::vector<std::string> GridView::iconPathsAround(const std::vector<Tile>& tiles, long around) const
-{
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    const long first = std::max(pages->page() - around, 0L) * slots;
-    const long end = std::min<long>((pages->page() + around + 1) * slots, static_cast<long>(tiles.size()));
-    std::vector<std::string> paths;
-    for (long i = first; i < end; ++i) {
-        const Tile& tile = tiles[static_cast<std::size_t>(i)];
-        if (tile.path) {
-            paths.push_back(*tile.path);
-        } else {
-            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
-            paths.insert(
-                paths.end(), tile.folderPaths.begin(), tile.folderPaths.begin() + static_cast<long>(n));
-        }
-    }
-    return paths;
-}
-
-void GridView::paintIcon(TileLayers& group, const Tile& tile)
-{
-    QImage image;
-    if (tile.path) {
-        image = cachedIcon(*tile.path);
-        if (image.isNull())
-            requestIcon(*tile.path);
-    } else if (tile.folderID) {
-        image = folderIcon(*tile.folderID, tile.folderPaths);
-        if (image.isNull()) {
-            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (cachedIcon(tile.folderPaths[i]).isNull())
-                    requestIcon(tile.folderPaths[i]);
-            }
-        }
-    }
-    // A tile keeps the image it has until a new one is ready.
-    if (!image.isNull())
-        group.setImage(image);
-}
-
 void GridView::paintVisibleIcons()
 {
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    const long first = pages->page() * slots;
-    const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
-    for (long i = first; i < end; ++i) {
-        const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
-        if (TileLayers* group = placer->find(tile.key, false))
-            paintIcon(*group, tile);
-    }
-    warmIcons();
-}
-
-void GridView::warmIcons()
-{
-    // The neighbouring pages' icons are queued behind the visible ones and painted when they come.
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    for (long page : { pages->page() - 1, pages->page() + 1 }) {
-        if (page < 0)
-            continue;
-        const long first = page * slots;
-        const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
-        for (long i = first; i < end; ++i) {
-            const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
-            if (TileLayers* group = placer->find(tile.key, false))
-                paintIcon(*group, tile);
-        }
-    }
-}
-
-void GridView::onIconArrived(
-    const std::string& path, const QImage& image, const std::vector<std::pair<std::string, QImage>>& folders)
-{
-    const std::string key = appKey(path);
-    for (const bool inBand : { false, true })
-        if (TileLayers* group = placer->find(key, inBand))
-            group->setImage(image);
-    for (const auto& [id, composite] : folders) {
-        if (TileLayers* group = placer->find(folderKey(id), false))
-            group->setImage(composite);
-    }
+    icons->paintPage(shownTiles, gridMetrics.slotsPerPage(), pages->page());
 }
 
 void GridView::prepareForShow()
 {
     arranging->begin();
-    const int generation = ++presentationGeneration;
-    presented = false;
+    icons->restart();
     layoutPass();
-    std::vector<std::string> paths = iconPathsAround(shownTiles, preparePagesAround);
+    std::vector<std::string> paths = IconPresenter::pathsAround(
+        shownTiles, gridMetrics.slotsPerPage(), pages->page(), preparePagesAround);
     for (const Tile& tile : shownRecents) {
         if (tile.path)
             paths.push_back(*tile.path);
     }
-    // 0 while prepare() runs, 1 when it completed before returning, 2 once it has returned.
-    auto phase = std::make_shared<int>(0);
-    QPointer<GridView> self(this);
-    prepareIcons(paths, [self, generation, phase] {
-        if (*phase == 0) {
-            *phase = 1;
-            return;
-        }
-        if (self)
-            self->finishIconPresentation(generation);
-    });
-    // Cached icons complete at once: no overlay then.
-    if (*phase == 1) {
-        finishIconPresentation(generation);
+    // Cached icons are ready at once: no overlay then.
+    if (icons->prepare(paths, [this] { finishIconPresentation(); })) {
+        finishIconPresentation();
         return;
     }
-    *phase = 2;
     showIconLoading(true);
 }
 
-void GridView::finishIconPresentation(int generation)
+void GridView::finishIconPresentation()
 {
-    if (generation != presentationGeneration)
-        return;
     showIconLoading(false);
-    presented = true;
+    icons->finish();
     layoutPass();
 }
 
@@ -655,8 +557,7 @@ void GridView::showIconLoading(bool on)
 void GridView::prepareForHide()
 {
     arranging->end();
-    ++presentationGeneration;
-    presented = false;
+    icons->cancel();
     showIconLoading(false);
     if (pages->finish())
         applyScroll();
@@ -1116,36 +1017,6 @@ void GridView::showEvent(QShowEvent* event)
 {
     QGraphicsView::showEvent(event);
     layoutPass();
-}
-
-// MARK: the rasterizer
-
-void GridView::setIconsScale(double s)
-{
-    raster->setScale(s);
-}
-
-QImage GridView::cachedIcon(const std::string& path)
-{
-    return raster->cachedAppImage(path);
-}
-
-void GridView::requestIcon(const std::string& path)
-{
-    // Until the first pages have been prepared nothing is queued: prepare() renders those paths, and
-    // queueing them as well would render them twice.
-    if (presented)
-        raster->requestAppImage(path, false);
-}
-
-QImage GridView::folderIcon(const std::string& id, const std::vector<std::string>& paths)
-{
-    return raster->requestFolderImage(id, paths);
-}
-
-void GridView::prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion)
-{
-    raster->prepare(paths, std::move(completion));
 }
 
 } // namespace veyra

@@ -47,6 +47,7 @@ class LoadingOverlay;
 class PageDots;
 class PageScroller;
 class TileLift;
+class IconPresenter;
 
 class GridView : public QGraphicsView {
     Q_OBJECT
@@ -220,28 +221,18 @@ private:
     void applyScroll();
     TilePlacer::ShownPages shownPages() const;
     void paintVisibleIcons();
-    void paintIcon(TileLayers& group, const Tile& tile);
-    void warmIcons();
-    std::vector<std::string> iconPathsAround(const std::vector<Tile>& tiles, long around) const;
     void showIconLoading(bool loading);
-    void finishIconPresentation(int generation);
+    void finishIconPresentation();
     void selectIndex(long index);
     void selectInBand(long index);
     long bandIndexOf(const std::optional<std::string>& key) const;
     long indexOf(const std::optional<std::string>& key) const;
     const Tile* shownTile(const std::string& key) const;
-    void onIconArrived(const std::string& path, const QImage& image,
-        const std::vector<std::pair<std::string, QImage>>& folders);
     void moveSelection(GridNavigation::Move move);
     void closeFolder(bool notify);
     void emitHint();
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
-    void setIconsScale(double scale);
-    QImage cachedIcon(const std::string& path);
-    void requestIcon(const std::string& path);
-    QImage folderIcon(const std::string& id, const std::vector<std::string>& paths);
-    void prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion);
 
     TileList::State state;
     const AppIndex* searchIndex = nullptr;
@@ -258,9 +249,7 @@ private:
     Theme currentTheme { true };
     GridSettings settingsShown;
     bool loadingIcons = false;
-    int presentationGeneration = 0;
     bool bandShown = false;
-    bool presented = false; // the first pages' icons are prepared; later ones are queued
     long pageBeforeSearch = 0;
     std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;
@@ -279,6 +268,7 @@ private:
     std::unique_ptr<PageDots> indicator;
     std::unique_ptr<TilePlacer> placer;
     std::unique_ptr<TileLift> lift;
+    std::unique_ptr<IconPresenter> icons;
 
     std::optional<QPointF> pressPoint;
     std::optional<std::string> pressKey;
