@@ -70,8 +70,6 @@ constexpr const char* noDisplayMessage
       "launcher offscreen";
 constexpr int menuIconPixels = 32;
 
-constexpr const char* brokenLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
-
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
 
@@ -318,10 +316,8 @@ void AppMain::startCleanupHelper()
 void AppMain::loadLayoutAndRescan()
 {
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
-    // the original is (kept aside at the first save, so the next start finds a readable file).
-    if (const auto copy = Store::unreadableCopy(); !copy.empty())
-        controller->root().setHint(
-            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
+    // the original is.
+    controller->tellOfUnreadableLayout();
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.
