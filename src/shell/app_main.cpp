@@ -19,6 +19,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/icons/rendered_icon_cache.h"
 #include "platform/icons/renewable_icon_source.h"
 #include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
@@ -153,7 +154,13 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
         appIndex.replace(std::move(saved->apps));
         sources->seedDesktopEntries(std::move(saved->desktopEntries));
     }
-    icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
+    // Icons rendered in earlier runs are read back at the display's size; beside a running Veyra they
+    // are only read.
+    renderedIcons = std::make_shared<RenderedIconCache>(
+        RenderedIconCache::defaultFolder(), RenderedIconCache::defaultCapBytes, !alongside);
+    icons = std::make_shared<RenewableIconSource>([rendered = renderedIcons] {
+        return SystemIcons::fileIconSource(SystemIcons::infoPlistValue, rendered);
+    });
     LauncherController::Services services;
     services.opener = opener;
     services.renderIcon = SystemIcons::renderFunction(icons);
