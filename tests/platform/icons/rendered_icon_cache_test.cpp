@@ -49,6 +49,19 @@ std::vector<std::string> entryNames(const fs::path& folder)
     return names;
 }
 
+// The entry's bytes with the byte at `at` changed (an entry file is 24 header bytes, its key, then the
+// deflated pixels).
+std::string xorByte(std::string bytes, std::size_t at, int mask)
+{
+    if (at < bytes.size())
+        bytes[at] = char(bytes[at] ^ mask);
+    return bytes;
+}
+std::size_t keyLength(const std::string& bytes)
+{
+    return bytes.size() < 24 ? 0 : std::size_t(quint8(bytes[18])) * 256 + quint8(bytes[19]);
+}
+
 // Sets a file's modification time to `secondsAgo` before now (an entry last used then).
 void age(const fs::path& path, int secondsAgo)
 {
@@ -181,37 +194,13 @@ TEST_F(RenderedIconCacheTest, ABadEntryFileIsIgnoredAndReplaced)
         { "truncated to its header", [](std::string b) { return b.substr(0, 24); } },
         { "missing its last byte", [](std::string b) { return b.substr(0, b.size() - 1); } },
         { "a byte too many", [](std::string b) { return b + '\0'; } },
-        { "the pixels' checksum flipped",
-            [](std::string b) {
-                b.back() = char(b.back() ^ 0x01);
-                return b;
-            } },
+        { "the pixels' checksum flipped", [](std::string b) { return xorByte(b, b.size() - 1, 0x01); } },
         { "the pixels' stream header flipped",
-            [](std::string b) {
-                const std::size_t data = 24 + std::size_t(quint8(b[18])) * 256 + quint8(b[19]);
-                b[data] = char(b[data] ^ 0x10);
-                return b;
-            } },
-        { "a key byte flipped",
-            [](std::string b) {
-                b[30] = char(b[30] ^ 0x01);
-                return b;
-            } },
-        { "another renderer version",
-            [](std::string b) {
-                b[11] = char(b[11] + 1);
-                return b;
-            } },
-        { "another edge",
-            [](std::string b) {
-                b[15] = char(b[15] + 1);
-                return b;
-            } },
-        { "a data length past the file",
-            [](std::string b) {
-                b[20] = char(0x7f);
-                return b;
-            } },
+            [](std::string b) { return xorByte(b, 24 + keyLength(b), 0x10); } },
+        { "a key byte flipped", [](std::string b) { return xorByte(b, 30, 0x01); } },
+        { "another renderer version", [](std::string b) { return xorByte(b, 11, 0x03); } },
+        { "another edge", [](std::string b) { return xorByte(b, 15, 0x01); } },
+        { "a data length past the file", [](std::string b) { return xorByte(b, 20, 0x7f); } },
     };
     int n = 0;
     for (const auto& [what, damage] : damages) {
