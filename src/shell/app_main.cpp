@@ -51,6 +51,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -150,10 +151,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
 {
     // The index of the last run names the saved layout from the first frame on (no file names, no
     // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
-    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
-        appIndex.replace(std::move(saved->apps));
-        sources->seedDesktopEntries(std::move(saved->desktopEntries));
-    }
+    // It is decoded on a worker while the controller reads the layout here: the first frame waits for
+    // both.
+    auto savedIndex = std::async(std::launch::async,
+        [context = SystemAppSources::desktopContext()] { return IndexCache::load(context); });
     // Icons rendered in earlier runs are read back at the display's size; beside a running Veyra they
     // are only read.
     renderedIcons = std::make_shared<RenderedIconCache>(
@@ -177,6 +178,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
     // The preview is an ordinary window: closing it ends the trial.
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
+    if (auto saved = savedIndex.get()) {
+        appIndex.replace(std::move(saved->apps));
+        sources->seedDesktopEntries(std::move(saved->desktopEntries));
+    }
     controller->grid().setIndex(&appIndex);
     // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
     // that takes the app out of the hidden list and the index.
@@ -326,7 +331,11 @@ void AppMain::loadLayoutAndRescan()
 {
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
     // the original is (kept aside at the first save, so the next start finds a readable file).
-    if (const auto copy = Store::unreadableCopy(); !copy.empty())
+    // A layout that came up with apps was read from a readable file; only an empty one needs the file
+    // looked at again (parsing thousands of apps a second time would delay the first frame).
+    if (const auto copy
+        = controller->arrangement().layout().empty() ? Store::unreadableCopy() : std::filesystem::path();
+        !copy.empty())
         controller->root().setHint(
             QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
 
