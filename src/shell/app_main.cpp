@@ -72,8 +72,6 @@ constexpr const char* noDisplayMessage
       "launcher offscreen";
 constexpr int menuIconPixels = 32;
 
-constexpr const char* brokenLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
-
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
 
@@ -330,14 +328,8 @@ void AppMain::startCleanupHelper()
 void AppMain::loadLayoutAndRescan()
 {
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
-    // the original is (kept aside at the first save, so the next start finds a readable file).
-    // A layout that came up with apps was read from a readable file; only an empty one needs the file
-    // looked at again (parsing thousands of apps a second time would delay the first frame).
-    if (const auto copy
-        = controller->arrangement().layout().empty() ? Store::unreadableCopy() : std::filesystem::path();
-        !copy.empty())
-        controller->root().setHint(
-            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
+    // the original is.
+    controller->tellOfUnreadableLayout();
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.
