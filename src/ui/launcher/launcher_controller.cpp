@@ -314,6 +314,10 @@ void LauncherController::toggle()
 
 void LauncherController::tellOfUnreadableLayout()
 {
+    // A layout that came up with apps was read from a readable file; only an empty one needs the file
+    // looked at again (parsing thousands of apps a second time would delay the first frame).
+    if (!model->layout().empty())
+        return;
     if (const auto copy = Store::unreadableCopy(); !copy.empty())
         rootView->setHint(QString::fromUtf8(unreadableLayoutHint).arg(QString::fromStdString(copy.string())));
 }
