@@ -469,6 +469,24 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
     indicator->setVisible(!loadingIcons);
 }
 
+std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
+{
+    const TileLayers* group = placer->find(key, inBand);
+    if (!group)
+        return std::nullopt;
+    ShownTile shown = group->shown();
+    shown.onStrip = group->root->parentItem() == strip;
+    return shown;
+}
+
+std::vector<std::string> GridView::drawnKeys(bool inBand) const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, group] : inBand ? placer->band() : placer->grid())
+        keys.push_back(key);
+    return keys;
+}
+
 int GridView::runningMoves() const
 {
     return placer->runningMoves();
