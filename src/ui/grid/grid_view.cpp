@@ -178,6 +178,7 @@ GridView::~GridView()
 void GridView::setNodes(Layout nodes)
 {
     state.nodes = std::move(nodes);
+    tileSource.invalidate();
     if (state.openFolderKey && !TileList::openFolder(state))
         closeFolder(true);
     relayout(true);
@@ -209,6 +210,7 @@ void GridView::refreshOtherNames()
 {
     static const std::vector<IndexedApp> none;
     otherNames = SearchRank::otherNamesOf(searchIndex ? searchIndex->apps() : none, userAliases);
+    tileSource.invalidate();
 }
 
 void GridView::setIndex(const AppIndex* index)
@@ -224,12 +226,14 @@ void GridView::setIndex(const AppIndex* index)
 void GridView::setNames(TileList::NameFunction names)
 {
     state.names = std::move(names);
+    tileSource.invalidate();
     layoutPass();
 }
 
 void GridView::setSearch(TileList::SearchFunction search)
 {
     state.search = std::move(search);
+    tileSource.invalidate();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -237,6 +241,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
     state.recents = std::move(source);
+    tileSource.invalidate();
     layoutPass();
 }
 
@@ -294,7 +299,7 @@ void GridView::setGridSettings(const GridSettings& settings, bool animated)
 
 std::vector<Tile> GridView::currentTiles() const
 {
-    return TileList::currentTiles(state);
+    return tileSource.currentTiles(state).get();
 }
 
 bool GridView::recentBandWanted(int columns) const
@@ -302,7 +307,7 @@ bool GridView::recentBandWanted(int columns) const
     // Search results and an open folder get the whole grid: the band would sit above them unrelated.
     if (!settingsShown.showRecents || TileList::isSearching(state.query) || TileList::openFolder(state))
         return false;
-    return !TileList::recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
+    return !tileSource.recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
 }
 
 std::vector<Tile> GridView::recentTiles() const
@@ -310,7 +315,7 @@ std::vector<Tile> GridView::recentTiles() const
     const int columns = std::max(gridMetrics.columns, 1);
     if (!recentBandWanted(columns))
         return {};
-    return TileList::recentTiles(state, columns, true, settingsShown.recentsMaxCount,
+    return tileSource.recentTiles(state, columns, true, settingsShown.recentsMaxCount,
         arranging ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
@@ -404,7 +409,7 @@ void GridView::relayout(bool animated)
     }
 
     refreshFolderMetrics();
-    std::vector<Tile> tiles = currentTiles();
+    SharedTiles tiles = tileSource.currentTiles(state);
     const long pages = gridMetrics.pageCount(std::max<long>(1, tiles.size()));
     if (!isTurningPage()) {
         const long last = std::max(pages - 1, 0L);
@@ -501,16 +506,16 @@ void GridView::buildShownPages(bool animated)
 
 void GridView::layoutTiles(bool animated)
 {
-    layoutTiles(currentTiles(), animated);
+    layoutTiles(tileSource.currentTiles(state), animated);
     // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
     updateDots();
 }
 
-void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+void GridView::layoutTiles(SharedTiles tiles, bool animated)
 {
     if (arranging)
         if (auto preview = arranging->previewTiles(tiles))
-            tiles = std::move(*preview);
+            tiles = SharedTiles(std::move(*preview));
     shownTiles = std::move(tiles);
     buildShownPages(animated);
     paintVisibleIcons();
