@@ -254,8 +254,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Corpus generated;
     corpus = &generated;
+    // Room for all 400 renders (100 MiB at 256 pixels; the launcher's cap holds its first pages).
     renderedIcons = std::make_shared<veyra::RenderedIconCache>(
-        std::filesystem::path(generated.dir.filePath("rendered").toStdString()));
+        std::filesystem::path(generated.dir.filePath("rendered").toStdString()), std::int64_t(256) << 20);
     {
         const auto render = freshRender(true);
         for (const auto& path : generated.entries)
@@ -280,6 +281,9 @@ int main(int argc, char** argv)
             serial * 1e3, parallel * 1e3, speedup, cores, wanted);
         veyra::bench::printGoal("prepare speed-up: wanted / measured", wanted / speedup, 1.0);
     }
+    const auto counts = renderedIcons->counts();
+    std::printf("rendered-icon cache: %d hits, %d misses, %d entries written\n", counts.hits, counts.misses,
+        counts.writes);
     const double cachedSerial = reporter.seconds("BM_CachedOneAfterAnother/iterations:2/repeats:5/real_time");
     const double cachedParallel = reporter.seconds("BM_PrepareCached/iterations:2/repeats:5/real_time");
     if (cachedSerial > 0 && cachedParallel > 0 && parallel > 0) {

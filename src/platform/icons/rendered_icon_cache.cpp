@@ -27,11 +27,9 @@ namespace {
 const QByteArray magic("VEYRAICN", 8);
 constexpr const char* entrySuffix = ".icon";
 constexpr const char* temporaryPrefix = ".tmp-";
-constexpr qsizetype headerBytes = 8 + 4 * 4; // magic, version, edge, key length, data length
+constexpr qsizetype headerBytes = 8 + 4 * 4; // magic, version, edge, key length, checksum
+constexpr qsizetype checksumAt = 20; // CRC-32 of the pixels
 constexpr qsizetype maxKeyBytes = 16 * 1024;
-// Deflate's fastest level: an entry is written once and read at every start, and the pixels of an
-// icon (flat areas, a transparent margin) shrink well already.
-constexpr int deflateLevel = 1;
 // Eviction brings the folder down to this share of the cap, so it does not run at every write.
 constexpr std::int64_t evictToPercent = 80;
 
@@ -155,24 +153,20 @@ QByteArray RenderedIconCache::encode(const QByteArray& key, const QImage& image)
     const int edge = pixels.width();
     if (pixels.isNull() || pixels.height() != edge || edge > maxEdge || key.size() > maxKeyBytes)
         return {};
-    // Rows packed tightly (an ARGB32 row is never padded, but say so rather than assume it).
-    QByteArray raw(pixelBytes(edge), Qt::Uninitialized);
-    for (int y = 0; y < edge; ++y)
-        std::memcpy(raw.data() + qsizetype(y) * edge * 4, pixels.constScanLine(y), size_t(edge) * 4);
-    uLongf deflated = compressBound(uLong(raw.size()));
-    QByteArray data(qsizetype(deflated), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(data.data()), &deflated,
-            reinterpret_cast<const Bytef*>(raw.constData()), uLong(raw.size()), deflateLevel)
-        != Z_OK)
-        return {};
-    data.truncate(qsizetype(deflated));
     QByteArray out = magic;
+    out.reserve(headerBytes + key.size() + pixelBytes(edge));
     appendBigEndian32(out, rendererVersion);
     appendBigEndian32(out, quint32(edge));
     appendBigEndian32(out, quint32(key.size()));
-    appendBigEndian32(out, quint32(data.size()));
+    appendBigEndian32(out, 0); // the checksum, below
     out += key;
-    out += data;
+    const qsizetype data = out.size();
+    // Rows packed tightly (an ARGB32 row is never padded, but say so rather than assume it).
+    for (int y = 0; y < edge; ++y)
+        out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), qsizetype(edge) * 4);
+    const auto sum
+        = quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + data), uInt(out.size() - data)));
+    qToBigEndian(sum, out.data() + checksumAt);
     return out;
 }
 
@@ -183,31 +177,26 @@ QImage RenderedIconCache::decode(const QByteArray& bytes, const QByteArray& key,
     const quint32 version = bigEndian32(bytes, 8);
     const quint32 edge = bigEndian32(bytes, 12);
     const quint32 keyLength = bigEndian32(bytes, 16);
-    const quint32 dataLength = bigEndian32(bytes, 20);
-    // Every length is checked against what is there before anything is read or allocated by it.
+    const quint32 sum = bigEndian32(bytes, checksumAt);
+    // Every length is checked against what is there before anything is allocated by it.
     if (version != rendererVersion || edge != quint32(edgePixels) || keyLength != quint32(key.size())
-        || quint64(bytes.size()) != quint64(headerBytes) + keyLength + dataLength
+        || quint64(bytes.size()) != quint64(headerBytes) + keyLength + quint64(pixelBytes(edgePixels))
         || std::memcmp(bytes.constData() + headerBytes, key.constData(), size_t(key.size())) != 0)
+        return {};
+    const auto* pixels = reinterpret_cast<const Bytef*>(bytes.constData() + headerBytes + keyLength);
+    if (quint32(crc32(0, pixels, uInt(pixelBytes(edgePixels)))) != sum)
         return {};
     QImage image(edgePixels, edgePixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull() || image.bytesPerLine() != qsizetype(edgePixels) * 4)
         return {};
-    uLongf produced = uLongf(pixelBytes(edgePixels));
-    uLong consumed = dataLength;
-    // zlib checks the stream's own checksum; the pixels must fill the image exactly and the stream
-    // must end where the file does.
-    const int status = uncompress2(image.bits(), &produced,
-        reinterpret_cast<const Bytef*>(bytes.constData() + headerBytes + keyLength), &consumed);
-    if (status != Z_OK || produced != uLongf(pixelBytes(edgePixels)) || consumed != dataLength)
-        return {};
+    std::memcpy(image.bits(), pixels, size_t(pixelBytes(edgePixels)));
     return image;
 }
 
 QImage RenderedIconCache::read(const Key& key, int edgePixels) const
 {
-    const qsizetype limit
-        = headerBytes + key.text.size() + qsizetype(compressBound(uLong(pixelBytes(edgePixels))));
-    const auto bytes = readRegularFile(root / key.name, limit);
+    const auto bytes
+        = readRegularFile(root / key.name, headerBytes + key.text.size() + pixelBytes(edgePixels));
     return bytes ? decode(*bytes, key.text, edgePixels) : QImage();
 }
 

@@ -6,9 +6,11 @@
 // An entry is named by what it was rendered from: the source file's path and stamp (device, inode,
 // size, modification time in nanoseconds), the pixel edge and the renderer's version. A source that is
 // replaced or changed, or another display scale, therefore finds no entry and renders anew; entries
-// nobody asks for any more age out. Each file holds its key again and the premultiplied ARGB pixels,
-// deflated; anything that does not decode exactly (damaged, truncated, another version, another key,
-// not a regular file) is ignored and replaced by the next render.
+// nobody asks for any more age out. Each file holds its key again and the premultiplied ARGB pixels
+// as they are, with their CRC-32: reading one back is a copy and a checksum (deflated pixels took five
+// times as long to inflate as they saved in reading). Anything that does not decode exactly (damaged,
+// truncated, another version, another key, not a regular file) is ignored and replaced by the next
+// render.
 //
 // Threads: image() from any number of threads at once. Files are written and the folder kept under
 // its size cap on a writer thread of the cache's own; a write replaces its target atomically (a
@@ -32,7 +34,8 @@ namespace veyra {
 class RenderedIconCache {
 public:
     // Bumped whenever decoding or scaling draws different pixels, or the file layout changes.
-    static constexpr quint32 rendererVersion = 1;
+    static constexpr quint32 rendererVersion = 2;
+    // 256 icons of 256 pixels (scale 2), 1,024 of 128: the first pages and the recents many times over.
     static constexpr std::int64_t defaultCapBytes = 64LL << 20;
     // Entries are refused above this edge (a 1024-pixel icon is 128 points at scale 8).
     static constexpr int maxEdge = 1024;

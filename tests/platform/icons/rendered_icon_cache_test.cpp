@@ -50,16 +50,12 @@ std::vector<std::string> entryNames(const fs::path& folder)
 }
 
 // The entry's bytes with the byte at `at` changed (an entry file is 24 header bytes, its key, then the
-// deflated pixels).
+// pixels).
 std::string xorByte(std::string bytes, std::size_t at, int mask)
 {
     if (at < bytes.size())
         bytes[at] = char(bytes[at] ^ mask);
     return bytes;
-}
-std::size_t keyLength(const std::string& bytes)
-{
-    return bytes.size() < 24 ? 0 : std::size_t(quint8(bytes[18])) * 256 + quint8(bytes[19]);
 }
 
 // Sets a file's modification time to `secondsAgo` before now (an entry last used then).
@@ -194,13 +190,12 @@ TEST_F(RenderedIconCacheTest, ABadEntryFileIsIgnoredAndReplaced)
         { "truncated to its header", [](std::string b) { return b.substr(0, 24); } },
         { "missing its last byte", [](std::string b) { return b.substr(0, b.size() - 1); } },
         { "a byte too many", [](std::string b) { return b + '\0'; } },
-        { "the pixels' checksum flipped", [](std::string b) { return xorByte(b, b.size() - 1, 0x01); } },
-        { "the pixels' stream header flipped",
-            [](std::string b) { return xorByte(b, 24 + keyLength(b), 0x10); } },
+        { "a pixel byte flipped", [](std::string b) { return xorByte(b, b.size() - 3, 0x40); } },
+        { "the checksum flipped", [](std::string b) { return xorByte(b, 23, 0x01); } },
         { "a key byte flipped", [](std::string b) { return xorByte(b, 30, 0x01); } },
         { "another renderer version", [](std::string b) { return xorByte(b, 11, 0x03); } },
         { "another edge", [](std::string b) { return xorByte(b, 15, 0x01); } },
-        { "a data length past the file", [](std::string b) { return xorByte(b, 20, 0x7f); } },
+        { "a key length past the file", [](std::string b) { return xorByte(b, 16, 0x7f); } },
     };
     int n = 0;
     for (const auto& [what, damage] : damages) {
