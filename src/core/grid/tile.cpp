@@ -125,8 +125,27 @@ std::vector<std::string> recentPaths(const State& state, int columns, bool showR
     if (preview) {
         paths = *preview;
     } else if (state.recents.display) {
-        const std::vector<std::string> all = Catalog::apps(state.nodes);
-        paths = state.recents.display(std::unordered_set<std::string>(all.begin(), all.end()), limit);
+        // Only the pins and recents can be shown: the layout is looked through for those (a few dozen)
+        // rather than copied whole into a set, which cost a layout of 100,000 apps 30 ms a pass.
+        std::unordered_set<std::string> wanted;
+        for (const auto& list :
+            { state.recents.loadPinned ? state.recents.loadPinned() : std::vector<std::string> {},
+                state.recents.load ? state.recents.load() : std::vector<std::string> {} })
+            wanted.insert(list.begin(), list.end());
+        std::unordered_set<std::string> known;
+        const auto look = [&](const std::string& path) {
+            if (wanted.count(path))
+                known.insert(path);
+        };
+        for (const Node& node : state.nodes) {
+            if (known.size() == wanted.size())
+                break;
+            if (const AppEntry* app = node.asApp())
+                look(app->path);
+            else
+                std::for_each(node.asFolder()->paths.begin(), node.asFolder()->paths.end(), look);
+        }
+        paths = state.recents.display(known, limit);
     }
     if (static_cast<long>(paths.size()) > limit)
         paths.resize(static_cast<std::size_t>(limit));
