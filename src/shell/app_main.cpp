@@ -19,6 +19,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/icons/rendered_icon_cache.h"
 #include "platform/icons/renewable_icon_source.h"
 #include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
@@ -50,6 +51,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -147,11 +149,17 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
 {
     // The index of the last run names the saved layout from the first frame on (no file names, no
     // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
-    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
-        appIndex.replace(std::move(saved->apps));
-        sources->seedDesktopEntries(std::move(saved->desktopEntries));
-    }
-    icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
+    // It is decoded on a worker while the controller reads the layout here: the first frame waits for
+    // both.
+    auto savedIndex = std::async(std::launch::async,
+        [context = SystemAppSources::desktopContext()] { return IndexCache::load(context); });
+    // Icons rendered in earlier runs are read back at the display's size; beside a running Veyra they
+    // are only read.
+    renderedIcons = std::make_shared<RenderedIconCache>(
+        RenderedIconCache::defaultFolder(), RenderedIconCache::defaultCapBytes, !alongside);
+    icons = std::make_shared<RenewableIconSource>([rendered = renderedIcons] {
+        return SystemIcons::fileIconSource(SystemIcons::infoPlistValue, rendered);
+    });
     LauncherController::Services services;
     services.opener = opener;
     services.renderIcon = SystemIcons::renderFunction(icons);
@@ -168,6 +176,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
     // The preview is an ordinary window: closing it ends the trial.
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
+    if (auto saved = savedIndex.get()) {
+        appIndex.replace(std::move(saved->apps));
+        sources->seedDesktopEntries(std::move(saved->desktopEntries));
+    }
     controller->grid().setIndex(&appIndex);
     // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
     // that takes the app out of the hidden list and the index.

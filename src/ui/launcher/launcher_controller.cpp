@@ -314,7 +314,8 @@ void LauncherController::toggle()
 
 void LauncherController::tellOfUnreadableLayout()
 {
-    // A layout with nodes was read: no need to read the file a second time to know it is readable.
+    // A layout that came up with apps was read from a readable file; only an empty one needs the file
+    // looked at again (parsing thousands of apps a second time would delay the first frame).
     if (!model->layout().empty())
         return;
     if (const auto copy = Store::unreadableCopy(); !copy.empty())
