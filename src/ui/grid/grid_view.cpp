@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/grid_scene.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
 #include "ui/grid/page_dots.h"
@@ -33,28 +34,7 @@ constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
 
-constexpr double emptyPixelSize = 18;
-constexpr double captionPixelSize = 12;
-// Lifted tiles ride at 50, above the eject bar.
-constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
-                 zEject = 40;
-
-const char* const emptyText = "没有匹配的应用";
-const char* const recentCaptionText = "最近使用";
 const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
-
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(size));
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -62,7 +42,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     : QGraphicsView(parent)
     , raster(new IconRaster(
           render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
-    , scene(new QGraphicsScene(this))
+    , chrome(std::make_unique<GridScene>(*this))
     , pages(std::make_unique<PageScroller>(this))
 {
     static QElapsedTimer monotonic;
@@ -70,10 +50,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         monotonic.start();
     clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
 
-    // Moving items (every tile when the strip turns) would keep a BSP index busy; a linear scan of
-    // a few thousand items is cheaper.
-    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    setScene(scene);
+    setScene(&chrome->scene());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,21 +72,9 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     };
     gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
-    recentHost = new ContainerItem;
-    recentHost->setZValue(zRecents);
-    recentHost->setVisible(false);
-    scene->addItem(recentHost);
-    recentCaption = new TextItem(recentHost);
-    recentCaption->setText(QString::fromUtf8(recentCaptionText));
-    recentCaption->setFont(pixelFont(captionPixelSize, QFont::Medium));
-    recentCaption->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
-
-    strip = new ContainerItem;
-    strip->setZValue(zStrip);
-    scene->addItem(strip);
-
-    indicator = std::make_unique<PageDots>(*scene, zDots);
-    placer = std::make_unique<TilePlacer>(*this, *strip, *recentHost);
+    indicator = &chrome->dots();
+    strip = &chrome->strip();
+    placer = std::make_unique<TilePlacer>(*this, *strip, chrome->band());
     placer->look = [this](const Tile& tile, bool inBand) {
         TilePlacer::Look look;
         if (highlight && selectionInBand == inBand && selection == tile.key)
@@ -127,23 +92,9 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     lift = std::make_unique<TileLift>(*this, *placer);
     icons = std::make_unique<IconPresenter>(*raster, *placer);
 
-    empty = new TextItem;
-    empty->setZValue(zEmpty);
-    empty->setFont(pixelFont(emptyPixelSize, QFont::Normal));
-    empty->setColor(QColor::fromRgbF(1, 1, 1, 0.8));
-    empty->setText(QString::fromUtf8(emptyText));
-    empty->setVisible(false);
-    scene->addItem(empty);
-
-    folder = std::make_unique<FolderChrome>(*scene, zPanel, zTitle, zEject);
-    loading = std::make_unique<LoadingOverlay>(*scene, zLoading);
-
     pages->onScroll = [this] { applyScroll(); };
 
-    for (TextItem* text : { recentCaption, empty })
-        text->setScale(scale);
-    folder->setScale(scale);
-    loading->setScale(scale);
+    chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -265,10 +216,7 @@ void GridView::applyTheme(const Theme& theme)
 {
     currentTheme = theme;
     placer->setTheme(theme);
-    empty->setColor(toQColor(theme.primaryLabel()));
-    recentCaption->setColor(toQColor(theme.secondaryLabel()));
-    folder->applyTheme(theme);
-    loading->applyTheme(theme);
+    chrome->applyTheme(theme);
     layoutTiles(false);
     updateDots();
 }
@@ -327,6 +275,16 @@ double GridView::scrollX() const
 std::vector<PlateItem*> GridView::dots() const
 {
     return indicator->dots();
+}
+
+const FolderChrome& GridView::folderChrome() const
+{
+    return chrome->folder();
+}
+
+const TextItem& GridView::emptyLabel() const
+{
+    return chrome->emptyLine();
 }
 
 const TextItem* GridView::dotCounter() const
@@ -404,10 +362,7 @@ void GridView::relayout(bool animated)
         scale = backing;
         raster->setScale(scale);
         placer->setScale(scale);
-        for (TextItem* text : { recentCaption, empty })
-            text->setScale(scale);
-        folder->setScale(scale);
-        loading->setScale(scale);
+        chrome->setScale(scale);
     }
 
     refreshFolderMetrics();
@@ -415,7 +370,7 @@ void GridView::relayout(bool animated)
     pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
-    loading->layout({ w, h });
+    chrome->loading().layout({ w, h });
     if (!isTurningPage())
         applyScroll();
     layoutTiles(std::move(tiles), animated);
@@ -425,10 +380,8 @@ void GridView::relayout(bool animated)
 void GridView::layoutChrome()
 {
     const double w = viewport()->width(), h = viewport()->height();
-    empty->setFrame(toQt(GridChrome::emptyFrame({ w, h })));
-    recentCaption->setFrame(toQt(GridChrome::recentCaptionFrame(w)));
     const FolderEntry* open = TileList::openFolder(state);
-    folder->layout(panelRect, open ? QString::fromStdString(open->name) : QString(), !loadingIcons);
+    chrome->layout({ w, h }, panelRect, open ? QString::fromStdString(open->name) : QString(), loadingIcons);
 }
 
 void GridView::applyScroll()
@@ -468,10 +421,7 @@ void GridView::layoutTiles(SharedTiles tiles, bool animated)
     shownRecents = recentTiles();
     layoutRecents(animated, shownRecents);
 
-    empty->setVisible(shownTiles.empty() && !loadingIcons);
-    empty->setText(state.query.empty() ? QString() : QString::fromUtf8(emptyText));
-    strip->setVisible(!loadingIcons);
-    indicator->setVisible(!loadingIcons);
+    chrome->show(loadingIcons, bandShown, shownTiles.empty(), !state.query.empty());
 }
 
 std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
@@ -500,7 +450,6 @@ int GridView::runningMoves() const
 void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
 {
     bandShown = !recents.empty();
-    recentHost->setVisible(bandShown && !loadingIcons);
     if (bandShown)
         bandMetrics
             = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
@@ -566,11 +515,8 @@ void GridView::showIconLoading(bool on)
     if (loadingIcons == on)
         return;
     loadingIcons = on;
-    loading->setShown(on);
-    strip->setVisible(!on);
-    indicator->setVisible(!on);
-    recentHost->setVisible(!on && bandShown);
-    empty->setVisible(!on && shownTiles.empty());
+    chrome->loading().setShown(on);
+    chrome->show(on, bandShown, shownTiles.empty(), !state.query.empty());
     layoutChrome();
     if (onIconLoadChange)
         onIconLoadChange(on);
@@ -695,7 +641,7 @@ bool GridView::isWiggling() const
 
 void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
 {
-    folder->setEjectBar(frame, armed);
+    chrome->folder().setEjectBar(frame, armed);
 }
 
 // MARK: activation and keys
