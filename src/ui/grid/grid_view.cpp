@@ -77,7 +77,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     placer = std::make_unique<TilePlacer>(*this, *strip, chrome->band());
     placer->look = [this](const Tile& tile, bool inBand) {
         TilePlacer::Look look;
-        if (highlight && selectionInBand == inBand && selection == tile.key)
+        if (selection.rings(tile.key, inBand))
             look.ring = RingStyle::selected;
         if (inBand)
             return look;
@@ -121,17 +121,11 @@ void GridView::setNodes(Layout nodes)
     relayout(true);
     // A selection whose tile is gone has no ring to take down; another pass here would stop the
     // moves that close the gap.
-    if (selection && !shownTile(*selection)) {
-        selection.reset();
-        selectionInBand = false;
-        highlight = false;
+    if (selection.key() && !shownTile(*selection.key())) {
+        selection.clear();
         // A search keeps a best match selected for Return, also when the one it had went away.
-        if (TileList::isSearching(state.query) && !shownTiles.empty()) {
-            selection = shownTiles.front().key;
-            highlight = true;
-            if (TileLayers* group = placer->find(*selection, false))
-                group->style(currentTheme, RingStyle::selected);
-        }
+        if (TileList::isSearching(state.query))
+            selectBestMatch();
     }
 }
 
@@ -199,17 +193,21 @@ void GridView::setQuery(const std::string& query)
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
     pages->jumpTo(page, Paging::pageOffset(page, width()));
     // While searching the best match is selected, so Return opens it.
-    selection.reset();
-    selectionInBand = false;
-    highlight = false;
+    selection.clear();
     layoutPass();
-    if (searching && !shownTiles.empty()) {
-        selection = shownTiles.front().key;
-        highlight = true;
-        if (TileLayers* group = placer->find(*selection, false))
-            group->style(currentTheme, RingStyle::selected);
-    }
+    if (searching)
+        selectBestMatch();
     emitHint();
+}
+
+void GridView::selectBestMatch()
+{
+    if (shownTiles.empty())
+        return;
+    selection.select(shownTiles.front().key);
+    // Only its ring changes: a whole pass would stop the moves under way.
+    if (TileLayers* group = placer->find(shownTiles.front().key, false))
+        group->style(currentTheme, RingStyle::selected);
 }
 
 void GridView::applyTheme(const Theme& theme)
@@ -308,17 +306,6 @@ const Tile* GridView::shownTile(const std::string& key) const
             return &tile;
     }
     return nullptr;
-}
-
-long GridView::indexOf(const std::optional<std::string>& key) const
-{
-    if (!key)
-        return -1;
-    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
-        if (shownTiles[i].key == *key)
-            return static_cast<long>(i);
-    }
-    return -1;
 }
 
 // MARK: layout
@@ -533,7 +520,7 @@ void GridView::prepareForHide()
     pages->resetWheel();
     pressPoint.reset();
     pressKey.reset();
-    highlight = false;
+    selection.setHighlighted(false);
     closeFolder(true);
     layoutTiles(false);
 }
@@ -558,10 +545,9 @@ void GridView::openFolder(const std::optional<std::string>& key)
     if (!previous)
         pageBeforeFolder = pages->page();
     pages->jumpTo(0, 0);
-    selection.reset();
-    selectionInBand = false;
-    if (highlight && !folder->paths.empty())
-        selection = appKey(folder->paths.front());
+    selection.forget();
+    if (selection.highlighted() && !folder->paths.empty())
+        selection.select(appKey(folder->paths.front()));
     layoutPass();
     if (onFolderOpenChange)
         onFolderOpenChange(true);
@@ -575,10 +561,9 @@ void GridView::closeFolder(bool notify)
     const std::string key = *state.openFolderKey;
     state.openFolderKey.reset();
     pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
-    selection.reset();
-    selectionInBand = false;
-    if (highlight)
-        selection = key;
+    selection.forget();
+    if (selection.highlighted())
+        selection.select(key);
     layoutPass();
     if (notify && onFolderOpenChange)
         onFolderOpenChange(false);
@@ -589,9 +574,7 @@ void GridView::leaveFolder(const std::string& key)
 {
     closeFolder(true);
     // The moved-out app is the keyboard selection, ring shown, so the arrows go on from it.
-    selection = key;
-    selectionInBand = false;
-    highlight = true;
+    selection.select(key);
     layoutTiles(false);
 }
 
@@ -663,9 +646,7 @@ void GridView::selectIndex(long index)
 {
     if (index < 0 || index >= static_cast<long>(shownTiles.size()))
         return;
-    selection = shownTiles[static_cast<std::size_t>(index)].key;
-    selectionInBand = false;
-    highlight = true;
+    selection.select(shownTiles[static_cast<std::size_t>(index)].key);
     const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
     if (page != pages->page())
         turnToPage(page, true);
@@ -676,31 +657,14 @@ void GridView::selectInBand(long index)
 {
     if (index < 0 || index >= static_cast<long>(shownRecents.size()))
         return;
-    selection = shownRecents[static_cast<std::size_t>(index)].key;
-    selectionInBand = true;
-    highlight = true;
+    selection.select(shownRecents[static_cast<std::size_t>(index)].key, true);
     layoutTiles(false);
-}
-
-long GridView::bandIndexOf(const std::optional<std::string>& key) const
-{
-    if (!key || !selectionInBand)
-        return -1;
-    for (std::size_t i = 0; i < shownRecents.size(); ++i)
-        if (shownRecents[i].key == *key)
-            return static_cast<long>(i);
-    return -1;
 }
 
 void GridView::moveSelection(GridNavigation::Move move)
 {
-    long current = highlight ? bandIndexOf(selection) : -1;
-    const bool inBand = current >= 0;
-    if (!inBand && highlight)
-        current = indexOf(selection);
-    const GridNavigation::Target target = GridNavigation::moveWithBand(current, inBand, move, gridMetrics,
-        static_cast<long>(shownTiles.size()), bandMetrics,
-        bandShown ? static_cast<long>(shownRecents.size()) : 0, pages->page(), pages->scroll());
+    const GridNavigation::Target target = selection.arrow(
+        move, shownTiles, shownRecents, gridMetrics, bandMetrics, pages->page(), pages->scroll());
     if (target.inBand)
         selectInBand(target.index);
     else
@@ -737,24 +701,17 @@ bool GridView::handleKey(QKeyEvent* event)
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        const bool forward = event->key() == Qt::Key_PageDown;
-        const long current = highlight ? indexOf(selection) : -1;
-        if (current >= 0
-            && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) == pages->page()) {
-            const long next = GridNavigation::move(current, forward ? Move::pageForward : Move::pageBack,
-                static_cast<long>(shownTiles.size()), gridMetrics.columns, gridMetrics.rows, pages->page());
-            selectIndex(next);
-            if (GridNavigation::pageOf(next, gridMetrics.columns, gridMetrics.rows) == pages->page())
-                turnToPage(pages->page() + (forward ? 1 : -1), true);
-        } else {
-            turnToPage(pages->page() + (forward ? 1 : -1), true);
-        }
+        const GridSelection::PageStep step
+            = selection.pageKey(k == Qt::Key_PageDown, shownTiles, gridMetrics, pages->page());
+        selectIndex(step.select);
+        if (step.turnTo)
+            turnToPage(*step.turnTo, true);
         return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (highlight && selection && shownTile(*selection)) {
-            activate(*selection);
+        if (selection.highlighted() && selection.key() && shownTile(*selection.key())) {
+            activate(*selection.key());
             return true;
         }
         return false;

@@ -14,6 +14,7 @@
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/grid_hit.h"
 #include "core/grid/grid_navigation.h"
+#include "core/grid/grid_selection.h"
 #include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
@@ -159,10 +160,10 @@ public:
     long pageCount() const;
     double scrollX() const;
     const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
-    const std::optional<std::string>& selectedKey() const { return selection; }
+    const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
-    bool isSelectionInBand() const { return selectionInBand; }
-    bool keyboardHighlight() const { return highlight; }
+    bool isSelectionInBand() const { return selection.inBand(); }
+    bool keyboardHighlight() const { return selection.highlighted(); }
     bool isLoadingIcons() const { return loadingIcons; }
     bool isTurningPage() const;
     double backingScale() const { return scale; }
@@ -229,8 +230,7 @@ private:
     void finishIconPresentation();
     void selectIndex(long index);
     void selectInBand(long index);
-    long bandIndexOf(const std::optional<std::string>& key) const;
-    long indexOf(const std::optional<std::string>& key) const;
+    void selectBestMatch();
     const Tile* shownTile(const std::string& key) const;
     void moveSelection(GridNavigation::Move move);
     void closeFolder(bool notify);
@@ -245,9 +245,7 @@ private:
     Aliases::Map userAliases;
     std::shared_ptr<const SearchRank::OtherNames> otherNames;
     void refreshOtherNames();
-    std::optional<std::string> selection;
-    bool selectionInBand = false; // the selection is a tile of the recents band
-    bool highlight = false;
+    GridSelection selection;
     GridMetrics gridMetrics;
     Rect panelRect;
     long pageBeforeFolder = 0;
