@@ -165,6 +165,7 @@ GridView::~GridView()
 void GridView::setNodes(Layout nodes)
 {
     state.nodes = std::move(nodes);
+    tileSource.invalidate();
     if (state.openFolderKey && !TileList::openFolder(state))
         closeFolder(true);
     relayout(true);
@@ -196,6 +197,7 @@ void GridView::refreshOtherNames()
 {
     static const std::vector<IndexedApp> none;
     otherNames = SearchRank::otherNamesOf(searchIndex ? searchIndex->apps() : none, userAliases);
+    tileSource.invalidate();
 }
 
 void GridView::setIndex(const AppIndex* index)
@@ -211,12 +213,14 @@ void GridView::setIndex(const AppIndex* index)
 void GridView::setNames(TileList::NameFunction names)
 {
     state.names = std::move(names);
+    tileSource.invalidate();
     layoutPass();
 }
 
 void GridView::setSearch(TileList::SearchFunction search)
 {
     state.search = std::move(search);
+    tileSource.invalidate();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -224,6 +228,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
     state.recents = std::move(source);
+    tileSource.invalidate();
     layoutPass();
 }
 
@@ -280,7 +285,7 @@ void GridView::setGridSettings(const GridSettings& settings, bool animated)
 
 std::vector<Tile> GridView::currentTiles() const
 {
-    return TileList::currentTiles(state);
+    return tileSource.currentTiles(state).get();
 }
 
 bool GridView::recentBandWanted(int columns) const
@@ -288,7 +293,7 @@ bool GridView::recentBandWanted(int columns) const
     // Search results and an open folder get the whole grid: the band would sit above them unrelated.
     if (!settingsShown.showRecents || TileList::isSearching(state.query) || TileList::openFolder(state))
         return false;
-    return !TileList::recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
+    return !tileSource.recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
 }
 
 std::vector<Tile> GridView::recentTiles() const
@@ -296,7 +301,7 @@ std::vector<Tile> GridView::recentTiles() const
     const int columns = std::max(gridMetrics.columns, 1);
     if (!recentBandWanted(columns))
         return {};
-    return TileList::recentTiles(state, columns, true, settingsShown.recentsMaxCount,
+    return tileSource.recentTiles(state, columns, true, settingsShown.recentsMaxCount,
         arranging ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
@@ -407,7 +412,7 @@ void GridView::relayout(bool animated)
     }
 
     refreshFolderMetrics();
-    std::vector<Tile> tiles = currentTiles();
+    SharedTiles tiles = tileSource.currentTiles(state);
     pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
@@ -447,16 +452,16 @@ TilePlacer::ShownPages GridView::shownPages() const
 
 void GridView::layoutTiles(bool animated)
 {
-    layoutTiles(currentTiles(), animated);
+    layoutTiles(tileSource.currentTiles(state), animated);
     // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
     updateDots();
 }
 
-void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+void GridView::layoutTiles(SharedTiles tiles, bool animated)
 {
     if (arranging)
         if (auto preview = arranging->previewTiles(tiles))
-            tiles = std::move(*preview);
+            tiles = SharedTiles(std::move(*preview));
     shownTiles = std::move(tiles);
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();

@@ -16,6 +16,7 @@
 #include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_source.h"
 #include "core/launcher/theme.h"
 #include "core/search/search_names.h"
 #include "core/state/aliases.h"
@@ -214,7 +215,7 @@ protected:
 
 private:
     void layoutPass() { relayout(false); }
-    void layoutTiles(std::vector<Tile> tiles, bool animated);
+    void layoutTiles(SharedTiles tiles, bool animated);
     void relayout(bool animated);
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
@@ -235,6 +236,8 @@ private:
     double readBackingScale() const;
 
     TileList::State state;
+    // The tile lists built from `state`, kept until the layout, the names or the search change.
+    mutable TileSource tileSource;
     const AppIndex* searchIndex = nullptr;
     Aliases::Map userAliases;
     std::shared_ptr<const SearchRank::OtherNames> otherNames;
@@ -251,7 +254,7 @@ private:
     bool loadingIcons = false;
     bool bandShown = false;
     long pageBeforeSearch = 0;
-    std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
+    SharedTiles shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;
     GridMetrics bandMetrics;
 
