@@ -32,7 +32,6 @@ constexpr double scaleWithoutWindow = 2;
 constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
-constexpr double tieSlop = 1e-6; // points: two cells this close to a column are equally near
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
@@ -475,6 +474,24 @@ void GridView::layoutTiles(SharedTiles tiles, bool animated)
     indicator->setVisible(!loadingIcons);
 }
 
+std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
+{
+    const TileLayers* group = placer->find(key, inBand);
+    if (!group)
+        return std::nullopt;
+    ShownTile shown = group->shown();
+    shown.onStrip = group->root->parentItem() == strip;
+    return shown;
+}
+
+std::vector<std::string> GridView::drawnKeys(bool inBand) const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, group] : inBand ? placer->band() : placer->grid())
+        keys.push_back(key);
+    return keys;
+}
+
 int GridView::runningMoves() const
 {
     return placer->runningMoves();
@@ -731,49 +748,17 @@ long GridView::bandIndexOf(const std::optional<std::string>& key) const
 
 void GridView::moveSelection(GridNavigation::Move move)
 {
-    using GridNavigation::Move;
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    // In the recents band: left and right along it, down to the nearest tile of the page's first row.
-    if (const long inBand = highlight ? bandIndexOf(selection) : -1; inBand >= 0) {
-        if (move == Move::left || move == Move::right) {
-            selectInBand(std::clamp(
-                inBand + (move == Move::right ? 1 : -1), 0L, static_cast<long>(shownRecents.size()) - 1));
-        } else if (move == Move::down) {
-            const double x = bandMetrics.cellFrame(inBand).midX();
-            const long first = pages->page() * slots;
-            const long end
-                = std::min<long>(first + gridMetrics.columns, static_cast<long>(shownTiles.size()));
-            long nearest = -1;
-            for (long i = first; i < end; ++i)
-                if (nearest < 0
-                    || std::abs(gridMetrics.cellFrame(i).midX() - pages->scroll() - x)
-                        < std::abs(gridMetrics.cellFrame(nearest).midX() - pages->scroll() - x) - tieSlop)
-                    nearest = i;
-            selectIndex(nearest);
-        }
-        return;
-    }
-    long current = highlight ? indexOf(selection) : -1;
-    // A selection left behind on another page restarts on the page shown.
-    if (current >= 0
-        && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != pages->page())
-        current = -1;
-    // Up from the first row goes into the recents band, to its tile nearest above. A tie goes right
-    // here and left on the way down, so down and up again come back to the same tiles.
-    if (move == Move::up && current >= 0 && bandShown && !shownRecents.empty()
-        && (current % slots) < gridMetrics.columns) {
-        const double x = gridMetrics.cellFrame(current).midX() - pages->scroll();
-        long nearest = 0;
-        for (long i = 1; i < static_cast<long>(shownRecents.size()); ++i)
-            if (std::abs(bandMetrics.cellFrame(i).midX() - x)
-                <= std::abs(bandMetrics.cellFrame(nearest).midX() - x) + tieSlop)
-                nearest = i;
-        selectInBand(nearest);
-        return;
-    }
-    const long next = GridNavigation::move(current, move, static_cast<long>(shownTiles.size()),
-        gridMetrics.columns, gridMetrics.rows, pages->page());
-    selectIndex(next);
+    long current = highlight ? bandIndexOf(selection) : -1;
+    const bool inBand = current >= 0;
+    if (!inBand && highlight)
+        current = indexOf(selection);
+    const GridNavigation::Target target = GridNavigation::moveWithBand(current, inBand, move, gridMetrics,
+        static_cast<long>(shownTiles.size()), bandMetrics,
+        bandShown ? static_cast<long>(shownRecents.size()) : 0, pages->page(), pages->scroll());
+    if (target.inBand)
+        selectInBand(target.index);
+    else
+        selectIndex(target.index);
 }
 
 bool GridView::handleKey(QKeyEvent* event)

@@ -170,8 +170,11 @@ public:
     const FolderChrome& folderChrome() const { return *folder; }
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
     void setEjectBar(const std::optional<Rect>& frame, bool armed);
-    const TilePlacer::Groups& layers() const { return placer->grid(); }
-    const TilePlacer::Groups& recentLayers() const { return placer->band(); }
+    // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
+    // has no items in the scene: not shown, or on a page away from the ones on screen and around them.
+    std::optional<ShownTile> drawnTile(const std::string& key, bool inBand = false) const;
+    // The keys of the tiles that have items in the scene, in no particular order.
+    std::vector<std::string> drawnKeys(bool inBand = false) const;
     // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const;
@@ -196,9 +199,6 @@ public:
     void layoutTiles(bool animated);
     void updateDots();
     void refreshFolderMetrics();
-    // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
-    // than half a point.
-    void animatePosition(TileLayers& group, QPointF target) { placer->animatePosition(group, target); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
