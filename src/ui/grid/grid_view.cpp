@@ -68,7 +68,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     state.search = [this](const std::vector<TileList::NamedPath>& named, std::string_view query,
                        const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
                        const JsonLists::Counts& counts) {
-        return SearchRank::filter(named, query, recent, pinned, counts, otherNames);
+        return SearchRank::filterPlaces(named, query, recent, pinned, counts, otherNames);
     };
     gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
