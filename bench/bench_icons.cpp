@@ -3,12 +3,14 @@
 //
 // The icons are generated here: 200 large ICNS files (128, 256, 512 and 1024 pixel PNG entries) and
 // 200 PNG files of 256 pixels, each named by a desktop entry, so every render goes the whole way
-// (desktop entry, icon file, decoding at 256 pixels).
+// (desktop entry, icon file, decoding at 256 pixels). The same renders are then timed with the
+// rendered-icon cache warm (each icon read back at 256 pixels instead of decoded from its source).
 
 #include "bench_report.h"
 
 #include "platform/icons/file_icon_source.h"
 #include "platform/icons/icon_decoder.h"
+#include "platform/icons/rendered_icon_cache.h"
 #include "ui/icons/icon_raster.h"
 #include "ui/icons/system_icons.h"
 
@@ -126,27 +128,43 @@ struct Corpus {
 };
 
 Corpus* corpus = nullptr;
+// The rendered-icon cache of the warm runs, filled once before them.
+std::shared_ptr<veyra::RenderedIconCache> renderedIcons;
 
-// A fresh source each time, so that no run profits from another's resolved paths.
-veyra::IconRaster::RenderFunction freshRender()
+// A fresh source each time, so that no run profits from another's resolved paths; with the
+// rendered-icon cache when `warm`.
+veyra::IconRaster::RenderFunction freshRender(bool warm = false)
 {
     return veyra::SystemIcons::renderFunction(std::make_shared<veyra::FileIconSource>(
         veyra::IconTheme("hicolor", veyra::IconTheme::standardFolders()),
-        veyra::FileIconSource::BundleValue {}));
+        veyra::FileIconSource::BundleValue {}, warm ? renderedIcons : nullptr));
 }
 
-void BM_DecodeOneAfterAnother(benchmark::State& state)
+void decodeOneAfterAnother(benchmark::State& state, bool warm)
 {
     const int edge = veyra::IconRaster::appIconPixels(scale);
     for (auto _ : state) {
         state.PauseTiming();
-        auto render = freshRender();
+        auto render = freshRender(warm);
         state.ResumeTiming();
         for (const auto& path : corpus->entries)
             benchmark::DoNotOptimize(render(path, edge));
     }
 }
+void BM_DecodeOneAfterAnother(benchmark::State& state)
+{
+    decodeOneAfterAnother(state, false);
+}
 BENCHMARK(BM_DecodeOneAfterAnother)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Repetitions(5);
+void BM_CachedOneAfterAnother(benchmark::State& state)
+{
+    decodeOneAfterAnother(state, true);
+}
+BENCHMARK(BM_CachedOneAfterAnother)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2)
@@ -179,14 +197,14 @@ BENCHMARK(BM_DecodeOnEightPlainThreads)
     ->Iterations(2)
     ->Repetitions(5);
 
-void BM_Prepare(benchmark::State& state)
+void prepare(benchmark::State& state, bool warm)
 {
     std::optional<veyra::IconRaster> raster;
     for (auto _ : state) {
         state.PauseTiming();
         // The previous run's cache is let go outside the measurement.
         raster.reset();
-        raster.emplace(freshRender());
+        raster.emplace(freshRender(warm));
         raster->setScale(scale);
         // Start the pool's threads outside the measurement, as the grid's long-lived pool has them.
         QEventLoop warm;
@@ -208,7 +226,16 @@ void BM_Prepare(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+void BM_Prepare(benchmark::State& state)
+{
+    prepare(state, false);
+}
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
+void BM_PrepareCached(benchmark::State& state)
+{
+    prepare(state, true);
+}
+BENCHMARK(BM_PrepareCached)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(5);
 
 long residentBytes()
 {
@@ -227,6 +254,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Corpus generated;
     corpus = &generated;
+    // Room for all 400 renders (100 MiB at 256 pixels; the launcher's cap holds its first pages).
+    renderedIcons = std::make_shared<veyra::RenderedIconCache>(
+        std::filesystem::path(generated.dir.filePath("rendered").toStdString()), std::int64_t(256) << 20);
+    {
+        const auto render = freshRender(true);
+        for (const auto& path : generated.entries)
+            render(path, veyra::IconRaster::appIconPixels(scale));
+        renderedIcons->waitForWrites();
+    }
     std::printf("%d icons: %d ICNS (128-1024 px PNG entries), %d PNG (256 px), %.1f MB on disk\n", iconCount,
         iconCount / 2, iconCount / 2, double(generated.bytesOnDisk) / 1e6);
 
@@ -244,6 +280,20 @@ int main(int argc, char** argv)
                     "(goal >= %.2f)\n",
             serial * 1e3, parallel * 1e3, speedup, cores, wanted);
         veyra::bench::printGoal("prepare speed-up: wanted / measured", wanted / speedup, 1.0);
+    }
+    const auto counts = renderedIcons->counts();
+    std::printf("rendered-icon cache: %d hits, %d misses, %d entries written\n", counts.hits, counts.misses,
+        counts.writes);
+    const double cachedSerial = reporter.seconds("BM_CachedOneAfterAnother/iterations:2/repeats:5/real_time");
+    const double cachedParallel = reporter.seconds("BM_PrepareCached/iterations:2/repeats:5/real_time");
+    if (cachedSerial > 0 && cachedParallel > 0 && parallel > 0) {
+        std::printf("rendered-icon cache warm: one thread %.1f ms, prepare %.1f ms (%.1f times faster than "
+                    "prepare decoding the sources; speed-up over its own one thread %.2f)\n",
+            cachedSerial * 1e3, cachedParallel * 1e3, parallel / cachedParallel,
+            cachedSerial / cachedParallel);
+        // Moot when a warm prepare is at least as fast as one meeting the speed-up goal would be.
+        veyra::bench::printGoal("prepare with the cache warm / (one thread decoding / wanted speed-up)",
+            cachedParallel * wanted / serial, 1.0);
     }
 
     // Memory of the full cache: the bytes of the distinct bitmaps it holds, and the growth of the

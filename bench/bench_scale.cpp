@@ -1,9 +1,11 @@
 // Veyra at 500, 2,000, 10,000 and 30,000 desktop entries with icons (bench/desktop_entry_set.h), as
 // whole processes on generated sets:
 //  - `veyra --check`, and its cost per app against the 2,000-app set (linear discovery);
-//  - a start with a saved layout and warm caches (index cache, page cache) to its first frame;
+//  - a start with a saved layout and warm caches (index cache, rendered icons, page cache) to its first
+//    frame and to its first frame with the icons of the first pages drawn;
 //  - the resident memory of a running launcher at each size.
-// `bench_scale --make-set DIR COUNT` only writes a set (for trying Veyra by hand) and exits.
+// `bench_scale --make-set DIR COUNT` only writes a set (for trying Veyra by hand) and exits;
+// `bench_scale --sizes 500,10000` measures only those sizes.
 // Uses the offscreen platform unless DISPLAY names a display.
 
 #include "bench_environment.h"
@@ -33,7 +35,7 @@ using namespace veyra;
 
 namespace {
 
-const std::vector<int> sizes = { 500, 2000, 10000, 30000 };
+std::vector<int> sizes = { 500, 2000, 10000, 30000 };
 constexpr int runsPerMeasure = 5;
 constexpr int processTimeoutMs = 120000;
 constexpr double checkGoalAt30000Seconds = 1.0;
@@ -62,6 +64,7 @@ QProcessEnvironment environmentFor(int count)
 struct Run {
     double seconds = -1;
     double firstFrame = -1;
+    double iconsReady = -1;
     double maxRssMiB = 0;
     std::string out;
 };
@@ -91,6 +94,8 @@ Run runOnce(int count, const QStringList& args, bool trace)
         long long ns = 0;
         if (word == "first-frame" && err >> ns)
             run.firstFrame = (ns - start) / 1e9;
+        else if (word == "icons-ready" && err >> ns)
+            run.iconsReady = (ns - start) / 1e9;
     }
     // Children's peak is a maximum over all of them so far; each size runs its biggest process last.
     rusage after {};
@@ -120,6 +125,7 @@ std::string range(const std::vector<double>& values, double scale)
 struct SizeResult {
     std::vector<double> check;
     std::vector<double> warmStart;
+    std::vector<double> warmIcons;
     double runningMiB = -1;
 };
 
@@ -151,6 +157,12 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--sizes") {
+        sizes.clear();
+        std::istringstream list(argv[2]);
+        for (std::string size; std::getline(list, size, ',');)
+            sizes.push_back(std::atoi(size.c_str()));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     char pattern[] = "/tmp/veyra-bench-scale-XXXXXX";
@@ -178,26 +190,37 @@ int main(int argc, char** argv)
             const Run run = runOnce(count, {}, true);
             if (run.firstFrame >= 0)
                 r.warmStart.push_back(run.firstFrame);
+            if (run.iconsReady >= 0)
+                r.warmIcons.push_back(run.iconsReady);
             r.runningMiB = run.maxRssMiB;
         }
         std::printf("%6d apps: --check %s ms (median %.0f), warm start to first frame %s ms (median %.0f), "
-                    "peak memory so far %.0f MiB\n",
+                    "to the first frame with icons %s ms (median %.0f), peak memory so far %.0f MiB\n",
             count, range(r.check, 1e3).c_str(), median(r.check) * 1e3, range(r.warmStart, 1e3).c_str(),
-            median(r.warmStart) * 1e3, r.runningMiB);
+            median(r.warmStart) * 1e3, range(r.warmIcons, 1e3).c_str(), median(r.warmIcons) * 1e3,
+            r.runningMiB);
         std::fflush(stdout);
         std::error_code ec;
         fs::remove_all(set / "share", ec);
     }
 
-    const double check30 = median(results[30000].check);
-    const double check2 = median(results[2000].check);
-    bench::printGoal("--check at 30,000 / 1 s", check30 / checkGoalAt30000Seconds, 1);
-    if (check2 > 0)
+    // Goals of the sizes measured (all of them unless --sizes chose fewer).
+    const bool has30 = results.count(30000), has10 = results.count(10000), has2 = results.count(2000);
+    const double check30 = has30 ? median(results[30000].check) : -1;
+    const double check2 = has2 ? median(results[2000].check) : -1;
+    if (has30)
+        bench::printGoal("--check at 30,000 / 1 s", check30 / checkGoalAt30000Seconds, 1);
+    if (has30 && check2 > 0)
         bench::printGoal("--check cost per app, 30,000 / 2,000", (check30 / 30000) / (check2 / 2000), 1);
-    bench::printGoal("warm start to first frame at 10,000 / 300 ms",
-        median(results[10000].warmStart) / warmStartGoalAt10000Seconds, 1);
-    bench::printGoal(
-        "peak memory of a launcher at 30,000 / 250 MiB", results[30000].runningMiB / memoryGoalAt30000MiB, 1);
+    if (has10) {
+        bench::printGoal("warm start to first frame at 10,000 / 300 ms",
+            median(results[10000].warmStart) / warmStartGoalAt10000Seconds, 1);
+        bench::printGoal("warm start to first frame with icons at 10,000 / 300 ms",
+            median(results[10000].warmIcons) / warmStartGoalAt10000Seconds, 1);
+    }
+    if (has30)
+        bench::printGoal("peak memory of a launcher at 30,000 / 250 MiB",
+            results[30000].runningMiB / memoryGoalAt30000MiB, 1);
     std::error_code ec;
     fs::remove_all(benchRoot, ec);
     return 0;

@@ -19,6 +19,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
+#include "platform/icons/rendered_icon_cache.h"
 #include "platform/icons/renewable_icon_source.h"
 #include "platform/shell/hotkey.h"
 #include "platform/update/app_updater.h"
@@ -50,6 +51,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -69,8 +71,6 @@ constexpr const char* noDisplayMessage
       "run `veyra --check` to list the apps it finds, or `veyra --snapshot FILE.png` to render the "
       "launcher offscreen";
 constexpr int menuIconPixels = 32;
-
-constexpr const char* brokenLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
 
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
@@ -149,11 +149,17 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
 {
     // The index of the last run names the saved layout from the first frame on (no file names, no
     // file-system lookups on this thread), and tells the first rescan which desktop files it may skip.
-    if (auto saved = IndexCache::load(SystemAppSources::desktopContext())) {
-        appIndex.replace(std::move(saved->apps));
-        sources->seedDesktopEntries(std::move(saved->desktopEntries));
-    }
-    icons = std::make_shared<RenewableIconSource>([] { return SystemIcons::fileIconSource(); });
+    // It is decoded on a worker while the controller reads the layout here: the first frame waits for
+    // both.
+    auto savedIndex = std::async(std::launch::async,
+        [context = SystemAppSources::desktopContext()] { return IndexCache::load(context); });
+    // Icons rendered in earlier runs are read back at the display's size; beside a running Veyra they
+    // are only read.
+    renderedIcons = std::make_shared<RenderedIconCache>(
+        RenderedIconCache::defaultFolder(), RenderedIconCache::defaultCapBytes, !alongside);
+    icons = std::make_shared<RenewableIconSource>([rendered = renderedIcons] {
+        return SystemIcons::fileIconSource(SystemIcons::infoPlistValue, rendered);
+    });
     LauncherController::Services services;
     services.opener = opener;
     services.renderIcon = SystemIcons::renderFunction(icons);
@@ -170,6 +176,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
     // The preview is an ordinary window: closing it ends the trial.
     if (commandLine.preview)
         controller->window().onCloseRequest = [] { QCoreApplication::quit(); };
+    if (auto saved = savedIndex.get()) {
+        appIndex.replace(std::move(saved->apps));
+        sources->seedDesktopEntries(std::move(saved->desktopEntries));
+    }
     controller->grid().setIndex(&appIndex);
     // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
     // that takes the app out of the hidden list and the index.
@@ -318,10 +328,8 @@ void AppMain::startCleanupHelper()
 void AppMain::loadLayoutAndRescan()
 {
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
-    // the original is (kept aside at the first save, so the next start finds a readable file).
-    if (const auto copy = Store::unreadableCopy(); !copy.empty())
-        controller->root().setHint(
-            QString::fromUtf8(brokenLayoutHint).arg(QString::fromStdString(copy.string())));
+    // the original is.
+    controller->tellOfUnreadableLayout();
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.

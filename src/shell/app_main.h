@@ -43,6 +43,7 @@ class LauncherController;
 class LoginItem;
 class SettingsWatch;
 class ShortcutHandler;
+class RenderedIconCache;
 class RenewableIconSource;
 class SingleInstance;
 class StatusActions;
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<DesktopAppearance> appearance;
     // A preview beside a running Veyra: reads the user's files, writes nothing, installs nothing.
     bool alongside;
+    // Renders of earlier runs at the display's size, shared by every icon source made.
+    std::shared_ptr<RenderedIconCache> renderedIcons;
     // The desktop's file icons, made anew when the icon folders change.
     std::shared_ptr<RenewableIconSource> icons;
     std::unique_ptr<LauncherController> controller;

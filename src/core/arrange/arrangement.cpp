@@ -138,6 +138,33 @@ bool Arrangement::replaceLayout(Layout nodes)
     return true;
 }
 
+Arrangement::Restore Arrangement::restorePrevious()
+{
+    Store::Reading kept = store->previousLayout();
+    if (kept.status != Store::Reading::Status::ok)
+        return kept.status == Store::Reading::Status::missing ? Restore::missing : Restore::unreadable;
+    Layout next = std::move(kept.layout);
+    if (!found.empty()) {
+        const std::unordered_set<std::string> hiddenSet(state->hidden.begin(), state->hidden.end());
+        next = Catalog::reconcile(next, found, hiddenSet);
+    } else {
+        for (const auto& path : state->hidden)
+            next = Catalog::remove(path, next);
+    }
+    if (next == state->layout)
+        return Restore::unchanged;
+    steps.reset(next);
+    state->layout = std::move(next);
+    store->saveKeepingPrevious(*state);
+    commit(0, { Part::layout, Cause::replace });
+    return Restore::restored;
+}
+
+bool Arrangement::keepsPreviousLayout() const
+{
+    return store->keepsPreviousLayout();
+}
+
 bool Arrangement::reorder(const std::string& key, long insertAt)
 {
     return step(Catalog::reorder(state->layout, key, insertAt));

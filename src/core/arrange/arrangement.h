@@ -90,6 +90,15 @@ public:
     // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
     bool replaceLayout(Layout nodes);
 
+    // The layout kept before the last save that dropped something ("layout.json.previous") made the
+    // layout again, fitted to the last scan (apps gone since stay out, new ones come at the end, hidden
+    // ones stay hidden); the layout it replaces becomes the previous one, so restoring again undoes it.
+    // The history starts over (cause `replace`). Nothing changes unless it answers `restored`.
+    enum class Restore { restored, missing, unreadable, unchanged };
+    Restore restorePrevious();
+    // Whether a previous layout is kept at all (it may still turn out unreadable).
+    bool keepsPreviousLayout() const;
+
     // Arranging steps; each one is an undo step.
     bool reorder(const std::string& key, long insertAt);
     bool merge(const std::string& draggingKey, const std::string& ontoKey, const std::string& newFolderID);

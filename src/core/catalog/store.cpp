@@ -89,17 +89,36 @@ void save(const Layout& nodes)
     saveTo(fileURL(), nodes);
 }
 
-std::optional<Layout> restorePrevious()
+bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nodes)
 {
-    auto previous = readFile(previousURL());
-    if (!previous)
-        return std::nullopt;
-    const auto file = fileURL();
-    if (auto current = readFile(file))
-        writeFile(previousURL(), *current);
-    if (!StateFile::writeJson(file, encodeLayout(*previous), acceptsLayout))
-        return std::nullopt;
-    return previous;
+    const auto current = readFile(file);
+    if (!current) // nothing readable to keep: the copy kept before stays
+        return StateFile::writeJson(file, encodeLayout(nodes), acceptsLayout);
+    const std::filesystem::path kept = AtomicFile::resolveLinks(file.string() + previousSuffix);
+    const std::filesystem::path staged = kept.string() + ".next";
+    std::error_code ignored;
+    if (!writeFile(staged, *current) || !StateFile::writeJson(file, encodeLayout(nodes), acceptsLayout)) {
+        std::filesystem::remove(staged, ignored);
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(staged, kept, renamed);
+    if (renamed && writeFile(kept, *current))
+        std::filesystem::remove(staged, ignored);
+    return true;
+}
+
+Reading read(const std::filesystem::path& file)
+{
+    const auto bytes = AtomicFile::read(file);
+    if (bytes.status == AtomicFile::ReadResult::Status::missing)
+        return {};
+    auto document
+        = bytes.status == AtomicFile::ReadResult::Status::ok ? StateFile::parse(bytes.bytes) : std::nullopt;
+    auto layout = document ? decodeLayout(*document) : std::nullopt;
+    if (!layout)
+        return { Reading::Status::unreadable, {} };
+    return { Reading::Status::ok, std::move(*layout) };
 }
 
 bool exportTo(const std::filesystem::path& file)
@@ -113,12 +132,8 @@ bool exportTo(const std::filesystem::path& file)
 std::optional<Layout> importFrom(const std::filesystem::path& file)
 {
     auto imported = readFile(file);
-    if (!imported)
-        return std::nullopt;
-    // Kept whatever the import drops, so an import can be undone like a bad start.
-    if (auto current = readFile(fileURL()); current && !writeFile(previousURL(), *current))
-        return std::nullopt;
-    if (!StateFile::writeJson(fileURL(), encodeLayout(*imported), acceptsLayout))
+    // The current layout is kept whatever the import drops, so an import can be undone like a bad start.
+    if (!imported || !replaceKeepingPrevious(fileURL(), *imported))
         return std::nullopt;
     return imported;
 }

@@ -26,9 +26,21 @@ void save(const Layout& nodes);
 // first copied to "<file>.previous".
 bool saveTo(const std::filesystem::path& file, const Layout& nodes);
 
-// Puts the kept previous layout back (the current one becomes the previous); absent when there is none
-// or it cannot be read, else the layout now saved.
-std::optional<Layout> restorePrevious();
+// Writes `nodes` to the layout file `file` and keeps the readable layout it replaces as
+// "<file>.previous", whatever it drops (an import, a restore: restoring again swaps them back). The
+// copy is staged beside its place before the layout is written and put in place after, so a failure at
+// any step loses neither layout. Whether the layout took effect.
+bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nodes);
+
+// A layout file as read: missing, there but no layout (not JSON, no layout, not a regular file), or
+// its nodes.
+struct Reading {
+    enum class Status { missing, unreadable, ok };
+    Status status = Status::missing;
+    Layout layout; // only with ok
+    bool operator==(const Reading&) const = default;
+};
+Reading read(const std::filesystem::path& file);
 
 // A layout file from anywhere (an export): absent when it is missing, unreadable or no layout.
 std::optional<Layout> readFile(const std::filesystem::path& file);

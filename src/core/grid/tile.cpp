@@ -115,6 +115,36 @@ long recentsLimit(long recentsMaxCount, int columns)
     return recentsMaxCount > 0 && recentsMaxCount < cols ? recentsMaxCount : cols;
 }
 
+namespace {
+
+// The laid-out apps the band could show. Only pins and recents can be shown, so with both lists at
+// hand the layout is walked once against that short set instead of hashing every app into a new one
+// (thousands of strings at each layout pass of a large installation).
+std::unordered_set<std::string> knownCandidates(const State& state)
+{
+    if (!state.recents.load || !state.recents.loadPinned) {
+        const std::vector<std::string> all = Catalog::apps(state.nodes);
+        return { all.begin(), all.end() };
+    }
+    std::unordered_set<std::string> candidates;
+    for (auto list : { state.recents.loadPinned(), state.recents.load() })
+        candidates.insert(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    std::unordered_set<std::string> known;
+    const auto note = [&](const std::string& path) {
+        if (candidates.count(path))
+            known.insert(path);
+    };
+    for (const Node& node : state.nodes) {
+        if (const AppEntry* app = node.asApp())
+            note(app->path);
+        else if (const FolderEntry* folder = node.asFolder())
+            std::for_each(folder->paths.begin(), folder->paths.end(), note);
+    }
+    return known;
+}
+
+} // namespace
+
 std::vector<std::string> recentPaths(const State& state, int columns, bool showRecents, long recentsMaxCount,
     const std::optional<std::vector<std::string>>& preview)
 {
@@ -125,8 +155,7 @@ std::vector<std::string> recentPaths(const State& state, int columns, bool showR
     if (preview) {
         paths = *preview;
     } else if (state.recents.display) {
-        const std::vector<std::string> all = Catalog::apps(state.nodes);
-        paths = state.recents.display(std::unordered_set<std::string>(all.begin(), all.end()), limit);
+        paths = state.recents.display(knownCandidates(state), limit);
     }
     if (static_cast<long>(paths.size()) > limit)
         paths.resize(static_cast<std::size_t>(limit));

@@ -25,6 +25,10 @@ inline constexpr const char* dragMessage = "先拖到“应用程序”";
 inline constexpr const char* dragText = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
 inline constexpr const char* ok = "好";
 
+inline constexpr const char* restoreFailed = "无法恢复上一次的排列";
+inline constexpr const char* restoreMissingText = "还没有保存过上一次的排列。";
+inline constexpr const char* restoreUnreadableText = "保存的上一次排列无法读取，当前的排列没有改动。文件：";
+
 inline constexpr const char* feedbackTitle = "反馈问题";
 inline constexpr const char* copyEmail = "复制邮箱";
 inline constexpr const char* qqTitle = "QQ 群";

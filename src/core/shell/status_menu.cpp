@@ -125,6 +125,10 @@ std::vector<StatusMenuItem> build(const StatusMenuState& s)
     std::vector<StatusMenuItem> items;
     items.push_back(action(openTitle, StatusAction::toggleLauncher));
     items.push_back(action(rescanTitle, StatusAction::rescan));
+    // Greyed until a save that dropped something (or an import) kept the arrangement before it.
+    StatusMenuItem restore = action(restoreTitle, StatusAction::restorePreviousLayout);
+    restore.enabled = s.keepsPreviousLayout;
+    items.push_back(std::move(restore));
     items.push_back(separator());
     items.push_back(submenu(displayTitle, displayItems(s)));
     items.push_back(submenu(systemTitle, systemItems(s)));

@@ -17,6 +17,7 @@ enum class StatusAction {
     none, // a submenu or a separator
     toggleLauncher,
     rescan,
+    restorePreviousLayout,
     setScreenPlacement, // value: the placement's raw string
     setAppearanceMode, // value: the mode's raw string
     setGridDensity, // value: the density's raw string
@@ -64,6 +65,7 @@ struct StatusMenuState {
     bool showInTaskbar = true;
     bool startsAtLogin = false;
     bool updaterAvailable = false;
+    bool keepsPreviousLayout = false; // "layout.json.previous" is there
     std::vector<HiddenAppEntry> hidden; // in the order the menu lists them
     bool hasFeedbackAddress = false;
     bool hasQQGroup = false;
@@ -73,6 +75,7 @@ namespace StatusMenu {
 
 inline constexpr const char* openTitle = "打开 Veyra（Ctrl+Alt+空格）";
 inline constexpr const char* rescanTitle = "刷新应用";
+inline constexpr const char* restoreTitle = "恢复上一次的排列";
 inline constexpr const char* displayTitle = "显示";
 inline constexpr const char* placementTitle = "打开位置";
 inline constexpr const char* appearanceTitle = "外观";

@@ -172,28 +172,52 @@ void FileStateStore::save(StateParts parts, const UserState& state)
         knownSettings = state.settings;
         knownLauncher = state.launcher;
     }
-    bool queued = false;
+    for (StatePart part : fileParts) {
+        if (!has(parts, part))
+            continue;
+        Job job { part, {} };
+        copyParts(static_cast<unsigned>(part), state, job.values);
+        enqueue(std::move(job));
+    }
+}
+
+void FileStateStore::saveKeepingPrevious(const UserState& state)
+{
+    Job job { StatePart::layout, {}, true };
+    job.values.layout = state.layout;
+    enqueue(std::move(job));
+}
+
+void FileStateStore::enqueue(Job job)
+{
     {
         std::lock_guard guard(lock);
-        for (StatePart part : fileParts) {
-            if (!has(parts, part))
-                continue;
-            Job job { part, {} };
-            copyParts(static_cast<unsigned>(part), state, job.values);
-            // A waiting write of the same file is only ever overtaken by this one: replace it.
-            auto waiting
-                = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.part == part; });
-            if (waiting != queue.end()) {
-                *waiting = std::move(job);
-            } else {
-                queue.push_back(std::move(job));
-                ++pending[slot(part)];
-            }
-            queued = true;
+        // A waiting write of the same file is only ever overtaken by this one: replace it, keeping the
+        // previous layout if either asked for it.
+        auto waiting
+            = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.part == job.part; });
+        if (waiting != queue.end()) {
+            job.keepPrevious = job.keepPrevious || waiting->keepPrevious;
+            *waiting = std::move(job);
+        } else {
+            ++pending[slot(job.part)];
+            queue.push_back(std::move(job));
         }
     }
-    if (queued)
-        wake.notify_one();
+    wake.notify_one();
+}
+
+bool FileStateStore::keepsPreviousLayout() const
+{
+    std::error_code ignored;
+    return std::filesystem::exists(fileOf(StatePart::layout).string() + ".previous", ignored);
+}
+
+Store::Reading FileStateStore::previousLayout()
+{
+    // A write still queued may be the one that changes it.
+    flush();
+    return Store::read(fileOf(StatePart::layout).string() + ".previous");
 }
 
 void FileStateStore::flush()
@@ -239,7 +263,10 @@ void FileStateStore::write(const Job& job)
     const UserState& v = job.values;
     switch (job.part) {
     case StatePart::layout:
-        Store::saveTo(file, v.layout);
+        if (job.keepPrevious)
+            Store::replaceKeepingPrevious(file, v.layout);
+        else
+            Store::saveTo(file, v.layout);
         break;
     case StatePart::hidden:
         JsonLists::writePaths(file, v.hidden);

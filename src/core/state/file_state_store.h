@@ -39,6 +39,9 @@ public:
     StateParts refresh(UserState& state) override;
     // The data folder and the settings folder.
     std::vector<std::string> watchedFolders() const override;
+    Store::Reading previousLayout() override;
+    bool keepsPreviousLayout() const override;
+    void saveKeepingPrevious(const UserState& state) override;
 
     std::filesystem::path fileOf(StatePart part) const;
 
@@ -46,7 +49,9 @@ private:
     struct Job {
         StatePart part;
         UserState values; // only the member of `part` is filled
+        bool keepPrevious = false; // a layout that replaces the current one keeps it as the previous
     };
+    void enqueue(Job job);
     void run();
     void write(const Job& job);
     std::string signatureOf(StatePart part) const;

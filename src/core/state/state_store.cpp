@@ -39,6 +39,12 @@ void MemoryStateStore::save(StateParts parts, const UserState& state)
     changed &= ~parts;
 }
 
+void MemoryStateStore::saveKeepingPrevious(const UserState& state)
+{
+    previous = { Store::Reading::Status::ok, stored.layout };
+    save(static_cast<unsigned>(StatePart::layout), state);
+}
+
 int MemoryStateStore::writes(StatePart part) const
 {
     return writeCount[std::countr_zero(static_cast<unsigned>(part))];

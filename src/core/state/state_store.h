@@ -8,6 +8,7 @@
 // thread of their own.
 
 #include "core/catalog/node.h"
+#include "core/catalog/store.h"
 #include "core/grid/grid_settings.h"
 #include "core/launcher/launcher_settings.h"
 #include "core/state/aliases.h"
@@ -78,6 +79,15 @@ public:
     // Folders whose changes may be another program changing the files (for a watcher to call
     // `refresh` when they change); none for a store of no files.
     virtual std::vector<std::string> watchedFolders() const { return {}; }
+
+    // The layout kept as it was before the last save that dropped something, an import or a restore
+    // ("layout.json.previous"), read once every write asked for is done.
+    virtual Store::Reading previousLayout() = 0;
+    // Whether a previous layout is there at all (a cheap look, for a menu).
+    virtual bool keepsPreviousLayout() const = 0;
+    // Writes `state.layout` as the layout, keeping the one it replaces as the previous layout whatever
+    // it drops, so restoring the previous layout again swaps the two back.
+    virtual void saveKeepingPrevious(const UserState& state) = 0;
 };
 
 // The state held in memory only. `changeBehind` stands in for another program writing the files.
@@ -90,6 +100,12 @@ public:
     void save(StateParts parts, const UserState& state) override;
     void flush() override { }
     StateParts refresh(UserState& state) override;
+    Store::Reading previousLayout() override { return previous; }
+    bool keepsPreviousLayout() const override { return previous.status != Store::Reading::Status::missing; }
+    void saveKeepingPrevious(const UserState& state) override;
+
+    // The previous layout as another run left it.
+    void setPrevious(Store::Reading kept) { previous = std::move(kept); }
 
     // What was saved last, and how many times each part was written.
     const UserState& saved() const { return stored; }
@@ -98,6 +114,7 @@ public:
 
 private:
     UserState stored;
+    Store::Reading previous;
     StateParts changed = 0;
     int writeCount[statePartCount] = {};
 };

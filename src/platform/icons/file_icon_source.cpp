@@ -27,9 +27,11 @@ bool isInside(const QString& file, const QString& folder)
 
 } // namespace
 
-FileIconSource::FileIconSource(IconTheme chosenTheme, BundleValue value)
+FileIconSource::FileIconSource(
+    IconTheme chosenTheme, BundleValue value, std::shared_ptr<RenderedIconCache> renderedIcons)
     : theme(std::move(chosenTheme))
     , bundleValue(std::move(value))
+    , rendered(std::move(renderedIcons))
 {
 }
 
@@ -111,7 +113,8 @@ QImage FileIconSource::render(const QString& path, int edgePixels) const
     const QString file = iconFile(path, edgePixels);
     if (file.isEmpty())
         return {};
-    QImage image = IconDecoder::decodeFile(file, edgePixels);
+    const auto decode = [&] { return IconDecoder::decodeFile(file, edgePixels); };
+    QImage image = rendered ? rendered->image(file, edgePixels, decode) : decode();
     if (image.isNull()) {
         // The file went away or changed (an update); look again next time.
         std::lock_guard<std::mutex> hold(lock);

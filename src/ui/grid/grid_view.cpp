@@ -4,24 +4,22 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
+#include "ui/grid/page_dots.h"
+#include "ui/grid/page_scroller.h"
 #include "ui/grid/tile_arranger.h"
+#include "ui/grid/tile_lift.h"
+#include "ui/grid/tile_placer.h"
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <tuple>
-#include <unordered_set>
 
 namespace veyra {
 
@@ -31,7 +29,6 @@ constexpr double defaultWidth = 1200;
 constexpr double defaultHeight = 800;
 constexpr double scaleThreshold = 0.05;
 constexpr double scaleWithoutWindow = 2;
-constexpr int springIntervalMs = 16;
 constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
@@ -39,9 +36,6 @@ constexpr double tieSlop = 1e-6; // points: two cells this close to a column are
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
-constexpr double pageCounterPixelSize = 12;
-// Pages on each side of the shown ones that keep their tile layers, so a turn starts on a built page.
-constexpr long builtPagesAround = 1;
 // Lifted tiles ride at 50, above the eject bar.
 constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
                  zEject = 40;
@@ -63,19 +57,6 @@ QFont pixelFont(double size, QFont::Weight weight)
     return font;
 }
 
-// Cell centres are rounded half away from zero so that tiles sit on whole points.
-QPointF roundedCentre(const Rect& cell)
-{
-    return { std::round(cell.midX()), std::round(cell.midY()) };
-}
-
-QEasingCurve moveCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.2, 1.0), QPointF(1, 1));
-    return curve;
-}
-
 } // namespace
 
 GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
@@ -83,7 +64,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     , raster(new IconRaster(
           render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
     , scene(new QGraphicsScene(this))
-    , springTimer(new QTimer(this))
+    , pages(std::make_unique<PageScroller>(this))
 {
     static QElapsedTimer monotonic;
     if (!monotonic.isValid())
@@ -128,9 +109,24 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     strip->setZValue(zStrip);
     scene->addItem(strip);
 
-    dotsLayer = new ContainerItem;
-    dotsLayer->setZValue(zDots);
-    scene->addItem(dotsLayer);
+    indicator = std::make_unique<PageDots>(*scene, zDots);
+    placer = std::make_unique<TilePlacer>(*this, *strip, *recentHost);
+    placer->look = [this](const Tile& tile, bool inBand) {
+        TilePlacer::Look look;
+        if (highlight && selectionInBand == inBand && selection == tile.key)
+            look.ring = RingStyle::selected;
+        if (inBand)
+            return look;
+        if (arranging && arranging->dropTargetKey() == tile.key)
+            look.ring = RingStyle::dropTarget;
+        look.badge = arranging && arranging->showsBadge(tile);
+        look.busy = arranging && arranging->isRemoving(tile);
+        return look;
+    };
+    placer->isHeld = [this](const std::string& key, bool inBand) { return lift->isLifted(key, inBand); };
+    placer->paintBandTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
+    lift = std::make_unique<TileLift>(*this, *placer);
+    icons = std::make_unique<IconPresenter>(*raster, *placer);
 
     empty = new TextItem;
     empty->setZValue(zEmpty);
@@ -143,16 +139,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     folder = std::make_unique<FolderChrome>(*scene, zPanel, zTitle, zEject);
     loading = std::make_unique<LoadingOverlay>(*scene, zLoading);
 
-    QPointer<GridView> self(this);
-    raster->onUpdate
-        = [self](const std::string& path, const QImage& image, const IconRaster::FolderImages& folders) {
-              if (self)
-                  self->onIconArrived(path, image, folders);
-          };
-
-    springTimer->setInterval(springIntervalMs);
-    springTimer->setTimerType(Qt::PreciseTimer);
-    connect(springTimer, &QTimer::timeout, this, [this] { stepSpring(); });
+    pages->onScroll = [this] { applyScroll(); };
 
     for (TextItem* text : { recentCaption, empty })
         text->setScale(scale);
@@ -168,9 +155,9 @@ GridView::~GridView()
 {
     arranging.reset();
     // Groups delete their items; do it before the scene goes.
-    tileLayers.clear();
-    recentTileLayers.clear();
-    retired.clear();
+    icons.reset();
+    lift.reset();
+    placer.reset();
 }
 
 // MARK: state from the owner
@@ -191,8 +178,8 @@ void GridView::setNodes(Layout nodes)
         if (TileList::isSearching(state.query) && !shownTiles.empty()) {
             selection = shownTiles.front().key;
             highlight = true;
-            if (auto it = tileLayers.find(*selection); it != tileLayers.end())
-                it->second->style(currentTheme, RingStyle::selected);
+            if (TileLayers* group = placer->find(*selection, false))
+                group->style(currentTheme, RingStyle::selected);
         }
     }
 }
@@ -252,12 +239,10 @@ void GridView::setQuery(const std::string& query)
     const bool wasSearching = TileList::isSearching(state.query);
     const bool searching = TileList::isSearching(query);
     state.query = query;
-    spring.start(scroll, scroll);
-    springTimer->stop();
     if (searching && !wasSearching)
-        pageBeforeSearch = currentPage;
-    currentPage = searching ? 0 : (wasSearching ? pageBeforeSearch : currentPage);
-    scroll = Paging::pageOffset(currentPage, width());
+        pageBeforeSearch = pages->page();
+    const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
+    pages->jumpTo(page, Paging::pageOffset(page, width()));
     // While searching the best match is selected, so Return opens it.
     selection.reset();
     selectionInBand = false;
@@ -266,8 +251,8 @@ void GridView::setQuery(const std::string& query)
     if (searching && !shownTiles.empty()) {
         selection = shownTiles.front().key;
         highlight = true;
-        if (auto it = tileLayers.find(*selection); it != tileLayers.end())
-            it->second->style(currentTheme, RingStyle::selected);
+        if (TileLayers* group = placer->find(*selection, false))
+            group->style(currentTheme, RingStyle::selected);
     }
     emitHint();
 }
@@ -275,6 +260,7 @@ void GridView::setQuery(const std::string& query)
 void GridView::applyTheme(const Theme& theme)
 {
     currentTheme = theme;
+    placer->setTheme(theme);
     empty->setColor(toQColor(theme.primaryLabel()));
     recentCaption->setColor(toQColor(theme.secondaryLabel()));
     folder->applyTheme(theme);
@@ -324,9 +310,29 @@ bool GridView::isRecentBandShown() const
     return bandShown;
 }
 
+long GridView::page() const
+{
+    return pages->page();
+}
+
+double GridView::scrollX() const
+{
+    return pages->scroll();
+}
+
+std::vector<PlateItem*> GridView::dots() const
+{
+    return indicator->dots();
+}
+
+const TextItem* GridView::dotCounter() const
+{
+    return indicator->counter();
+}
+
 bool GridView::isTurningPage() const
 {
-    return springTimer->isActive();
+    return pages->isTurning();
 }
 
 const Tile* GridView::shownTile(const std::string& key) const
@@ -392,11 +398,8 @@ void GridView::relayout(bool animated)
     const double backing = readBackingScale();
     if (std::abs(backing - scale) > scaleThreshold) {
         scale = backing;
-        setIconsScale(scale);
-        for (auto& [key, group] : tileLayers)
-            group->setScale(scale);
-        for (auto& [key, group] : recentTileLayers)
-            group->setScale(scale);
+        raster->setScale(scale);
+        placer->setScale(scale);
         for (TextItem* text : { recentCaption, empty })
             text->setScale(scale);
         folder->setScale(scale);
@@ -405,12 +408,7 @@ void GridView::relayout(bool animated)
 
     refreshFolderMetrics();
     std::vector<Tile> tiles = currentTiles();
-    const long pages = gridMetrics.pageCount(std::max<long>(1, tiles.size()));
-    if (!isTurningPage()) {
-        const long last = std::max(pages - 1, 0L);
-        scroll = std::clamp(scroll, 0.0, w * static_cast<double>(last));
-        currentPage = std::clamp(currentPage, 0L, last);
-    }
+    pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
     loading->layout({ w, h });
@@ -431,72 +429,20 @@ void GridView::layoutChrome()
 
 void GridView::applyScroll()
 {
-    strip->setPos(-scroll, 0);
+    strip->setPos(-pages->scroll(), 0);
     // A page turn builds the pages it reaches as it goes, and lets go of those it left.
-    if (builtFor != std::tuple { scrolledPage(false), scrolledPage(true), currentPage }) {
-        buildShownPages(false);
+    if (!placer->isBuiltFor(shownPages())) {
+        placer->placeGrid(shownTiles, gridMetrics, shownPages(), false);
         paintVisibleIcons();
     }
 }
 
-long GridView::scrolledPage(bool roundUp) const
+TilePlacer::ShownPages GridView::shownPages() const
 {
+    // The pages at the left and the right edge of the view, and the current one.
     const double width = std::max(1.0, static_cast<double>(viewport()->width()));
-    const double pages = std::clamp(scroll / width, -1.0, 1e9);
-    return static_cast<long>(roundUp ? std::ceil(pages) : std::floor(pages));
-}
-
-bool GridView::isBuiltPage(long page) const
-{
-    const auto [from, to, current] = builtFor;
-    return (page >= from - builtPagesAround && page <= to + builtPagesAround)
-        || (page >= current - builtPagesAround && page <= current + builtPagesAround);
-}
-
-void GridView::buildShownPages(bool animated)
-{
-    builtFor = { scrolledPage(false), scrolledPage(true), currentPage };
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    std::vector<std::size_t> built;
-    std::unordered_set<std::string> keys;
-    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
-        if (!isBuiltPage(static_cast<long>(i) / slots)) {
-            // Whole pages at a time: the rest of this page is outside too.
-            i = (i / static_cast<std::size_t>(slots) + 1) * static_cast<std::size_t>(slots) - 1;
-            continue;
-        }
-        built.push_back(i);
-        keys.insert(shownTiles[i].key);
-    }
-    for (auto it = tileLayers.begin(); it != tileLayers.end();) {
-        // A lifted tile stays with the pointer wherever its cell is.
-        if (keys.count(it->first) || isLifted(it->first, false)) {
-            ++it;
-        } else {
-            retire(std::move(it->second));
-            it = tileLayers.erase(it);
-        }
-    }
-
-    for (const std::size_t i : built) {
-        const Tile& tile = shownTiles[i];
-        auto& slot = tileLayers[tile.key];
-        if (!slot) {
-            slot = revive(tile.key);
-            slot->setScale(scale);
-            slot->root->setParentItem(strip);
-        }
-        slot->setTitle(tile.title);
-        if (isLifted(tile.key, false))
-            continue;
-        RingStyle ring
-            = highlight && !selectionInBand && selection == tile.key ? RingStyle::selected : RingStyle::none;
-        if (arranging && arranging->dropTargetKey() == tile.key)
-            ring = RingStyle::dropTarget;
-        placeGroup(*slot, gridMetrics.cellFrame(static_cast<long>(i)), gridMetrics, animated, ring);
-        slot->setBadgeVisible(arranging && arranging->showsBadge(tile));
-        slot->setBusy(arranging && arranging->isRemoving(tile));
-    }
+    const double at = std::clamp(pages->scroll() / width, -1.0, 1e9);
+    return { static_cast<long>(std::floor(at)), static_cast<long>(std::ceil(at)), pages->page() };
 }
 
 void GridView::layoutTiles(bool animated)
@@ -512,7 +458,7 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
         if (auto preview = arranging->previewTiles(tiles))
             tiles = std::move(*preview);
     shownTiles = std::move(tiles);
-    buildShownPages(animated);
+    placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 
     shownRecents = recentTiles();
@@ -521,351 +467,75 @@ void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
     empty->setVisible(shownTiles.empty() && !loadingIcons);
     empty->setText(state.query.empty() ? QString() : QString::fromUtf8(emptyText));
     strip->setVisible(!loadingIcons);
-    dotsLayer->setVisible(!loadingIcons);
-}
-
-void GridView::placeGroup(
-    TileLayers& group, const Rect& cell, const GridMetrics& metrics, bool animated, RingStyle ring)
-{
-    const Rect local { 0, 0, cell.width, cell.height };
-    const Rect icon = metrics.iconFrame(local);
-    group.arrange(cell.size(), icon, metrics.labelFrame(local));
-    group.style(currentTheme, ring);
-    group.root->setZValue(0);
-    const QPointF target = roundedCentre(cell);
-    if (animated && group.placed) {
-        animatePosition(group, target);
-    } else {
-        if (group.motion) {
-            group.motion->stop();
-            group.motion->deleteLater();
-            group.motion = nullptr;
-        }
-        group.target = target;
-        if (group.root->pos() != target)
-            group.root->setPos(target);
-    }
-    group.placed = true;
-}
-
-void GridView::animatePosition(TileLayers& group, QPointF target)
-{
-    if (group.motion && group.target == target)
-        return;
-    // The start is where the tile is shown now, also in the middle of an earlier move.
-    const QPointF start = group.root->pos();
-    if (group.motion) {
-        group.motion->stop();
-        group.motion->deleteLater();
-        group.motion = nullptr;
-    }
-    group.target = target;
-    if (std::hypot(target.x() - start.x(), target.y() - start.y()) < moveMinimum) {
-        group.root->setPos(target);
-        return;
-    }
-    auto* motion = new QVariantAnimation(this);
-    motion->setStartValue(start);
-    motion->setEndValue(target);
-    motion->setDuration(moveDurationMs);
-    motion->setEasingCurve(moveCurve());
-    QGraphicsItem* root = group.root;
-    TileLayers* owner = &group;
-    connect(motion, &QVariantAnimation::valueChanged, this,
-        [root](const QVariant& value) { root->setPos(value.toPointF()); });
-    connect(motion, &QVariantAnimation::finished, this, [owner, motion, root, target] {
-        root->setPos(target);
-        if (owner->motion == motion)
-            owner->motion = nullptr;
-        motion->deleteLater();
-    });
-    group.motion = motion;
-    motion->start();
-}
-
-void GridView::retire(std::unique_ptr<TileLayers> group)
-{
-    if (group->motion) {
-        group->motion->stop();
-        group->motion->deleteLater();
-        group->motion = nullptr;
-    }
-    // Out of the strip and hidden, but still in the scene: taking items out of a scene costs more
-    // than keeping a few hundred hidden ones.
-    group->root->setVisible(false);
-    group->root->setParentItem(nullptr);
-    group->placed = false;
-    group->icon->releaseCache();
-    retiredOrder.push_back(group->key);
-    retired[group->key] = std::move(group);
-    while (retired.size() > retiredCap && !retiredOrder.empty()) {
-        retired.erase(retiredOrder.front());
-        retiredOrder.pop_front();
-    }
-}
-
-std::unique_ptr<TileLayers> GridView::revive(const std::string& key)
-{
-    auto it = retired.find(key);
-    if (it == retired.end())
-        return std::make_unique<TileLayers>(key);
-    std::unique_ptr<TileLayers> group = std::move(it->second);
-    retired.erase(it);
-    group->root->setVisible(true);
-    return group;
+    indicator->setVisible(!loadingIcons);
 }
 
 int GridView::runningMoves() const
 {
-    int running = 0;
-    for (const auto& [key, group] : tileLayers)
-        running += group->motion && group->motion->state() == QAbstractAnimation::Running;
-    for (const auto& [key, group] : recentTileLayers)
-        running += group->motion && group->motion->state() == QAbstractAnimation::Running;
-    return running;
+    return placer->runningMoves();
 }
 
 void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
 {
     bandShown = !recents.empty();
     recentHost->setVisible(bandShown && !loadingIcons);
-    std::unordered_set<std::string> keys;
-    for (const Tile& tile : recents)
-        keys.insert(tile.key);
-    for (auto it = recentTileLayers.begin(); it != recentTileLayers.end();) {
-        if (keys.count(it->first))
-            ++it;
-        else
-            it = recentTileLayers.erase(it);
-    }
-    if (!bandShown)
-        return;
-    bandMetrics
-        = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
-    for (std::size_t i = 0; i < recents.size(); ++i) {
-        const Tile& tile = recents[i];
-        auto& slot = recentTileLayers[tile.key];
-        if (!slot) {
-            slot = std::make_unique<TileLayers>(tile.key);
-            slot->setScale(scale);
-            slot->root->setParentItem(recentHost);
-        }
-        slot->setTitle(tile.title);
-        if (isLifted(tile.key, true))
-            continue;
-        const RingStyle ring
-            = highlight && selectionInBand && selection == tile.key ? RingStyle::selected : RingStyle::none;
-        placeGroup(*slot, bandMetrics.cellFrame(static_cast<long>(i)), bandMetrics, animated, ring);
-        paintIcon(*slot, tile);
-    }
+    if (bandShown)
+        bandMetrics
+            = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
+    placer->placeBand(recents, bandMetrics, animated);
 }
 
 void GridView::updateDots()
 {
     const double w = viewport()->width(), h = viewport()->height();
-    const long pages = gridMetrics.pageCount(static_cast<long>(shownTiles.size()));
+    const long count = gridMetrics.pageCount(static_cast<long>(shownTiles.size()));
     std::optional<Rect> raised;
     if (state.openFolderKey && !TileList::isSearching(state.query) && !panelRect.isEmpty())
         raised = panelRect;
-    const long active = Paging::clampPage(currentPage, pages);
-    const GridChrome::PageIndicator indicator = GridChrome::pageIndicator(pages, active, { w, h }, raised);
-    while (dotItems.size() > indicator.dots.size()) {
-        delete dotItems.back();
-        dotItems.pop_back();
-    }
-    dotPages.clear();
-    for (std::size_t i = 0; i < indicator.dots.size(); ++i) {
-        const auto& shown = indicator.dots[i];
-        if (i == dotItems.size())
-            dotItems.push_back(new PlateItem(dotsLayer));
-        PlateItem* dot = dotItems[i];
-        // Named after the page it stands for: in the compact form the dots slide along the pages.
-        const QString name = QStringLiteral("page-dot-%1").arg(shown.page);
-        if (dot->objectName() != name)
-            dot->setObjectName(name);
-        dot->setRadius(indicator.dotDiameter / 2);
-        dot->setFrame(toQt(shown.frame));
-        dot->setFill(
-            toQColor(shown.page == active ? currentTheme.pageDotActive() : currentTheme.pageDotIdle()));
-        dotPages.push_back(shown.page);
-    }
-    if (indicator.counter) {
-        if (!pageCounter) {
-            pageCounter = new TextItem(dotsLayer);
-            pageCounter->setFont(pixelFont(pageCounterPixelSize, QFont::Medium));
-            pageCounter->setAlignment(Qt::AlignLeft);
-        }
-        pageCounter->setText(QStringLiteral("%1 / %2").arg(active + 1).arg(pages));
-        pageCounter->setColor(toQColor(currentTheme.pageDotActive()));
-        pageCounter->setFrame(toQt(*indicator.counter));
-        pageCounter->setVisible(true);
-    } else if (pageCounter) {
-        pageCounter->setVisible(false);
-    }
+    indicator->update(count, Paging::clampPage(pages->page(), count), { w, h }, raised, currentTheme);
 }
 
 // MARK: paging
 
 void GridView::turnToPage(long target, bool animated)
 {
-    const long pages = pageCount();
-    const long page = Paging::clampPage(target, pages);
-    const double offset = Paging::pageOffset(page, viewport()->width());
-    currentPage = page;
-    if (animated && std::abs(offset - scroll) >= Paging::springRestDistance) {
-        const bool running = springTimer->isActive();
-        // Keep the current velocity when a turn retargets one already under way.
-        const double velocity = running ? spring.velocity() : 0;
-        spring.start(scroll, offset, velocity);
-        springClock.restart();
-        if (!running)
-            springTimer->start();
-    } else {
-        springTimer->stop();
-        spring.start(offset, offset);
-        scroll = offset;
+    const long page = Paging::clampPage(target, pageCount());
+    if (pages->turnTo(page, Paging::pageOffset(page, viewport()->width()), animated))
         applyScroll();
-    }
     updateDots();
     paintVisibleIcons();
 }
 
-void GridView::stepSpring()
-{
-    const double dt = static_cast<double>(springClock.nsecsElapsed()) / 1e9;
-    springClock.restart();
-    scroll = spring.step(dt);
-    if (spring.settled()) {
-        springTimer->stop();
-        scroll = spring.target();
-    }
-    applyScroll();
-}
-
 // MARK: icons
-
-std::vector<std::string> GridView::iconPathsAround(const std::vector<Tile>& tiles, long around) const
-{
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    const long first = std::max(currentPage - around, 0L) * slots;
-    const long end = std::min<long>((currentPage + around + 1) * slots, static_cast<long>(tiles.size()));
-    std::vector<std::string> paths;
-    for (long i = first; i < end; ++i) {
-        const Tile& tile = tiles[static_cast<std::size_t>(i)];
-        if (tile.path) {
-            paths.push_back(*tile.path);
-        } else {
-            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
-            paths.insert(
-                paths.end(), tile.folderPaths.begin(), tile.folderPaths.begin() + static_cast<long>(n));
-        }
-    }
-    return paths;
-}
-
-void GridView::paintIcon(TileLayers& group, const Tile& tile)
-{
-    QImage image;
-    if (tile.path) {
-        image = cachedIcon(*tile.path);
-        if (image.isNull())
-            requestIcon(*tile.path);
-    } else if (tile.folderID) {
-        image = folderIcon(*tile.folderID, tile.folderPaths);
-        if (image.isNull()) {
-            const std::size_t n = std::min<std::size_t>(tile.folderPaths.size(), 9);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (cachedIcon(tile.folderPaths[i]).isNull())
-                    requestIcon(tile.folderPaths[i]);
-            }
-        }
-    }
-    // A tile keeps the image it has until a new one is ready.
-    if (!image.isNull())
-        group.setImage(image);
-}
 
 void GridView::paintVisibleIcons()
 {
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    const long first = currentPage * slots;
-    const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
-    for (long i = first; i < end; ++i) {
-        const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
-        if (auto it = tileLayers.find(tile.key); it != tileLayers.end())
-            paintIcon(*it->second, tile);
-    }
-    warmIcons();
-}
-
-void GridView::warmIcons()
-{
-    // The neighbouring pages' icons are queued behind the visible ones and painted when they come.
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    for (long page : { currentPage - 1, currentPage + 1 }) {
-        if (page < 0)
-            continue;
-        const long first = page * slots;
-        const long end = std::min<long>(first + slots, static_cast<long>(shownTiles.size()));
-        for (long i = first; i < end; ++i) {
-            const Tile& tile = shownTiles[static_cast<std::size_t>(i)];
-            if (auto it = tileLayers.find(tile.key); it != tileLayers.end())
-                paintIcon(*it->second, tile);
-        }
-    }
-}
-
-void GridView::onIconArrived(
-    const std::string& path, const QImage& image, const std::vector<std::pair<std::string, QImage>>& folders)
-{
-    const std::string key = appKey(path);
-    if (auto it = tileLayers.find(key); it != tileLayers.end())
-        it->second->setImage(image);
-    if (auto it = recentTileLayers.find(key); it != recentTileLayers.end())
-        it->second->setImage(image);
-    for (const auto& [id, composite] : folders) {
-        if (auto it = tileLayers.find(folderKey(id)); it != tileLayers.end())
-            it->second->setImage(composite);
-    }
+    icons->paintPage(shownTiles, gridMetrics.slotsPerPage(), pages->page());
 }
 
 void GridView::prepareForShow()
 {
     arranging->begin();
-    const int generation = ++presentationGeneration;
-    presented = false;
+    icons->restart();
     layoutPass();
-    std::vector<std::string> paths = iconPathsAround(shownTiles, preparePagesAround);
+    std::vector<std::string> paths = IconPresenter::pathsAround(
+        shownTiles, gridMetrics.slotsPerPage(), pages->page(), preparePagesAround);
     for (const Tile& tile : shownRecents) {
         if (tile.path)
             paths.push_back(*tile.path);
     }
-    // 0 while prepare() runs, 1 when it completed before returning, 2 once it has returned.
-    auto phase = std::make_shared<int>(0);
-    QPointer<GridView> self(this);
-    prepareIcons(paths, [self, generation, phase] {
-        if (*phase == 0) {
-            *phase = 1;
-            return;
-        }
-        if (self)
-            self->finishIconPresentation(generation);
-    });
-    // Cached icons complete at once: no overlay then.
-    if (*phase == 1) {
-        finishIconPresentation(generation);
+    // Cached icons are ready at once: no overlay then.
+    if (icons->prepare(paths, [this] { finishIconPresentation(); })) {
+        finishIconPresentation();
         return;
     }
-    *phase = 2;
     showIconLoading(true);
 }
 
-void GridView::finishIconPresentation(int generation)
+void GridView::finishIconPresentation()
 {
-    if (generation != presentationGeneration)
-        return;
     showIconLoading(false);
-    presented = true;
+    icons->finish();
     layoutPass();
 }
 
@@ -876,7 +546,7 @@ void GridView::showIconLoading(bool on)
     loadingIcons = on;
     loading->setShown(on);
     strip->setVisible(!on);
-    dotsLayer->setVisible(!on);
+    indicator->setVisible(!on);
     recentHost->setVisible(!on && bandShown);
     empty->setVisible(!on && shownTiles.empty());
     layoutChrome();
@@ -887,25 +557,12 @@ void GridView::showIconLoading(bool on)
 void GridView::prepareForHide()
 {
     arranging->end();
-    ++presentationGeneration;
-    presented = false;
+    icons->cancel();
     showIconLoading(false);
-    if (springTimer->isActive()) {
-        springTimer->stop();
-        scroll = spring.target();
+    if (pages->finish())
         applyScroll();
-    }
-    for (auto* map : { &tileLayers, &recentTileLayers }) {
-        for (auto& [key, group] : *map) {
-            if (group->motion) {
-                group->motion->stop();
-                group->motion->deleteLater();
-                group->motion = nullptr;
-                group->root->setPos(group->target);
-            }
-        }
-    }
-    wheel.reset();
+    placer->settleMoves();
+    pages->resetWheel();
     pressPoint.reset();
     pressKey.reset();
     highlight = false;
@@ -931,10 +588,8 @@ void GridView::openFolder(const std::optional<std::string>& key)
         return;
     }
     if (!previous)
-        pageBeforeFolder = currentPage;
-    springTimer->stop();
-    currentPage = 0;
-    scroll = 0;
+        pageBeforeFolder = pages->page();
+    pages->jumpTo(0, 0);
     selection.reset();
     selectionInBand = false;
     if (highlight && !folder->paths.empty())
@@ -951,9 +606,7 @@ void GridView::closeFolder(bool notify)
         return;
     const std::string key = *state.openFolderKey;
     state.openFolderKey.reset();
-    springTimer->stop();
-    currentPage = pageBeforeFolder;
-    scroll = Paging::pageOffset(currentPage, viewport()->width());
+    pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
     selection.reset();
     selectionInBand = false;
     if (highlight)
@@ -990,112 +643,32 @@ void GridView::emitHint()
 
 bool GridView::isLifted(const std::string& key, bool inBand) const
 {
-    return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
-}
-
-TileLayers* GridView::liftedGroup() const
-{
-    if (liftedKey.empty())
-        return nullptr;
-    const auto& map = liftedInBand ? recentTileLayers : tileLayers;
-    const auto it = map.find(liftedKey);
-    return it == map.end() ? nullptr : it->second.get();
+    return lift->isLifted(key, inBand);
 }
 
 void GridView::liftTile(const std::string& key, bool inBand)
 {
-    dropTile();
-    liftedKey = key;
-    liftedInBand = inBand;
-    TileLayers* group = liftedGroup();
-    if (!group)
-        return;
-    QGraphicsItem* root = group->root;
-    if (group->motion)
-        group->motion->stop();
-    liftedHome = root->parentItem();
-    const QPointF scenePos = root->scenePos();
-    root->setParentItem(nullptr);
-    root->setPos(scenePos);
-    root->setZValue(liftZ);
-    root->setScale(liftScale);
-    root->setRotation(0);
-    auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setBlurRadius(liftShadowBlur);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, liftShadowAlpha));
-    group->icon->setGraphicsEffect(shadow);
+    lift->lift(key, inBand);
 }
 
 void GridView::dropTile()
 {
-    // The group as it was lifted: by the time a drop is handled the drag has already ended.
-    TileLayers* group = liftedGroup();
-    liftedKey.clear();
-    if (!group) {
-        liftedHome = nullptr;
-        return;
-    }
-    QGraphicsItem* root = group->root;
-    if (liftedHome) {
-        const QPointF scenePos = root->scenePos();
-        root->setParentItem(liftedHome);
-        root->setPos(liftedHome->mapFromScene(scenePos));
-    }
-    liftedHome = nullptr;
-    root->setZValue(0);
-    root->setScale(1);
-    group->icon->setGraphicsEffect(nullptr);
+    lift->drop();
 }
 
 void GridView::moveLiftedTile(QPointF centre)
 {
-    TileLayers* group = liftedGroup();
-    if (!group)
-        return;
-    const QPointF onScene = mapToScene(centre.toPoint());
-    QGraphicsItem* parent = group->root->parentItem();
-    group->root->setPos(parent ? parent->mapFromScene(onScene) : onScene);
-    group->target = group->root->pos();
+    lift->moveTo(mapToScene(centre.toPoint()));
 }
 
 void GridView::setWiggling(bool on)
 {
-    if (on == isWiggling())
-        return;
-    if (!on) {
-        wiggle->stop();
-        for (const auto& [key, group] : tileLayers)
-            group->root->setRotation(0);
-        return;
-    }
-    if (!wiggle) {
-        wiggle = new QVariantAnimation(this);
-        wiggle->setStartValue(0.0);
-        wiggle->setEndValue(2 * std::numbers::pi);
-        wiggle->setDuration(wigglePeriodMs);
-        wiggle->setLoopCount(-1);
-        connect(wiggle, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { applyWiggle(value.toDouble()); });
-    }
-    wiggle->start();
+    lift->setWiggling(on);
 }
 
 bool GridView::isWiggling() const
 {
-    return wiggle && wiggle->state() == QAbstractAnimation::Running;
-}
-
-void GridView::applyWiggle(double phase)
-{
-    // Tiles swing out of step (half of them in the opposite phase), so the grid shivers rather than
-    // sways. The split follows the key, so a tile keeps its phase when others move.
-    for (const auto& [key, group] : tileLayers) {
-        if (isLifted(key, false))
-            continue;
-        const double offset = std::hash<std::string> {}(key) % 2 ? std::numbers::pi : 0.0;
-        group->root->setRotation(wiggleDegrees * std::sin(phase + offset));
-    }
+    return lift->isWiggling();
 }
 
 void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
@@ -1126,7 +699,7 @@ void GridView::selectIndex(long index)
     selectionInBand = false;
     highlight = true;
     const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
-    if (page != currentPage)
+    if (page != pages->page())
         turnToPage(page, true);
     layoutTiles(false);
 }
@@ -1162,14 +735,14 @@ void GridView::moveSelection(GridNavigation::Move move)
                 inBand + (move == Move::right ? 1 : -1), 0L, static_cast<long>(shownRecents.size()) - 1));
         } else if (move == Move::down) {
             const double x = bandMetrics.cellFrame(inBand).midX();
-            const long first = currentPage * slots;
+            const long first = pages->page() * slots;
             const long end
                 = std::min<long>(first + gridMetrics.columns, static_cast<long>(shownTiles.size()));
             long nearest = -1;
             for (long i = first; i < end; ++i)
                 if (nearest < 0
-                    || std::abs(gridMetrics.cellFrame(i).midX() - scroll - x)
-                        < std::abs(gridMetrics.cellFrame(nearest).midX() - scroll - x) - tieSlop)
+                    || std::abs(gridMetrics.cellFrame(i).midX() - pages->scroll() - x)
+                        < std::abs(gridMetrics.cellFrame(nearest).midX() - pages->scroll() - x) - tieSlop)
                     nearest = i;
             selectIndex(nearest);
         }
@@ -1177,13 +750,14 @@ void GridView::moveSelection(GridNavigation::Move move)
     }
     long current = highlight ? indexOf(selection) : -1;
     // A selection left behind on another page restarts on the page shown.
-    if (current >= 0 && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != currentPage)
+    if (current >= 0
+        && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != pages->page())
         current = -1;
     // Up from the first row goes into the recents band, to its tile nearest above. A tie goes right
     // here and left on the way down, so down and up again come back to the same tiles.
     if (move == Move::up && current >= 0 && bandShown && !shownRecents.empty()
         && (current % slots) < gridMetrics.columns) {
-        const double x = gridMetrics.cellFrame(current).midX() - scroll;
+        const double x = gridMetrics.cellFrame(current).midX() - pages->scroll();
         long nearest = 0;
         for (long i = 1; i < static_cast<long>(shownRecents.size()); ++i)
             if (std::abs(bandMetrics.cellFrame(i).midX() - x)
@@ -1193,7 +767,7 @@ void GridView::moveSelection(GridNavigation::Move move)
         return;
     }
     const long next = GridNavigation::move(current, move, static_cast<long>(shownTiles.size()),
-        gridMetrics.columns, gridMetrics.rows, currentPage);
+        gridMetrics.columns, gridMetrics.rows, pages->page());
     selectIndex(next);
 }
 
@@ -1230,14 +804,14 @@ bool GridView::handleKey(QKeyEvent* event)
         const bool forward = event->key() == Qt::Key_PageDown;
         const long current = highlight ? indexOf(selection) : -1;
         if (current >= 0
-            && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) == currentPage) {
+            && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) == pages->page()) {
             const long next = GridNavigation::move(current, forward ? Move::pageForward : Move::pageBack,
-                static_cast<long>(shownTiles.size()), gridMetrics.columns, gridMetrics.rows, currentPage);
+                static_cast<long>(shownTiles.size()), gridMetrics.columns, gridMetrics.rows, pages->page());
             selectIndex(next);
-            if (GridNavigation::pageOf(next, gridMetrics.columns, gridMetrics.rows) == currentPage)
-                turnToPage(currentPage + (forward ? 1 : -1), true);
+            if (GridNavigation::pageOf(next, gridMetrics.columns, gridMetrics.rows) == pages->page())
+                turnToPage(pages->page() + (forward ? 1 : -1), true);
         } else {
-            turnToPage(currentPage + (forward ? 1 : -1), true);
+            turnToPage(pages->page() + (forward ? 1 : -1), true);
         }
         return true;
     }
@@ -1288,16 +862,13 @@ GridHit GridView::hitTest(QPointF point) const
         return {};
     GridHitScene hits;
     hits.metrics = gridMetrics;
-    hits.scrollX = scroll;
+    hits.scrollX = pages->scroll();
     hits.tileCount = static_cast<long>(shownTiles.size());
     if (bandShown) {
         hits.band = bandMetrics;
         hits.bandCount = static_cast<long>(shownRecents.size());
     }
-    for (const PlateItem* dot : dotItems) {
-        const QRectF f = dot->frame();
-        hits.dots.push_back({ f.x(), f.y(), f.width(), f.height() });
-    }
+    hits.dots = indicator->frames();
     hits.panel = panelRect;
     hits.folderTitle = state.openFolderKey && !TileList::isSearching(state.query);
     if (arranging && arranging->isEditing())
@@ -1383,8 +954,8 @@ void GridView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (hit.area == GridHit::Area::dot) {
-        if (hit.index >= 0 && static_cast<std::size_t>(hit.index) < dotPages.size())
-            turnToPage(dotPages[static_cast<std::size_t>(hit.index)], true);
+        if (const std::optional<long> page = indicator->pageOf(hit.index))
+            turnToPage(*page, true);
         return;
     }
     if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)
@@ -1407,19 +978,15 @@ void GridView::wheelEvent(QWheelEvent* event)
         = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) * (wheelNotchPoints / wheelNotch);
     // Right or down moves on to the next page; the larger axis decides.
     const double towardsNext = std::abs(delta.x()) >= std::abs(delta.y()) ? -delta.x() : -delta.y();
-    if (auto turn = wheel.feed(towardsNext, clock ? clock() : 0))
-        turnToPage(currentPage + *turn, true);
+    if (auto turn = pages->feedWheel(towardsNext, clock ? clock() : 0))
+        turnToPage(pages->page() + *turn, true);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
     // A resize lands on the page's new boundary at once.
-    if (springTimer->isActive()) {
-        springTimer->stop();
-        spring.start(scroll, scroll);
-    }
-    scroll = Paging::pageOffset(currentPage, viewport()->width());
+    pages->jumpTo(pages->page(), Paging::pageOffset(pages->page(), viewport()->width()));
     layoutPass();
 }
 
@@ -1450,36 +1017,6 @@ void GridView::showEvent(QShowEvent* event)
 {
     QGraphicsView::showEvent(event);
     layoutPass();
-}
-
-// MARK: the rasterizer
-
-void GridView::setIconsScale(double s)
-{
-    raster->setScale(s);
-}
-
-QImage GridView::cachedIcon(const std::string& path)
-{
-    return raster->cachedAppImage(path);
-}
-
-void GridView::requestIcon(const std::string& path)
-{
-    // Until the first pages have been prepared nothing is queued: prepare() renders those paths, and
-    // queueing them as well would render them twice.
-    if (presented)
-        raster->requestAppImage(path, false);
-}
-
-QImage GridView::folderIcon(const std::string& id, const std::vector<std::string>& paths)
-{
-    return raster->requestFolderImage(id, paths);
-}
-
-void GridView::prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion)
-{
-    raster->prepare(paths, std::move(completion));
 }
 
 } // namespace veyra

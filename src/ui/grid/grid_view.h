@@ -20,22 +20,19 @@
 #include "core/search/search_names.h"
 #include "core/state/aliases.h"
 #include "ui/grid/tile_layers.h"
+#include "ui/grid/tile_placer.h"
 #include "ui/icons/icon_raster.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QGraphicsView>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
-class QTimer;
 class QKeyEvent;
 
 namespace veyra {
@@ -47,24 +44,16 @@ class ImageItem;
 class TileArranger;
 class FolderChrome;
 class LoadingOverlay;
+class PageDots;
+class PageScroller;
+class TileLift;
+class IconPresenter;
 
 class GridView : public QGraphicsView {
     Q_OBJECT
 public:
-    // Position animations of tiles.
-    static constexpr int moveDurationMs = 160;
-    static constexpr double moveMinimum = 0.5; // points; shorter moves jump
     // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
     static constexpr long preparePagesAround = 1;
-    // Groups of tiles that left the grid (a search narrowed, a folder opened) are kept hidden, up to
-    // this many, so that a tile coming back reuses its rendered label instead of drawing it again.
-    static constexpr std::size_t retiredCap = 256;
-    static constexpr double liftScale = 1.08;
-    static constexpr double liftZ = 50;
-    static constexpr double liftShadowBlur = 22;
-    static constexpr double liftShadowAlpha = 0.45;
-    static constexpr double wiggleDegrees = 1.8;
-    static constexpr int wigglePeriodMs = 280;
 
     // `render` draws application icons for the view's own IconRaster (on its pool threads); without
     // one the desktop's file icons are used.
@@ -163,9 +152,9 @@ public:
     const GridMetrics& metrics() const { return gridMetrics; }
     std::vector<Tile> currentTiles() const;
     std::vector<Tile> recentTiles() const;
-    long page() const { return currentPage; }
+    long page() const;
     long pageCount() const;
-    double scrollX() const { return scroll; }
+    double scrollX() const;
     const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
     const std::optional<std::string>& selectedKey() const { return selection; }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
@@ -180,15 +169,12 @@ public:
     const FolderChrome& folderChrome() const { return *folder; }
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
     void setEjectBar(const std::optional<Rect>& frame, bool armed);
-    const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& layers() const { return tileLayers; }
-    const std::unordered_map<std::string, std::unique_ptr<TileLayers>>& recentLayers() const
-    {
-        return recentTileLayers;
-    }
+    const TilePlacer::Groups& layers() const { return placer->grid(); }
+    const TilePlacer::Groups& recentLayers() const { return placer->band(); }
     // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
-    std::vector<PlateItem*> dots() const { return dotItems; }
-    const TextItem* dotCounter() const { return pageCounter; }
+    std::vector<PlateItem*> dots() const;
+    const TextItem* dotCounter() const;
     const TextItem& emptyLabel() const { return *empty; }
     bool isRecentBandShown() const;
     // How many tile position animations are running now.
@@ -211,7 +197,7 @@ public:
     void refreshFolderMetrics();
     // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
     // than half a point.
-    void animatePosition(TileLayers& group, QPointF target);
+    void animatePosition(TileLayers& group, QPointF target) { placer->animatePosition(group, target); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -233,41 +219,20 @@ private:
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
     void applyScroll();
-    // Tile layers exist only for the pages on screen and around them (see builtPagesAround), and
-    // for the page a turn is heading to: creates and places those, retires all others.
-    void buildShownPages(bool animated);
-    long scrolledPage(bool roundUp) const; // the page at the left edge of the view, or the right
-    bool isBuiltPage(long page) const;
-    void stepSpring();
-    void retire(std::unique_ptr<TileLayers> group);
-    std::unique_ptr<TileLayers> revive(const std::string& key);
-    void placeGroup(
-        TileLayers& group, const Rect& cell, const GridMetrics& metrics, bool animated, RingStyle ring);
+    TilePlacer::ShownPages shownPages() const;
     void paintVisibleIcons();
-    void paintIcon(TileLayers& group, const Tile& tile);
-    void warmIcons();
-    std::vector<std::string> iconPathsAround(const std::vector<Tile>& tiles, long around) const;
     void showIconLoading(bool loading);
-    void finishIconPresentation(int generation);
+    void finishIconPresentation();
     void selectIndex(long index);
     void selectInBand(long index);
     long bandIndexOf(const std::optional<std::string>& key) const;
     long indexOf(const std::optional<std::string>& key) const;
     const Tile* shownTile(const std::string& key) const;
-    void onIconArrived(const std::string& path, const QImage& image,
-        const std::vector<std::pair<std::string, QImage>>& folders);
     void moveSelection(GridNavigation::Move move);
     void closeFolder(bool notify);
     void emitHint();
-    void applyWiggle(double phase);
-    TileLayers* liftedGroup() const;
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
-    void setIconsScale(double scale);
-    QImage cachedIcon(const std::string& path);
-    void requestIcon(const std::string& path);
-    QImage folderIcon(const std::string& id, const std::vector<std::string>& paths);
-    void prepareIcons(const std::vector<std::string>& paths, std::function<void()> completion);
 
     TileList::State state;
     const AppIndex* searchIndex = nullptr;
@@ -279,16 +244,12 @@ private:
     bool highlight = false;
     GridMetrics gridMetrics;
     Rect panelRect;
-    double scroll = 0;
-    long currentPage = 0;
     long pageBeforeFolder = 0;
     double scale = 2;
     Theme currentTheme { true };
     GridSettings settingsShown;
     bool loadingIcons = false;
-    int presentationGeneration = 0;
     bool bandShown = false;
-    bool presented = false; // the first pages' icons are prepared; later ones are queued
     long pageBeforeSearch = 0;
     std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;
@@ -297,31 +258,17 @@ private:
     IconRaster* raster = nullptr; // a child object of the view
     QGraphicsScene* scene = nullptr;
     ContainerItem* strip = nullptr;
-    ContainerItem* dotsLayer = nullptr;
     ContainerItem* recentHost = nullptr;
     TextItem* recentCaption = nullptr;
     TextItem* empty = nullptr;
 
     std::unique_ptr<FolderChrome> folder;
     std::unique_ptr<LoadingOverlay> loading;
-    std::vector<PlateItem*> dotItems;
-    std::vector<long> dotPages; // the page each dot stands for
-    TextItem* pageCounter = nullptr; // "current / total" of the compact indicator
-    std::unordered_map<std::string, std::unique_ptr<TileLayers>> tileLayers; // of the built pages only
-    // The pages the layers were built for: first and last page on screen, and the current page.
-    std::tuple<long, long, long> builtFor { 0, 0, 0 };
-    std::unordered_map<std::string, std::unique_ptr<TileLayers>> recentTileLayers;
-    std::unordered_map<std::string, std::unique_ptr<TileLayers>> retired;
-    std::deque<std::string> retiredOrder; // oldest first; may name keys revived since
-
-    Paging::WheelDebounce wheel;
-    Paging::Spring spring;
-    QTimer* springTimer = nullptr;
-    QVariantAnimation* wiggle = nullptr;
-    std::string liftedKey; // the key of the group following the pointer, empty when none
-    bool liftedInBand = false; // whether that group is the recents band's (else the main grid's)
-    QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
-    QElapsedTimer springClock;
+    std::unique_ptr<PageScroller> pages;
+    std::unique_ptr<PageDots> indicator;
+    std::unique_ptr<TilePlacer> placer;
+    std::unique_ptr<TileLift> lift;
+    std::unique_ptr<IconPresenter> icons;
 
     std::optional<QPointF> pressPoint;
     std::optional<std::string> pressKey;

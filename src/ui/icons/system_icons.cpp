@@ -78,9 +78,11 @@ std::optional<QString> SystemIcons::infoPlistValue(const QString& bundlePath, co
     return QString::fromStdString(*value);
 }
 
-std::shared_ptr<const IconSource> SystemIcons::fileIconSource(FileIconSource::BundleValue bundleValue)
+std::shared_ptr<const IconSource> SystemIcons::fileIconSource(
+    FileIconSource::BundleValue bundleValue, std::shared_ptr<RenderedIconCache> rendered)
 {
-    return std::make_shared<FileIconSource>(IconTheme::current(), std::move(bundleValue));
+    return std::make_shared<FileIconSource>(
+        IconTheme::current(), std::move(bundleValue), std::move(rendered));
 }
 
 } // namespace veyra

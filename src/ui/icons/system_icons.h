@@ -19,8 +19,9 @@ IconRaster::RenderFunction renderFunction(std::shared_ptr<const IconSource> sour
 // A bundle's Info.plist string value for a key, read through InfoPlist; absent when there is none.
 std::optional<QString> infoPlistValue(const QString& bundlePath, const QString& key);
 // The file icon source for the desktop's current icon theme, reading bundles' CFBundleIconFile through
-// `bundleValue` (bundles get the generic icon when it is empty). Main thread (the theme is chosen
-// there).
-std::shared_ptr<const IconSource> fileIconSource(FileIconSource::BundleValue bundleValue = infoPlistValue);
+// `bundleValue` (bundles get the generic icon when it is empty) and keeping its renders in `rendered`
+// when given. Main thread (the theme is chosen there).
+std::shared_ptr<const IconSource> fileIconSource(FileIconSource::BundleValue bundleValue = infoPlistValue,
+    std::shared_ptr<RenderedIconCache> rendered = nullptr);
 
 } // namespace veyra::SystemIcons

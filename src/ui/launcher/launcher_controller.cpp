@@ -1,5 +1,7 @@
 #include "ui/launcher/launcher_controller.h"
 
+#include "core/catalog/store.h"
+
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
 #include "platform/desktop/desktop_appearance.h"
@@ -310,10 +312,22 @@ void LauncherController::toggle()
         show();
 }
 
+void LauncherController::tellOfUnreadableLayout()
+{
+    // A layout that came up with apps was read from a readable file; only an empty one needs the file
+    // looked at again (parsing thousands of apps a second time would delay the first frame).
+    if (!model->layout().empty())
+        return;
+    if (const auto copy = Store::unreadableCopy(); !copy.empty())
+        rootView->setHint(QString::fromUtf8(unreadableLayoutHint).arg(QString::fromStdString(copy.string())));
+}
+
 void LauncherController::finishHide()
 {
     launcherWindow->hide();
     setOpacity(1.0);
+    // A message of this show (a launch that failed, the unreadable layout) is not repeated at the next.
+    rootView->setHint(gridView->hintText());
     // The next show starts with an empty search.
     if (!search().text().isEmpty())
         search().setText(QString());

@@ -91,6 +91,12 @@ public:
     void toggle();
     bool isShowing() const { return showing; }
 
+    // When the saved layout file could not be read (the arrangement started afresh), says so in the hint
+    // line, naming where its copy is kept, until the launcher next hides. Called once at start; the
+    // first save keeps the copy aside and leaves a readable file, so the next start says nothing.
+    static constexpr const char* unreadableLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
+    void tellOfUnreadableLayout();
+
     // Replaces the layout wholesale (the undo history starts over).
     void setNodes(Layout nodes);
     // The layout the grid shows, as loaded or as the last rescan or change left it.

@@ -1,6 +1,7 @@
 #include "ui/shell/status_actions.h"
 
 #include "core/arrange/arrangement.h"
+#include "core/catalog/store.h"
 #include "core/discovery/app_index.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
@@ -60,6 +61,7 @@ StatusMenuState StatusActions::state() const
     s.showInTaskbar = Preferences::showInDock();
     s.startsAtLogin = services.loginItem && services.loginItem->isEnabled();
     s.updaterAvailable = bool(checkForUpdates);
+    s.keepsPreviousLayout = services.launcher && services.launcher->arrangement().keepsPreviousLayout();
     const std::vector<std::string> none;
     for (const auto& path : services.launcher ? services.launcher->arrangement().hidden() : none)
         s.hidden.push_back({ path, services.index ? services.index->name(path) : path });
@@ -150,6 +152,9 @@ void StatusActions::perform(StatusAction action, const std::string& value)
         if (services.index)
             launcher->rescan(*services.index, false);
         return;
+    case StatusAction::restorePreviousLayout:
+        restorePreviousLayout();
+        return;
     case StatusAction::setScreenPlacement:
         if (const auto v = parsed<Preferences::ScreenPlacement>(value))
             Preferences::setScreenPlacement(*v);
@@ -210,6 +215,26 @@ void StatusActions::perform(StatusAction action, const std::string& value)
             services.quit();
         return;
     }
+}
+
+void StatusActions::restorePreviousLayout()
+{
+    LauncherController& launcher = *services.launcher;
+    const Arrangement::Restore result = launcher.arrangement().restorePrevious();
+    if (result == Arrangement::Restore::restored || result == Arrangement::Restore::unchanged) {
+        // The grid takes the restored arrangement in with its animation; the user sees it.
+        launcher.show();
+        return;
+    }
+    if (!services.alerts)
+        return;
+    const QString text = result == Arrangement::Restore::missing
+        ? QString::fromUtf8(ShellTexts::restoreMissingText)
+        : QString::fromUtf8(ShellTexts::restoreUnreadableText)
+            + QString::fromStdString(Store::previousURL().string());
+    auto box = AlertRunner::alert(
+        QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) });
+    services.alerts->run(*box);
 }
 
 void StatusActions::toggleLoginItem()

@@ -52,6 +52,7 @@ public:
     void applySettings();
 
 private:
+    void restorePreviousLayout();
     void toggleLoginItem();
     void showFeedback();
     void showQQGroup();

@@ -278,6 +278,58 @@ TEST(ArrangementTest, AScanThatFindsNothingKeepsTheLayoutAndTheHiddenApps)
     EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(B), Node::app(D) }));
 }
 
+TEST(ArrangementTest, RestoringThePreviousLayoutFitsItToTheScanAndRestoringAgainUndoesIt)
+{
+    UserState start = withLayout({ Node::app(A), Node::app(B) });
+    start.hidden = { D };
+    Fixture f(start);
+    const Layout kept { Node::folder("F", "Work", { B, C, D }), Node::app(A), Node::app("/gone.app") };
+    f.store->setPrevious({ Store::Reading::Status::ok, kept });
+    f.model.reconcile({ A, B, C, D, E });
+    f.model.reorder(appKey(A), 5);
+    const Layout before = f.model.layout();
+    f.changes.clear();
+
+    ASSERT_EQ(f.model.restorePrevious(), Arrangement::Restore::restored);
+    // The app gone since stays out, the hidden one stays hidden, the new one comes at the end.
+    const Layout restored { Node::folder("F", "Work", { B, C }), Node::app(A), Node::app(E) };
+    EXPECT_EQ(f.model.layout(), restored);
+    EXPECT_EQ(f.store->saved().layout, restored);
+    EXPECT_EQ(f.store->previousLayout(), (Store::Reading { Store::Reading::Status::ok, before }));
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(f.changes[0].parts, unsigned(Change::layout));
+    EXPECT_EQ(f.changes[0].cause, Cause::replace);
+    EXPECT_FALSE(f.model.history().canUndo()) << "the history starts over";
+
+    ASSERT_EQ(f.model.restorePrevious(), Arrangement::Restore::restored);
+    EXPECT_EQ(f.model.layout(), before);
+    EXPECT_EQ(f.store->previousLayout().layout, restored);
+}
+
+TEST(ArrangementTest, WithoutAReadablePreviousLayoutARestoreChangesNothing)
+{
+    using Status = Store::Reading::Status;
+    const Layout current { Node::app(A), Node::app(B) };
+    const struct {
+        Store::Reading kept;
+        Arrangement::Restore result;
+    } cases[] = {
+        { {}, Arrangement::Restore::missing },
+        { { Status::unreadable, {} }, Arrangement::Restore::unreadable },
+        { { Status::ok, current }, Arrangement::Restore::unchanged },
+    };
+    for (const auto& c : cases) {
+        Fixture f(withLayout(current));
+        f.store->setPrevious(c.kept);
+        EXPECT_EQ(f.model.keepsPreviousLayout(), c.kept.status != Status::missing);
+        EXPECT_EQ(f.model.restorePrevious(), c.result);
+        EXPECT_EQ(f.model.layout(), current);
+        EXPECT_EQ(f.store->writes(StatePart::layout), 0);
+        EXPECT_EQ(f.store->previousLayout(), c.kept);
+        EXPECT_TRUE(f.changes.empty());
+    }
+}
+
 TEST(ArrangementTest, UndoAndRedoWalkTheSteps)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));

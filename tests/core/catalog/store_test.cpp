@@ -1,10 +1,14 @@
 #include "core/catalog/store.h"
 
+#include "core/fs/atomic_file.h"
+
 #include "support/fifo.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -139,14 +143,50 @@ TEST_F(StoreTest, ASaveThatDropsSomethingKeepsThePreviousLayout)
     }
 }
 
-TEST_F(StoreTest, RestoringThePreviousLayoutSwapsItWithTheCurrentOne)
+TEST_F(StoreTest, ReplacingKeepsTheCurrentLayoutAsThePreviousSoASecondReplaceSwapsBack)
 {
-    EXPECT_FALSE(Store::restorePrevious()) << "nothing kept yet";
-    Store::save({ Node::app("A"), Node::app("B") });
-    Store::save({ Node::app("A") });
-    EXPECT_EQ(Store::restorePrevious(), (Layout { Node::app("A"), Node::app("B") }));
-    EXPECT_EQ(Store::load(), (Layout { Node::app("A"), Node::app("B") }));
-    EXPECT_EQ(Store::readFile(Store::previousURL()), (Layout { Node::app("A") }));
+    const Layout a { Node::app("A"), Node::folder("F", "Work", { "B", "C" }) }, b { Node::app("D") };
+    Store::save(a);
+    ASSERT_TRUE(Store::replaceKeepingPrevious(file(), b));
+    EXPECT_EQ(Store::load(), b);
+    EXPECT_EQ(Store::readFile(Store::previousURL()), a);
+    // Restoring is a replace by the previous one: doing it again swaps them back.
+    ASSERT_TRUE(Store::replaceKeepingPrevious(file(), a));
+    EXPECT_EQ(Store::load(), a);
+    EXPECT_EQ(Store::readFile(Store::previousURL()), b);
+    EXPECT_FALSE(std::filesystem::exists(Store::previousURL().string() + ".next")) << "no staged copy left";
+}
+
+TEST_F(StoreTest, AReplaceThatFailsAtAnyWriteLosesNeitherLayout)
+{
+    const Layout current { Node::app("A") }, kept { Node::app("K") }, next { Node::app("N") };
+    // Every write of a replace: the staged copy of the current layout, then the layout itself.
+    for (int failing = 1; failing <= 2; ++failing) {
+        SCOPED_TRACE(failing);
+        Store::save(current);
+        ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+        int renames = 0;
+        AtomicFile::setFaultHook([&](AtomicFile::Step step) {
+            return step == AtomicFile::Step::rename && ++renames == failing ? EIO : 0;
+        });
+        EXPECT_FALSE(Store::replaceKeepingPrevious(file(), next));
+        AtomicFile::setFaultHook({});
+        EXPECT_EQ(Store::load(), current);
+        EXPECT_EQ(Store::readFile(Store::previousURL()), kept);
+        EXPECT_FALSE(std::filesystem::exists(Store::previousURL().string() + ".next"));
+    }
+}
+
+TEST_F(StoreTest, TheKeptLayoutReadsAsMissingUnreadableOrItsNodes)
+{
+    using Status = Store::Reading::Status;
+    EXPECT_EQ(Store::read(Store::previousURL()).status, Status::missing);
+    for (const char* bytes : { "[garbage", "{}", "[{\"app\":{}}]", "" }) {
+        writeText(Store::previousURL(), bytes);
+        EXPECT_EQ(Store::read(Store::previousURL()).status, Status::unreadable) << bytes;
+    }
+    ASSERT_TRUE(Store::writeFile(Store::previousURL(), { Node::app("A") }));
+    EXPECT_EQ(Store::read(Store::previousURL()), (Store::Reading { Status::ok, { Node::app("A") } }));
 }
 
 TEST_F(StoreTest, AnUnreadableLayoutNamesWhereItsCopyIsKept)

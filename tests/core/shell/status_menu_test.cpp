@@ -37,6 +37,7 @@ TEST(StatusMenuTest, EveryItemInOrderWithTheDefaults)
     EXPECT_EQ(text(state),
         "打开 Veyra（Ctrl+Alt+空格）\n"
         "刷新应用\n"
+        "恢复上一次的排列 (off)\n"
         "---\n"
         "显示\n"
         "  打开位置\n"
@@ -127,6 +128,7 @@ TEST(StatusMenuTest, EachItemCarriesItsActionAndValue)
     for (const Case& c : std::initializer_list<Case> {
              { "打开 Veyra（Ctrl+Alt+空格）", StatusAction::toggleLauncher, "" },
              { "刷新应用", StatusAction::rescan, "" },
+             { "恢复上一次的排列", StatusAction::restorePreviousLayout, "" },
              { "主屏幕", StatusAction::setScreenPlacement, "main" },
              { "深色", StatusAction::setAppearanceMode, "dark" },
              { "紧凑", StatusAction::setGridDensity, "compact" },
@@ -152,6 +154,20 @@ TEST(StatusMenuTest, EachItemCarriesItsActionAndValue)
         EXPECT_EQ(item->value, c.value) << c.title;
     }
     EXPECT_EQ(find(items, "记事本")->iconPath, "/apps/b.desktop");
+}
+
+TEST(StatusMenuTest, RestoringThePreviousArrangementIsOfferedWhenOneIsKept)
+{
+    StatusMenuState state;
+    for (const bool kept : { false, true }) {
+        state.keepsPreviousLayout = kept;
+        const auto items = StatusMenu::build(state);
+        ASSERT_GE(items.size(), 3u);
+        // Beside the rescan: both are about what the grid holds.
+        EXPECT_EQ(items[1].title, "刷新应用");
+        EXPECT_EQ(items[2].title, "恢复上一次的排列");
+        EXPECT_EQ(items[2].enabled, kept);
+    }
 }
 
 TEST(StatusMenuTest, HiddenAppsUpdatesAndHelpByWhatIsThere)

@@ -1,5 +1,6 @@
 #include "core/state/file_state_store.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/catalog/store.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
@@ -209,6 +210,40 @@ TEST(MemoryStateStoreTest, CountsWritesAndReportsChangesBehindIt)
     EXPECT_EQ(store.refresh(mine), static_cast<unsigned>(StatePart::hidden));
     EXPECT_EQ(mine.hidden, Paths { "/H.app" });
     EXPECT_EQ(store.refresh(mine), 0u);
+}
+
+TEST_F(FileStateStoreTest, ARestoreSwapsTheLayoutWithThePreviousOneAndADamagedOneChangesNothing)
+{
+    const Layout a { Node::app("/A.app"), Node::folder("F", "Work", { "/B.app", "/C.app" }) };
+    const Layout b { Node::app("/C.app"), Node::app("/A.app"), Node::app("/B.app") };
+    Store::save(a);
+    ASSERT_TRUE(Store::writeFile(Store::previousURL(), b));
+    {
+        auto store = std::make_shared<FileStateStore>();
+        Arrangement model(store);
+        ASSERT_TRUE(model.keepsPreviousLayout());
+        ASSERT_EQ(model.restorePrevious(), Arrangement::Restore::restored);
+        EXPECT_EQ(model.layout(), b);
+        // The second restore reads what the first one wrote, however soon it comes.
+        ASSERT_EQ(model.restorePrevious(), Arrangement::Restore::restored);
+        EXPECT_EQ(model.layout(), a);
+        ASSERT_EQ(model.restorePrevious(), Arrangement::Restore::restored);
+        model.flush();
+    }
+    EXPECT_EQ(Store::load(), b);
+    EXPECT_EQ(Store::readFile(Store::previousURL()), a);
+
+    writeText(Store::previousURL(), "[{\"app\":");
+    const std::string layoutBytes = readText(Store::fileURL());
+    {
+        auto store = std::make_shared<FileStateStore>();
+        Arrangement model(store);
+        EXPECT_EQ(model.restorePrevious(), Arrangement::Restore::unreadable);
+        EXPECT_EQ(model.layout(), b);
+        model.flush();
+    }
+    EXPECT_EQ(readText(Store::fileURL()), layoutBytes);
+    EXPECT_EQ(readText(Store::previousURL()), "[{\"app\":");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QProcess>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -86,6 +87,57 @@ TEST(IconBombTest, PngChunksMustLieInsideTheFile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(!IconDecoder::decodeData(c.data, 16).isNull(), c.decodes) << c.name;
+}
+
+#ifdef VEYRA_ALLOCATION_PROBE
+struct Probed {
+    int exitCode = -1;
+    bool image = false;
+    unsigned long long largest = 0; // bytes, the largest single allocation of the decode
+};
+
+// One decode of `data` in a child process that records every allocation it asks for.
+Probed decodeInAChild(const QByteArray& data)
+{
+    testing::TempDir dir;
+    const std::filesystem::path file = dir / "icon.png";
+    testing::writeText(file, data.toStdString());
+    QProcess child;
+    child.start(QStringLiteral(VEYRA_ALLOCATION_PROBE), { QString::fromStdString(file.string()), "64" });
+    if (!child.waitForFinished(60'000) || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    Probed seen;
+    seen.exitCode = child.exitCode();
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() == 2) {
+        seen.image = words[0] == "image";
+        seen.largest = words[1].toULongLong();
+    }
+    return seen;
+}
+#endif
+
+// The decoder reserves what a chunk declares before it reads it: without the check, the 388 bytes
+// below ask for 2 GiB at once (and 8 such icons for 16 GB), failing only where memory runs out.
+TEST(IconBombTest, APngDeclaringAHugeChunkCostsNoHugeAllocation)
+{
+#ifndef VEYRA_ALLOCATION_PROBE
+    GTEST_SKIP() << "the allocation probe replaces malloc, as a sanitizer's runtime does: not built here";
+#else
+    constexpr unsigned long long bound = 16ull << 20;
+    const QByteArray good = smallPng();
+    const Probed fine = decodeInAChild(good);
+    ASSERT_EQ(fine.exitCode, 0);
+    EXPECT_TRUE(fine.image);
+    EXPECT_LT(fine.largest, bound);
+    for (const quint32 declared : { 0x7fffffffu, 0x40000000u, 0x10000000u }) {
+        SCOPED_TRACE(declared);
+        const Probed bomb = decodeInAChild(withChunkBeforeEnd(good, declared, "abc"));
+        ASSERT_EQ(bomb.exitCode, 0);
+        EXPECT_FALSE(bomb.image);
+        EXPECT_LT(bomb.largest, bound);
+    }
+#endif
 }
 
 TEST(IconBombTest, CompressedSvgIsInflatedWithACap)

@@ -183,6 +183,38 @@ TEST_F(LauncherControllerTest, AFailedLaunchSaysWhyStaysOpenAndRecordsNothing)
     EXPECT_EQ(launcher->root().hint()->text(), QStringLiteral("无法打开“Broken.app”：它没有可执行文件"));
 }
 
+// A layout.json that cannot be read used to reset the arrangement without a word.
+TEST_F(LauncherControllerTest, AnUnreadableLayoutIsToldOnceWithWhereItsCopyIsKept)
+{
+    const std::filesystem::path file = folders.data() / "layout.json";
+    testing::writeText(file, "[{\"app\": broken");
+    const QString told
+        = QString::fromUtf8(LauncherController::unreadableLayoutHint)
+              .arg(QString::fromStdString((folders.data() / "layout.json.unreadable").string()));
+    make();
+    launcher->tellOfUnreadableLayout();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+    showAndWait();
+    EXPECT_EQ(launcher->root().hint()->text(), told);
+    // Shown once the first icons are prepared (their panel takes the hint's place until then).
+    VEYRA_WAIT_UNTIL(launcher->root().hint()->isVisible());
+    launcher->flushSaves();
+    EXPECT_EQ(testing::readText(folders.data() / "layout.json.unreadable"), "[{\"app\": broken");
+
+    launcher->hide();
+    showAndWait();
+    EXPECT_TRUE(launcher->root().hint()->text().isEmpty()) << "not at the next show";
+    EXPECT_FALSE(launcher->root().hint()->isVisible());
+
+    // The next start finds the readable file the first save left.
+    launcher.reset();
+    make();
+    launcher->tellOfUnreadableLayout();
+    showAndWait();
+    EXPECT_TRUE(launcher->root().hint()->text().isEmpty()) << "not at the next start";
+    EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/B.app" }));
+}
+
 TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)
 {
     make();

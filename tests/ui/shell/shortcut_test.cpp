@@ -163,8 +163,8 @@ TEST_F(ShortcutTest, WithoutATrayTheLauncherMenuHasEverySetting)
     QTest::keyClick(field(), Qt::Key_Menu);
     VEYRA_WAIT_UNTIL(titles.has_value());
     EXPECT_EQ(*titles,
-        (QStringList {
-            "打开 Veyra（Ctrl+Alt+空格）", "刷新应用", "显示", "系统", "已隐藏的应用", "帮助", "退出" }));
+        (QStringList { "打开 Veyra（Ctrl+Alt+空格）", "刷新应用", "恢复上一次的排列", "显示", "系统",
+            "已隐藏的应用", "帮助", "退出" }));
 }
 
 } // namespace

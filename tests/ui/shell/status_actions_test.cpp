@@ -1,3 +1,4 @@
+#include "core/catalog/catalog.h"
 #include "core/fs/atomic_file.h"
 #include "core/shell/status_menu.h"
 #include "core/state/hidden_apps.h"
@@ -179,6 +180,55 @@ TEST_F(StatusActionsTest, HiddenAppsComeBackFromTheMenu)
     QMenu menu;
     actions->populate(menu);
     EXPECT_FALSE(find(menu, { "已隐藏的应用" })->isEnabled());
+}
+
+TEST_F(StatusActionsTest, ThePreviousArrangementComesBackFromTheMenuAndASecondRestoreUndoesIt)
+{
+    make();
+    rescanAndWait();
+    {
+        QMenu menu;
+        actions->populate(menu);
+        EXPECT_FALSE(find(menu, { "恢复上一次的排列" })->isEnabled()) << "nothing kept yet";
+    }
+    const Layout current = launcher->nodes();
+    const Layout kept { Node::folder("F", "工具", { "/apps/Gamma.app", "/apps/Alpha.app" }),
+        Node::app("/apps/Zeta.app"), Node::app("/apps/Beta.app") };
+    ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+    launcher->hide();
+
+    choose({ "恢复上一次的排列" });
+    // Fitted to what is installed: the apps the kept one lacks come after it.
+    const Layout restored = Catalog::reconcile(kept, launcher->arrangement().installed(), {});
+    ASSERT_EQ(restored.size(), kept.size() + installed.size() - 4);
+    ASSERT_TRUE(std::equal(kept.begin(), kept.end(), restored.begin()));
+    VEYRA_WAIT_EQ(launcher->grid().nodes(), restored);
+    EXPECT_TRUE(launcher->isShowing()) << "the launcher opens on the restored arrangement";
+    EXPECT_TRUE(seen.empty());
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), restored);
+    EXPECT_EQ(Store::readFile(Store::previousURL()), current);
+
+    choose({ "恢复上一次的排列" });
+    VEYRA_WAIT_EQ(launcher->grid().nodes(), current);
+    launcher->flushSaves();
+    EXPECT_EQ(Store::readFile(Store::previousURL()), restored);
+}
+
+TEST_F(StatusActionsTest, ADamagedPreviousArrangementIsReportedAndChangesNothing)
+{
+    make();
+    rescanAndWait();
+    const Layout current = launcher->nodes();
+    testing::writeText(Store::previousURL(), "[{\"folder\":");
+    choose({ "恢复上一次的排列" });
+    VEYRA_WAIT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "无法恢复上一次的排列");
+    EXPECT_TRUE(seen[0].informative.contains(QString::fromStdString(Store::previousURL().string())))
+        << seen[0].informative.toStdString();
+    EXPECT_EQ(launcher->grid().nodes(), current);
+    launcher->flushSaves();
+    EXPECT_EQ(testing::readText(Store::previousURL()), "[{\"folder\":");
 }
 
 TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
