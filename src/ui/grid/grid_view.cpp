@@ -165,6 +165,7 @@ GridView::~GridView()
 void GridView::setNodes(Layout nodes)
 {
     state.nodes = std::move(nodes);
+    tilesChanged();
     if (state.openFolderKey && !TileList::openFolder(state))
         closeFolder(true);
     relayout(true);
@@ -188,6 +189,7 @@ void GridView::setAliases(Aliases::Map aliases)
 {
     userAliases = std::move(aliases);
     refreshOtherNames();
+    tilesChanged();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -211,12 +213,14 @@ void GridView::setIndex(const AppIndex* index)
 void GridView::setNames(TileList::NameFunction names)
 {
     state.names = std::move(names);
+    tilesChanged();
     layoutPass();
 }
 
 void GridView::setSearch(TileList::SearchFunction search)
 {
     state.search = std::move(search);
+    tilesChanged();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -224,6 +228,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
     state.recents = std::move(source);
+    tilesChanged();
     layoutPass();
 }
 
@@ -239,6 +244,7 @@ void GridView::setQuery(const std::string& query)
     const bool wasSearching = TileList::isSearching(state.query);
     const bool searching = TileList::isSearching(query);
     state.query = query;
+    tilesChanged();
     if (searching && !wasSearching)
         pageBeforeSearch = pages->page();
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
@@ -407,8 +413,9 @@ void GridView::relayout(bool animated)
     }
 
     refreshFolderMetrics();
-    std::vector<Tile> tiles = currentTiles();
-    pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
+    std::optional<std::vector<Tile>> tiles = changedTiles();
+    const std::size_t count = tiles ? tiles->size() : shownTiles.size();
+    pages->clampTo(gridMetrics.pageCount(std::max<long>(1, static_cast<long>(count))), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
     loading->layout({ w, h });
@@ -445,19 +452,31 @@ TilePlacer::ShownPages GridView::shownPages() const
     return { static_cast<long>(std::floor(at)), static_cast<long>(std::ceil(at)), pages->page() };
 }
 
+std::optional<std::vector<Tile>> GridView::changedTiles() const
+{
+    if (shownVersion == tilesVersion)
+        return std::nullopt;
+    return currentTiles();
+}
+
 void GridView::layoutTiles(bool animated)
 {
-    layoutTiles(currentTiles(), animated);
+    layoutTiles(changedTiles(), animated);
     // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
     updateDots();
 }
 
-void GridView::layoutTiles(std::vector<Tile> tiles, bool animated)
+void GridView::layoutTiles(std::optional<std::vector<Tile>> tiles, bool animated)
 {
-    if (arranging)
-        if (auto preview = arranging->previewTiles(tiles))
-            tiles = std::move(*preview);
-    shownTiles = std::move(tiles);
+    const std::vector<Tile>& current = tiles ? *tiles : shownTiles;
+    if (auto preview = arranging ? arranging->previewTiles(current) : std::nullopt) {
+        // The preview is not the list of now: the pass after the drag makes that again.
+        shownTiles = std::move(*preview);
+        shownVersion = 0;
+    } else if (tiles) {
+        shownTiles = std::move(*tiles);
+        shownVersion = tilesVersion;
+    }
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 
@@ -582,6 +601,7 @@ void GridView::openFolder(const std::optional<std::string>& key)
         return;
     const std::optional<std::string> previous = state.openFolderKey;
     state.openFolderKey = key;
+    tilesChanged();
     const FolderEntry* folder = TileList::openFolder(state);
     if (!folder) {
         state.openFolderKey = previous;
@@ -606,6 +626,7 @@ void GridView::closeFolder(bool notify)
         return;
     const std::string key = *state.openFolderKey;
     state.openFolderKey.reset();
+    tilesChanged();
     pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
     selection.reset();
     selectionInBand = false;

@@ -25,6 +25,7 @@
 
 #include <QtWidgets/QGraphicsView>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -214,7 +215,12 @@ protected:
 
 private:
     void layoutPass() { relayout(false); }
-    void layoutTiles(std::vector<Tile> tiles, bool animated);
+    // Lays out `tiles`, or the list shown already when it is absent.
+    void layoutTiles(std::optional<std::vector<Tile>> tiles, bool animated);
+    // The tile list anew, or absent while the list shown is still the list of now.
+    std::optional<std::vector<Tile>> changedTiles() const;
+    // Something the tile list is made from changed (the layout, the names, the query, the open folder).
+    void tilesChanged() { ++tilesVersion; }
     void relayout(bool animated);
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
@@ -252,6 +258,10 @@ private:
     bool bandShown = false;
     long pageBeforeSearch = 0;
     std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
+    // shownTiles is currentTiles() of this version (0: a drag's preview or not made yet). A show, a hide
+    // and the passes between them then reuse it instead of making one tile per app each time.
+    std::uint64_t tilesVersion = 1;
+    std::uint64_t shownVersion = 0;
     std::vector<Tile> shownRecents;
     GridMetrics bandMetrics;
 
