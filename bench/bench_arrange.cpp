@@ -1,21 +1,33 @@
 // The arranging hot paths: one pointer move of a drag through the pure session (resolve, preview
 // order) and through the real grid offscreen at 1920 × 1080 (session, preview layout, one painted
 // frame), and recording a step of a large layout in the undo history, with the history's memory.
+// A saved layout naming 100,000 apps of which a scan finds 300: the reconcile's halves (the main
+// thread's copy and hand-over against the worker's fit), and a whole start of the launcher over it
+// (shown, scanned, reconciled), timed by the main thread's CPU clock, with the process's peak memory.
 
 #include "grid_bench_main.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/arrange/drag_session.h"
 #include "core/arrange/layout_history.h"
+#include "core/discovery/app_index.h"
+#include "core/discovery/app_sources.h"
 #include "core/state/preferences.h"
+#include "core/state/state_store.h"
+#include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
+#include "ui/launcher/launcher_controller.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -28,6 +40,8 @@ constexpr int viewWidth = 1920;
 constexpr int viewHeight = 1080;
 constexpr int gridApps = 500;
 constexpr int historyApps = 1000;
+constexpr int namedApps = 100000;
+constexpr int foundApps = 300;
 
 std::string appPath(int i)
 {
@@ -134,6 +148,112 @@ void BM_HistoryRecord(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HistoryRecord)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double mainThreadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double peakMiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Every tenth of the first 3,000 named apps is still installed.
+std::vector<std::string> found()
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < foundApps; ++i)
+        paths.push_back(appPath(i * 10));
+    return paths;
+}
+
+void BM_ReconcileMainThread(benchmark::State& state)
+{
+    UserState start;
+    start.layout = apps(namedApps);
+    const std::vector<std::string> scan = found();
+    double mainSeconds = 0, workerSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Arrangement model(std::make_shared<MemoryStateStore>(start));
+        state.ResumeTiming();
+        double t0 = mainThreadSeconds();
+        const Arrangement::ScanBasis basis = model.scanBasis();
+        double t1 = mainThreadSeconds();
+        Arrangement::ScanFit fit = Arrangement::fitScan(basis, scan);
+        double t2 = mainThreadSeconds();
+        model.applyScan(std::move(fit));
+        double t3 = mainThreadSeconds();
+        mainSeconds += (t1 - t0) + (t3 - t2);
+        workerSeconds += t2 - t1;
+        benchmark::DoNotOptimize(model.layout().size());
+    }
+    state.counters["main_ms"] = mainSeconds * 1e3 / double(state.iterations());
+    state.counters["worker_ms"] = workerSeconds * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_ReconcileMainThread)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+class NoSources : public AppSources {
+public:
+    const DirectoryLister& lister() const override { std::abort(); }
+    DiscoveryRoots roots() const override { return {}; }
+    BundleFacts bundleFacts(const std::string&) const override { return {}; }
+    std::vector<DesktopApp> desktopApps() const override { return {}; }
+    std::string ownBundlePath() const override { return {}; }
+};
+
+class NoOpener : public AppOpener {
+public:
+    bool open(const std::string&) override { return true; }
+    void reveal(const std::string&) override { }
+};
+
+void BM_StartOverAHundredThousandNamedApps(benchmark::State& state)
+{
+    UserState start;
+    start.layout = apps(namedApps);
+    std::vector<IndexedApp> scan;
+    for (const auto& path : found())
+        scan.emplace_back(path, path.substr(14));
+    for (auto _ : state) {
+        AppIndex index { std::make_shared<NoSources>() };
+        const double t0 = mainThreadSeconds();
+        LauncherController::Services services;
+        services.opener = std::make_shared<NoOpener>();
+        services.renderIcon = [](const std::string&, int edge) {
+            QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::darkCyan);
+            return image;
+        };
+        services.collect = [scan] { return scan; };
+        services.state = std::make_shared<MemoryStateStore>(start);
+        LauncherController::Options options;
+        options.fadeIn = options.fadeOut = 0;
+        options.pictureDesktop = false;
+        auto launcher = std::make_unique<LauncherController>(std::move(services), options);
+        launcher->show();
+        QEventLoop loop;
+        launcher->onRescanApplied = [&loop] { loop.quit(); };
+        launcher->rescan(index, true);
+        loop.exec();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(mainThreadSeconds() - t0);
+        if (launcher->nodes().size() != std::size_t(foundApps))
+            state.SkipWithError("the reconcile did not apply");
+        launcher.reset();
+    }
+    state.counters["peak_mib"] = peakMiB();
+}
+BENCHMARK(BM_StartOverAHundredThousandNamedApps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

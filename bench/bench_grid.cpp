@@ -117,7 +117,7 @@ void BM_LayoutPass(benchmark::State& state)
     view->layoutTiles(false);
     for (auto _ : state)
         view->layoutTiles(false);
-    state.counters["tiles"] = static_cast<double>(view->layers().size());
+    state.counters["tiles"] = static_cast<double>(view->drawnKeys().size());
     state.counters["visible"] = static_cast<double>(view->metrics().slotsPerPage());
     state.counters["rss_kib"] = static_cast<double>(residentKiB());
 }

@@ -110,6 +110,8 @@ TileList::RecentsSource Arrangement::recentsSource() const
 
 void Arrangement::commit(unsigned storeParts, Change change)
 {
+    if (change.parts & (Part::layout | Part::hidden | Part::aliases))
+        ++revision;
     if (storeParts)
         store->save(storeParts, *state);
     // A listener may unsubscribe (or subscribe) while it is told: tell the ones there now.
@@ -370,48 +372,90 @@ bool Arrangement::clearRecents()
     return true;
 }
 
-bool Arrangement::reconcile(const std::vector<std::string>& scan)
+Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<std::string>& hidden,
+    const Aliases::Map& aliases, std::vector<std::string> scan)
 {
+    ScanFit fit;
     // A scan that could not see some of the user's apps (it found nothing, or a folder is unreadable
     // now) leaves them where they are, hidden ones included.
-    std::vector<std::string> known = Catalog::apps(state->layout);
-    known.insert(known.end(), state->hidden.begin(), state->hidden.end());
-    found = ScanGuard::trusted(scan, known);
-    const std::unordered_set<std::string> installed(found.begin(), found.end());
+    std::vector<std::string> known = Catalog::apps(layout);
+    known.insert(known.end(), hidden.begin(), hidden.end());
+    fit.found = ScanGuard::trusted(scan, known);
+    known = {};
+    fit.scan = std::move(scan);
+    fit.installed = std::unordered_set<std::string>(fit.found.begin(), fit.found.end());
     std::vector<std::string> kept;
-    for (const auto& path : state->hidden)
-        if (installed.count(path))
+    for (const auto& path : hidden)
+        if (fit.installed.count(path))
             kept.push_back(path);
     const std::unordered_set<std::string> hiddenSet(kept.begin(), kept.end());
-    Layout next = Catalog::reconcile(state->layout, found, hiddenSet);
+    if (kept != hidden)
+        fit.hidden = std::move(kept);
+    Layout next = Catalog::reconcile(layout, fit.found, hiddenSet);
+    if (next != layout) {
+        std::unordered_set<std::string> had;
+        for (const auto& node : layout) {
+            if (const AppEntry* app = node.asApp())
+                had.insert(app->path);
+            else
+                had.insert(node.asFolder()->paths.begin(), node.asFolder()->paths.end());
+        }
+        for (auto& path : Catalog::apps(next))
+            if (!had.count(path))
+                fit.added.push_back(std::move(path));
+        fit.layout = std::move(next);
+    }
+    if (Aliases::Map known = Aliases::kept(aliases, fit.installed); known != aliases)
+        fit.aliases = std::move(known);
+    return fit;
+}
 
+Arrangement::ScanBasis Arrangement::scanBasis() const
+{
+    return { revision, state->layout, state->hidden, state->aliases };
+}
+
+Arrangement::ScanFit Arrangement::fitScan(const ScanBasis& basis, std::vector<std::string> scan)
+{
+    ScanFit result = fit(basis.layout, basis.hidden, basis.aliases, std::move(scan));
+    result.revision = basis.revision;
+    return result;
+}
+
+bool Arrangement::reconcile(const std::vector<std::string>& scan)
+{
+    ScanFit result = fit(state->layout, state->hidden, state->aliases, scan);
+    result.revision = revision;
+    return applyScan(std::move(result));
+}
+
+bool Arrangement::applyScan(ScanFit fit)
+{
+    // Worked out from a state that has changed since: fitted again to this one.
+    if (!isCurrent(fit))
+        return reconcile(fit.scan);
+    found = std::move(fit.found);
     StateParts parts = 0;
     unsigned changed = 0;
-    if (kept != state->hidden) {
-        state->hidden = std::move(kept);
+    if (fit.hidden) {
+        state->hidden = std::move(*fit.hidden);
         parts = parts | StatePart::hidden;
         changed |= Part::hidden;
     }
-    if (next != state->layout) {
+    if (fit.layout) {
         // Undo goes on across the scan: every step loses the apps that left and gains the new ones,
         // as the layout does. History out of step with the layout starts over.
         const bool inStep = steps.current() == state->layout;
-        const auto old = Catalog::apps(state->layout);
-        const std::unordered_set<std::string> had(old.begin(), old.end());
-        std::vector<std::string> added;
-        for (auto& path : Catalog::apps(next))
-            if (!had.count(path))
-                added.push_back(std::move(path));
-        state->layout = std::move(next);
+        state->layout = std::move(*fit.layout);
         if (inStep)
-            steps.adoptScan(installed, added);
+            steps.adoptScan(fit.installed, fit.added);
         if (steps.current() != state->layout)
             steps.reset(state->layout);
         parts = parts | StatePart::layout;
         changed |= Part::layout;
     }
-    if (Aliases::Map aliases = Aliases::kept(state->aliases, installed); aliases != state->aliases) {
-        state->aliases = std::move(aliases);
+    if (fit.aliases) {
+        state->aliases = std::move(*fit.aliases);
         parts = parts | StatePart::aliases;
         changed |= Part::aliases;
     }

@@ -20,6 +20,7 @@
 #include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +133,33 @@ public:
     // the layout to what is installed (reconcile) and starts the history over when the layout changed.
     bool reconcile(const std::vector<std::string>& found);
 
+    // The same in two halves, so the costly one runs on a worker: `scanBasis` copies what a reconcile
+    // depends on (main thread), `fitScan` works the reconciled state out of that copy (any thread; it
+    // looks at folders through ScanGuard), `applyScan` takes the result in (main thread) with the same
+    // one Change as `reconcile`. A fit is current while nothing it depends on (the layout, the hidden
+    // apps, the aliases) changed since its basis was copied; applying one that is not current fits its
+    // scan again to the state as it is now, so an edit made meanwhile is never lost.
+    struct ScanBasis {
+        std::uint64_t revision = 0;
+        Layout layout;
+        std::vector<std::string> hidden;
+        Aliases::Map aliases;
+    };
+    struct ScanFit {
+        std::uint64_t revision = 0; // of the basis
+        std::vector<std::string> scan; // as the scan found it
+        std::vector<std::string> found; // and the apps it could not have seen (ScanGuard)
+        std::unordered_set<std::string> installed; // of `found`
+        std::optional<std::vector<std::string>> hidden; // the hidden apps still installed, when fewer
+        std::optional<Layout> layout; // the reconciled layout, when it differs
+        std::vector<std::string> added; // apps of `layout` the basis lacked
+        std::optional<Aliases::Map> aliases; // the aliases of installed apps, when fewer
+    };
+    ScanBasis scanBasis() const;
+    static ScanFit fitScan(const ScanBasis& basis, std::vector<std::string> scan);
+    bool isCurrent(const ScanFit& fit) const { return fit.revision == revision; }
+    bool applyScan(ScanFit fit);
+
     bool undo();
     bool redo();
     // Nothing to undo or redo from here on (the launcher opens).
@@ -160,6 +188,8 @@ public:
     std::vector<std::string> watchedFolders() const;
 
 private:
+    static ScanFit fit(const Layout& layout, const std::vector<std::string>& hidden,
+        const Aliases::Map& aliases, std::vector<std::string> scan);
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
     bool setLauncher(LauncherSettings next);
     void commit(unsigned storeParts, Change change);
@@ -168,6 +198,8 @@ private:
     std::unique_ptr<UserState> state;
     LayoutHistory steps;
     std::vector<std::string> found;
+    // Counts the changes of what a scan's fit depends on (layout, hidden apps, aliases).
+    std::uint64_t revision = 0;
     std::vector<std::pair<int, Listener>> listeners;
     int nextHandle = 1;
 };

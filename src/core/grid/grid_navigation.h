@@ -2,6 +2,8 @@
 // Keyboard movement through the tiles of a paged grid. Tiles are numbered in layout order; page p
 // holds the indices p × slots … (p + 1) × slots − 1, in rows of `columns`. Pure; any thread.
 
+#include "core/geometry/grid_metrics.h"
+
 namespace veyra::GridNavigation {
 
 enum class Move { left, right, up, down, pageBack, pageForward };
@@ -20,5 +22,20 @@ long move(long current, Move direction, long count, int columns, int rows, long 
 
 // The page an index lies on.
 long pageOf(long index, int columns, int rows);
+
+// Keyboard movement between the recents band and the grid below it. `band` holds `bandCount` tiles
+// in its row of cells; the grid's cells are on a strip scrolled by `scrollX`, `page` shown.
+struct Target {
+    long index = -1;
+    bool inBand = false;
+    friend bool operator==(const Target&, const Target&) = default;
+};
+// From `current` (in the band when `inBand`, negative: nothing selected): left and right go along
+// the band; down from the band goes to the nearest tile of the shown page's first row; up from that
+// row goes to the band's nearest tile. Ties go right on the way up and left on the way down, so down
+// and up again come back to the same tiles. Every other move is `move` on the grid. An index of −1
+// means nowhere to go.
+Target moveWithBand(long current, bool inBand, Move direction, const GridMetrics& grid, long count,
+    const GridMetrics& band, long bandCount, long page, double scrollX);
 
 } // namespace veyra::GridNavigation

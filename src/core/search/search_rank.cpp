@@ -395,6 +395,7 @@ public:
         lastOthers.reset();
         lastNames.clear();
         ordered.clear();
+        matchedValid = false;
         ranksStale = false;
         orderStale = true;
         slotStandingsStale = true;
@@ -447,6 +448,7 @@ public:
         slotsFor(named, others);
         refreshRanks();
         if (orderStale) {
+            matchedValid = false;
             ordered.clear();
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 const Slot& slot = slots[i];
@@ -577,6 +579,16 @@ public:
     };
     std::vector<Match> lifted;
     std::array<std::vector<std::uint32_t>, gradeCount> buckets;
+
+    // The last call's matches, as places in `ordered` (ascending), and the query they answer. A query
+    // whose folded and compact forms extend those (typing on) can only match among them: every tier
+    // looks for the query, or its characters in order, and finds a shorter query wherever it finds
+    // a longer one. Valid while `ordered` stays as it is.
+    std::vector<std::uint32_t> matched;
+    std::vector<std::uint32_t> matching; // the current call's, swapped in when it ends
+    std::string matchedFolded;
+    std::string matchedCompact;
+    bool matchedValid = false;
 
     void refreshRanks()
     {
@@ -1074,9 +1086,14 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     lifted.clear();
     for (auto& bucket : buckets)
         bucket.clear();
-    for (const auto& o : ordered) {
+    const bool narrowing = en.matchedValid && q->folded.starts_with(en.matchedFolded)
+        && q->compact.starts_with(en.matchedCompact);
+    auto& matching = en.matching;
+    matching.clear();
+    const auto visit = [&](std::uint32_t place) {
+        const auto& o = ordered[place];
         if (q->mask & ~o.mask)
-            continue;
+            return;
         const Entry& entry = en.entry(o.entry);
         std::size_t grade = gradeCount;
         if (!(q->mask & ~entry.mask)) {
@@ -1095,7 +1112,8 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
                 grade = std::min(grade, gradeIndex(*g, other.kind));
         }
         if (grade == gradeCount)
-            continue;
+            return;
+        matching.push_back(place);
         if (standing) {
             if (const Standing* found = (*bySlot)[o.index]) {
                 const Standing& s = *found;
@@ -1105,11 +1123,22 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
                 key = (key << recencyBits) | s.recencyRank;
                 key = (key << collationBits) | std::min<std::uint64_t>(entry.collationRank, collationMax);
                 lifted.push_back({ key, o.index });
-                continue;
+                return;
             }
         }
         buckets[grade].push_back(o.index);
+    };
+    if (narrowing) {
+        for (const std::uint32_t place : en.matched)
+            visit(place);
+    } else {
+        for (std::size_t place = 0; place < ordered.size(); ++place)
+            visit(static_cast<std::uint32_t>(place));
     }
+    std::swap(en.matched, matching);
+    en.matchedFolded = q->folded;
+    en.matchedCompact = q->compact;
+    en.matchedValid = true;
     std::sort(lifted.begin(), lifted.end(),
         [](const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
 

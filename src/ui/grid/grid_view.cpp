@@ -32,7 +32,6 @@ constexpr double scaleWithoutWindow = 2;
 constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
-constexpr double tieSlop = 1e-6; // points: two cells this close to a column are equally near
 
 constexpr double emptyPixelSize = 18;
 constexpr double captionPixelSize = 12;
@@ -165,7 +164,7 @@ GridView::~GridView()
 void GridView::setNodes(Layout nodes)
 {
     state.nodes = std::move(nodes);
-    tilesChanged();
+    tileSource.invalidate();
     if (state.openFolderKey && !TileList::openFolder(state))
         closeFolder(true);
     relayout(true);
@@ -189,7 +188,6 @@ void GridView::setAliases(Aliases::Map aliases)
 {
     userAliases = std::move(aliases);
     refreshOtherNames();
-    tilesChanged();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -198,6 +196,7 @@ void GridView::refreshOtherNames()
 {
     static const std::vector<IndexedApp> none;
     otherNames = SearchRank::otherNamesOf(searchIndex ? searchIndex->apps() : none, userAliases);
+    tileSource.invalidate();
 }
 
 void GridView::setIndex(const AppIndex* index)
@@ -213,14 +212,14 @@ void GridView::setIndex(const AppIndex* index)
 void GridView::setNames(TileList::NameFunction names)
 {
     state.names = std::move(names);
-    tilesChanged();
+    tileSource.invalidate();
     layoutPass();
 }
 
 void GridView::setSearch(TileList::SearchFunction search)
 {
     state.search = std::move(search);
-    tilesChanged();
+    tileSource.invalidate();
     if (TileList::isSearching(state.query))
         layoutPass();
 }
@@ -228,7 +227,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
     state.recents = std::move(source);
-    tilesChanged();
+    tileSource.invalidate();
     layoutPass();
 }
 
@@ -244,7 +243,6 @@ void GridView::setQuery(const std::string& query)
     const bool wasSearching = TileList::isSearching(state.query);
     const bool searching = TileList::isSearching(query);
     state.query = query;
-    tilesChanged();
     if (searching && !wasSearching)
         pageBeforeSearch = pages->page();
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
@@ -286,7 +284,7 @@ void GridView::setGridSettings(const GridSettings& settings, bool animated)
 
 std::vector<Tile> GridView::currentTiles() const
 {
-    return TileList::currentTiles(state);
+    return tileSource.currentTiles(state).get();
 }
 
 bool GridView::recentBandWanted(int columns) const
@@ -294,7 +292,7 @@ bool GridView::recentBandWanted(int columns) const
     // Search results and an open folder get the whole grid: the band would sit above them unrelated.
     if (!settingsShown.showRecents || TileList::isSearching(state.query) || TileList::openFolder(state))
         return false;
-    return !TileList::recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
+    return !tileSource.recentPaths(state, columns, true, settingsShown.recentsMaxCount).empty();
 }
 
 std::vector<Tile> GridView::recentTiles() const
@@ -302,7 +300,7 @@ std::vector<Tile> GridView::recentTiles() const
     const int columns = std::max(gridMetrics.columns, 1);
     if (!recentBandWanted(columns))
         return {};
-    return TileList::recentTiles(state, columns, true, settingsShown.recentsMaxCount,
+    return tileSource.recentTiles(state, columns, true, settingsShown.recentsMaxCount,
         arranging ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
@@ -413,9 +411,8 @@ void GridView::relayout(bool animated)
     }
 
     refreshFolderMetrics();
-    std::optional<std::vector<Tile>> tiles = changedTiles();
-    const std::size_t count = tiles ? tiles->size() : shownTiles.size();
-    pages->clampTo(gridMetrics.pageCount(std::max<long>(1, static_cast<long>(count))), w);
+    SharedTiles tiles = tileSource.currentTiles(state);
+    pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
     loading->layout({ w, h });
@@ -452,31 +449,19 @@ TilePlacer::ShownPages GridView::shownPages() const
     return { static_cast<long>(std::floor(at)), static_cast<long>(std::ceil(at)), pages->page() };
 }
 
-std::optional<std::vector<Tile>> GridView::changedTiles() const
-{
-    if (shownVersion == tilesVersion)
-        return std::nullopt;
-    return currentTiles();
-}
-
 void GridView::layoutTiles(bool animated)
 {
-    layoutTiles(changedTiles(), animated);
+    layoutTiles(tileSource.currentTiles(state), animated);
     // The list may have changed size (a drag's preview ended inside a folder it opened): so may the dots.
     updateDots();
 }
 
-void GridView::layoutTiles(std::optional<std::vector<Tile>> tiles, bool animated)
+void GridView::layoutTiles(SharedTiles tiles, bool animated)
 {
-    const std::vector<Tile>& current = tiles ? *tiles : shownTiles;
-    if (auto preview = arranging ? arranging->previewTiles(current) : std::nullopt) {
-        // The preview is not the list of now: the pass after the drag makes that again.
-        shownTiles = std::move(*preview);
-        shownVersion = 0;
-    } else if (tiles) {
-        shownTiles = std::move(*tiles);
-        shownVersion = tilesVersion;
-    }
+    if (arranging)
+        if (auto preview = arranging->previewTiles(tiles))
+            tiles = SharedTiles(std::move(*preview));
+    shownTiles = std::move(tiles);
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 
@@ -487,6 +472,24 @@ void GridView::layoutTiles(std::optional<std::vector<Tile>> tiles, bool animated
     empty->setText(state.query.empty() ? QString() : QString::fromUtf8(emptyText));
     strip->setVisible(!loadingIcons);
     indicator->setVisible(!loadingIcons);
+}
+
+std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
+{
+    const TileLayers* group = placer->find(key, inBand);
+    if (!group)
+        return std::nullopt;
+    ShownTile shown = group->shown();
+    shown.onStrip = group->root->parentItem() == strip;
+    return shown;
+}
+
+std::vector<std::string> GridView::drawnKeys(bool inBand) const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, group] : inBand ? placer->band() : placer->grid())
+        keys.push_back(key);
+    return keys;
 }
 
 int GridView::runningMoves() const
@@ -601,7 +604,6 @@ void GridView::openFolder(const std::optional<std::string>& key)
         return;
     const std::optional<std::string> previous = state.openFolderKey;
     state.openFolderKey = key;
-    tilesChanged();
     const FolderEntry* folder = TileList::openFolder(state);
     if (!folder) {
         state.openFolderKey = previous;
@@ -626,7 +628,6 @@ void GridView::closeFolder(bool notify)
         return;
     const std::string key = *state.openFolderKey;
     state.openFolderKey.reset();
-    tilesChanged();
     pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
     selection.reset();
     selectionInBand = false;
@@ -747,49 +748,17 @@ long GridView::bandIndexOf(const std::optional<std::string>& key) const
 
 void GridView::moveSelection(GridNavigation::Move move)
 {
-    using GridNavigation::Move;
-    const long slots = std::max(gridMetrics.slotsPerPage(), 1L);
-    // In the recents band: left and right along it, down to the nearest tile of the page's first row.
-    if (const long inBand = highlight ? bandIndexOf(selection) : -1; inBand >= 0) {
-        if (move == Move::left || move == Move::right) {
-            selectInBand(std::clamp(
-                inBand + (move == Move::right ? 1 : -1), 0L, static_cast<long>(shownRecents.size()) - 1));
-        } else if (move == Move::down) {
-            const double x = bandMetrics.cellFrame(inBand).midX();
-            const long first = pages->page() * slots;
-            const long end
-                = std::min<long>(first + gridMetrics.columns, static_cast<long>(shownTiles.size()));
-            long nearest = -1;
-            for (long i = first; i < end; ++i)
-                if (nearest < 0
-                    || std::abs(gridMetrics.cellFrame(i).midX() - pages->scroll() - x)
-                        < std::abs(gridMetrics.cellFrame(nearest).midX() - pages->scroll() - x) - tieSlop)
-                    nearest = i;
-            selectIndex(nearest);
-        }
-        return;
-    }
-    long current = highlight ? indexOf(selection) : -1;
-    // A selection left behind on another page restarts on the page shown.
-    if (current >= 0
-        && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) != pages->page())
-        current = -1;
-    // Up from the first row goes into the recents band, to its tile nearest above. A tie goes right
-    // here and left on the way down, so down and up again come back to the same tiles.
-    if (move == Move::up && current >= 0 && bandShown && !shownRecents.empty()
-        && (current % slots) < gridMetrics.columns) {
-        const double x = gridMetrics.cellFrame(current).midX() - pages->scroll();
-        long nearest = 0;
-        for (long i = 1; i < static_cast<long>(shownRecents.size()); ++i)
-            if (std::abs(bandMetrics.cellFrame(i).midX() - x)
-                <= std::abs(bandMetrics.cellFrame(nearest).midX() - x) + tieSlop)
-                nearest = i;
-        selectInBand(nearest);
-        return;
-    }
-    const long next = GridNavigation::move(current, move, static_cast<long>(shownTiles.size()),
-        gridMetrics.columns, gridMetrics.rows, pages->page());
-    selectIndex(next);
+    long current = highlight ? bandIndexOf(selection) : -1;
+    const bool inBand = current >= 0;
+    if (!inBand && highlight)
+        current = indexOf(selection);
+    const GridNavigation::Target target = GridNavigation::moveWithBand(current, inBand, move, gridMetrics,
+        static_cast<long>(shownTiles.size()), bandMetrics,
+        bandShown ? static_cast<long>(shownRecents.size()) : 0, pages->page(), pages->scroll());
+    if (target.inBand)
+        selectInBand(target.index);
+    else
+        selectIndex(target.index);
 }
 
 bool GridView::handleKey(QKeyEvent* event)

@@ -16,6 +16,7 @@
 #include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_source.h"
 #include "core/launcher/theme.h"
 #include "core/search/search_names.h"
 #include "core/state/aliases.h"
@@ -25,7 +26,6 @@
 
 #include <QtWidgets/QGraphicsView>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -170,8 +170,11 @@ public:
     const FolderChrome& folderChrome() const { return *folder; }
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
     void setEjectBar(const std::optional<Rect>& frame, bool armed);
-    const TilePlacer::Groups& layers() const { return placer->grid(); }
-    const TilePlacer::Groups& recentLayers() const { return placer->band(); }
+    // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
+    // has no items in the scene: not shown, or on a page away from the ones on screen and around them.
+    std::optional<ShownTile> drawnTile(const std::string& key, bool inBand = false) const;
+    // The keys of the tiles that have items in the scene, in no particular order.
+    std::vector<std::string> drawnKeys(bool inBand = false) const;
     // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const;
@@ -196,9 +199,6 @@ public:
     void layoutTiles(bool animated);
     void updateDots();
     void refreshFolderMetrics();
-    // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
-    // than half a point.
-    void animatePosition(TileLayers& group, QPointF target) { placer->animatePosition(group, target); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -215,12 +215,7 @@ protected:
 
 private:
     void layoutPass() { relayout(false); }
-    // Lays out `tiles`, or the list shown already when it is absent.
-    void layoutTiles(std::optional<std::vector<Tile>> tiles, bool animated);
-    // The tile list anew, or absent while the list shown is still the list of now.
-    std::optional<std::vector<Tile>> changedTiles() const;
-    // Something the tile list is made from changed (the layout, the names, the query, the open folder).
-    void tilesChanged() { ++tilesVersion; }
+    void layoutTiles(SharedTiles tiles, bool animated);
     void relayout(bool animated);
     void layoutChrome();
     void layoutRecents(bool animated, const std::vector<Tile>& recents);
@@ -241,6 +236,8 @@ private:
     double readBackingScale() const;
 
     TileList::State state;
+    // The tile lists built from `state`, kept until the layout, the names or the search change.
+    mutable TileSource tileSource;
     const AppIndex* searchIndex = nullptr;
     Aliases::Map userAliases;
     std::shared_ptr<const SearchRank::OtherNames> otherNames;
@@ -257,11 +254,7 @@ private:
     bool loadingIcons = false;
     bool bandShown = false;
     long pageBeforeSearch = 0;
-    std::vector<Tile> shownTiles; // the main grid's tiles of the last pass
-    // shownTiles is currentTiles() of this version (0: a drag's preview or not made yet). A show, a hide
-    // and the passes between them then reuse it instead of making one tile per app each time.
-    std::uint64_t tilesVersion = 1;
-    std::uint64_t shownVersion = 0;
+    SharedTiles shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;
     GridMetrics bandMetrics;
 

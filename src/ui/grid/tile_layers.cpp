@@ -31,6 +31,8 @@ QRectF integral(const Rect& r)
     return { left, top, std::ceil(r.maxX()) - left, std::ceil(r.maxY()) - top };
 }
 
+std::uint64_t madeGroups = 0; // main thread only
+
 } // namespace
 
 QFont TileLayers::labelFont()
@@ -48,6 +50,7 @@ TextItem::Shadow TileLayers::labelShadow()
 
 TileLayers::TileLayers(std::string k)
     : key(std::move(k))
+    , serial(++madeGroups)
     , root(new ContainerItem)
     , ring(new PlateItem(root))
     , icon(new ImageItem(root))
@@ -157,6 +160,40 @@ void TileLayers::setBusy(bool busy)
     spinner->setVisible(busy);
     spinner->setRunning(busy);
     icon->setOpacity(busy ? busyIconOpacity : 1.0);
+}
+
+ShownTile TileLayers::shown() const
+{
+    ShownTile out;
+    const QGraphicsItem* parent = root->parentItem();
+    out.serial = serial;
+    out.visible = root->isVisible();
+    out.centre = root->scenePos();
+    out.heading = parent ? parent->mapToScene(target) : target;
+    out.moving = motion && motion->state() == QAbstractAnimation::Running;
+    out.iconFrame = root->mapRectToScene(icon->frame());
+    out.image = icon->image();
+    out.iconOpacity = icon->opacity();
+    out.title = label->text();
+    out.shownTitle = label->shownText();
+    out.titleColor = label->color();
+    out.labelFrame = root->mapRectToScene(label->frame());
+    out.labelRenders = label->renderCount();
+    out.ringVisible = ring->isVisible();
+    out.ringFrame = root->mapRectToScene(ring->frame());
+    out.ringRadius = ring->radius();
+    out.ringFill = ring->fill();
+    out.ringBorderColor = ring->borderColor();
+    out.ringBorderWidth = ring->borderWidth();
+    out.badgeVisible = badge->isVisible();
+    out.badgeFrame = root->mapRectToScene(badge->frame());
+    out.busy = isBusy();
+    out.rotation = root->rotation();
+    out.scale = root->scale();
+    out.z = root->zValue();
+    out.shadow = icon->graphicsEffect() != nullptr;
+    out.lifted = parent == nullptr;
+    return out;
 }
 
 bool TileLayers::isBusy() const

@@ -8,6 +8,11 @@
 #include "core/launcher/theme.h"
 #include "ui/grid/grid_items.h"
 
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+#include <QtGui/QImage>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +23,39 @@ namespace veyra {
 
 // How a tile's ring shows.
 enum class RingStyle { none, selected, dropTarget };
+
+// What one drawn tile shows the user now, as a value: frames and points are in the scene, which is the
+// view's coordinates (points, origin at its top left).
+struct ShownTile {
+    std::uint64_t serial = 0; // the same while the tile keeps its items (they are reused by key)
+    bool visible = false;
+    QPointF centre; // where the tile's centre is drawn
+    QPointF heading; // where it comes to rest: its cell's centre, or where a running move ends
+    bool moving = false; // a move to another cell is running
+    QRectF iconFrame;
+    QImage image; // null until the icon arrived
+    double iconOpacity = 1;
+    QString title; // the label's whole text
+    QString shownTitle; // as drawn, elided to fit
+    QColor titleColor;
+    QRectF labelFrame;
+    int labelRenders = 0; // how often the label was rendered
+    bool ringVisible = false;
+    QRectF ringFrame;
+    double ringRadius = 0;
+    QColor ringFill;
+    QColor ringBorderColor;
+    double ringBorderWidth = 0;
+    bool badgeVisible = false;
+    QRectF badgeFrame;
+    bool busy = false; // dimmed under a turning spinner
+    double rotation = 0; // degrees
+    double scale = 1;
+    double z = 0;
+    bool shadow = false;
+    bool lifted = false; // rides above the grid, out of the strip or band
+    bool onStrip = false; // slides with the pages; false in the recents band and while lifted
+};
 
 class TileLayers {
 public:
@@ -43,8 +81,11 @@ public:
     // Shows progress on the tile: the icon dimmed under a turning spinner.
     void setBusy(bool busy);
     bool isBusy() const;
+    // What the group shows now.
+    ShownTile shown() const;
 
     const std::string key;
+    const std::uint64_t serial; // unique among the groups made in this process
     ContainerItem* const root; // owned here; its children go with it
     PlateItem* const ring;
     ImageItem* const icon;

@@ -390,16 +390,40 @@ void LauncherController::rescan(AppIndex& index, bool soft)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft] {
         watcher->deleteLater();
         // Only the newest scan is applied: an older one finishing late would bring back stale apps.
+        if (generation == latestScan)
+            fitScan(index, soft, generation,
+                std::make_shared<std::vector<IndexedApp>>(watcher->future().takeResult()));
+    });
+    watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
+}
+
+void LauncherController::fitScan(
+    AppIndex& index, bool soft, long long generation, std::shared_ptr<std::vector<IndexedApp>> apps)
+{
+    // The reconcile is worked out on the scan's worker from a copy of the arrangement (a layout of
+    // 100,000 apps costs the main thread the copy only); the index, the icons and the arrangement
+    // then change together, in one pass of the grid.
+    std::vector<std::string> found;
+    found.reserve(apps->size());
+    for (const auto& app : *apps)
+        found.push_back(app.path);
+    auto* watcher = new QFutureWatcher<Arrangement::ScanFit>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft, apps] {
+        watcher->deleteLater();
         if (generation != latestScan)
             return;
-        appliedScan = generation;
-        index.replace(watcher->result());
-        std::vector<std::string> found;
-        std::unordered_set<std::string> installed;
-        for (const auto& app : index.apps()) {
-            found.push_back(app.path);
-            installed.insert(app.path);
+        Arrangement::ScanFit fit = watcher->future().takeResult();
+        // The user arranged (or another program changed the files) while the worker fitted: fit the
+        // scan again to what is there now.
+        if (!model->isCurrent(fit)) {
+            fitScan(index, soft, generation, apps);
+            return;
         }
+        appliedScan = generation;
+        index.replace(std::move(*apps));
+        std::unordered_set<std::string> installed;
+        for (const auto& app : index.apps())
+            installed.insert(app.path);
         // Icons first, so the layout pass the reconcile causes asks for the missing ones; tiles keep
         // the image they show until the new one is ready.
         if (soft)
@@ -407,12 +431,17 @@ void LauncherController::rescan(AppIndex& index, bool soft)
         else
             gridView->rasters().clear();
         gridView->setIndex(&index);
-        model->reconcile(found);
+        model->applyScan(std::move(fit));
         watchFiles();
         if (onRescanApplied)
             onRescanApplied();
     });
-    watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
+    watcher->setFuture(
+        QtConcurrent::run(scanQueue.get(), [basis = model->scanBasis(), found = std::move(found)]() mutable {
+            return Arrangement::fitScan(basis, std::move(found));
+        }));
+    if (onFitting)
+        onFitting();
 }
 
 } // namespace veyra

@@ -118,6 +118,9 @@ public:
     long long appliedGeneration() const { return appliedScan; }
     // Called on the main thread after each applied rescan.
     std::function<void()> onRescanApplied;
+    // Called on the main thread when a scan's reconcile has gone to the worker; the arrangement may
+    // still change before the result is applied.
+    std::function<void()> onFitting;
     // Called at the start of each show of a hidden launcher, before anything is read for it.
     std::function<void()> onWillShow;
 
@@ -135,6 +138,8 @@ public:
     LumoraSearchField& search() const;
 
 private:
+    void fitScan(
+        AppIndex& index, bool soft, long long generation, std::shared_ptr<std::vector<IndexedApp>> apps);
     void wireGrid();
     void follow(const Arrangement::Change& change);
     void watchFiles();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace veyra {
 namespace {
@@ -328,6 +329,89 @@ TEST(ArrangementTest, WithoutAReadablePreviousLayoutARestoreChangesNothing)
         EXPECT_EQ(f.store->previousLayout(), c.kept);
         EXPECT_TRUE(f.changes.empty());
     }
+}
+
+// The reconcile of a scan in the halves a worker runs: for each case, fitting on a copy (here on
+// another thread) and applying leaves what the one-step reconcile leaves, with the same one Change.
+TEST(ArrangementTest, AScanFittedOnAWorkerEndsAsTheReconcileDoes)
+{
+    const struct {
+        const char* name;
+        UserState start;
+        Paths scan;
+    } cases[] = {
+        { "nothing changes", withLayout({ Node::app(A), Node::app(B) }), { A, B } },
+        { "an app leaves a folder that dissolves",
+            withLayout({ Node::folder("F", "Work", { A, B }), Node::app(C) }), { A, C } },
+        { "new apps come at the end", withLayout({ Node::app(B) }), { A, B, C } },
+        { "the scan found nothing", withLayout({ Node::app(A), Node::folder("F", "Work", { B, C }) }), {} },
+        { "a hidden app is uninstalled",
+            [] {
+                UserState s = withLayout({ Node::app(A) });
+                s.hidden = { B, C };
+                s.aliases = { { C, { "word" } }, { A, { "other" } } };
+                return s;
+            }(),
+            { A, B } },
+        { "an empty layout", {}, { C, A } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture sync(c.start), split(c.start);
+        const bool changed = sync.model.reconcile(c.scan);
+        Arrangement::ScanFit fit;
+        std::thread worker(
+            [&, basis = split.model.scanBasis()] { fit = Arrangement::fitScan(basis, c.scan); });
+        worker.join();
+        ASSERT_TRUE(split.model.isCurrent(fit));
+        EXPECT_EQ(split.model.applyScan(std::move(fit)), changed);
+        EXPECT_EQ(split.model.layout(), sync.model.layout());
+        EXPECT_EQ(split.model.hidden(), sync.model.hidden());
+        EXPECT_EQ(split.model.aliases(), sync.model.aliases());
+        EXPECT_EQ(split.model.installed(), sync.model.installed());
+        EXPECT_EQ(split.store->saved(), sync.store->saved());
+        ASSERT_EQ(split.changes.size(), sync.changes.size());
+        for (std::size_t i = 0; i < sync.changes.size(); ++i) {
+            EXPECT_EQ(split.changes[i].parts, sync.changes[i].parts);
+            EXPECT_EQ(split.changes[i].cause, sync.changes[i].cause);
+        }
+    }
+}
+
+TEST(ArrangementTest, AnEditMadeWhileAScanIsFittedSurvivesIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(Arrangement&)> edit;
+        Layout after; // of the scan { A, C, D, E }
+    } cases[] = {
+        { "a reorder", [](Arrangement& m) { m.reorder(appKey(D), 0); },
+            { Node::app(D), Node::app(A), Node::app(C), Node::app(E) } },
+        { "a folder made", [](Arrangement& m) { m.merge(appKey(A), appKey(C), "N"); },
+            { Node::folder("N", "文件夹", { C, A }), Node::app(D), Node::app(E) } },
+        { "a hide", [](Arrangement& m) { m.hide(C); }, { Node::app(A), Node::app(D), Node::app(E) } },
+        { "a replace",
+            [](Arrangement& m) {
+                m.replaceLayout({ Node::app(D), Node::app(B) });
+            },
+            { Node::app(D), Node::app(A), Node::app(C), Node::app(E) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C), Node::app(D) }));
+        Arrangement::ScanFit fit = Arrangement::fitScan(f.model.scanBasis(), { A, C, D, E });
+        c.edit(f.model);
+        EXPECT_FALSE(f.model.isCurrent(fit));
+        ASSERT_TRUE(f.model.applyScan(std::move(fit)));
+        EXPECT_EQ(f.model.layout(), c.after);
+        EXPECT_EQ(f.store->saved().layout, c.after);
+    }
+    // A change of the band alone does not make the fit stale.
+    Fixture f(withLayout({ Node::app(A) }));
+    const Arrangement::ScanFit fit = Arrangement::fitScan(f.model.scanBasis(), { A, B });
+    f.model.recordLaunch(A);
+    f.model.setShowRecents(false);
+    EXPECT_TRUE(f.model.isCurrent(fit));
 }
 
 TEST(ArrangementTest, UndoAndRedoWalkTheSteps)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 using namespace veyra;
@@ -151,6 +152,50 @@ TEST_F(SearchRankTest, RepeatedAndChangingListsGiveFreshResults)
     named.pop_back();
     EXPECT_EQ(search(named, "ma"), paths({ "Mail", "Mastodon" }));
     EXPECT_EQ(SearchRank::cacheStats().entries, 4u);
+}
+
+// Each sequence is typed once into one engine, which narrows from the last results while a query
+// extends the last one, and once afresh with the cache emptied before every query.
+TEST_F(SearchRankTest, TypingOnGivesWhatAFreshSearchGives)
+{
+    const auto named = apps({ "微信", "企业微信", "網易雲音樂", "网易云音乐", "QQ音乐", "招商银行", "绿洲",
+        "Visual Studio Code", "Safari", "Café Noir", "Łódź Maps", "Weather", "WeChat Work", "App 10", "App 9",
+        "Ｗｅｉｘｉｎ Lite", "Music Player", "音乐", "Editor", "Terminal", "长沙地铁", "重庆 Metro",
+        "a very long name made of many words to go past the limit of the abbreviation lattice here" });
+    auto others = std::make_shared<SearchRank::OtherNames>();
+    (*others)["/apps/网易云音乐.app"] = { { SearchRank::NameKind::otherName, "NetEase Cloud Music" } };
+    (*others)["/apps/Terminal.app"]
+        = { { SearchRank::NameKind::keyword, "shell" }, { SearchRank::NameKind::command, "xterm" } };
+    (*others)["/apps/招商银行.app"] = { { SearchRank::NameKind::alias, "cmb" } };
+    const std::vector<std::string> recent { "/apps/Weather.app" };
+    const std::vector<std::string> pinned { "/apps/企业微信.app" };
+    const JsonLists::Counts counts { { "/apps/Safari.app", 4 } };
+    const std::vector<std::vector<std::string>> sequences = {
+        { "w", "we", "wei", "weix", "weixi", "weixin", "weixi", "wei", "w", "" },
+        { "wei", "wei信", "wei", "微", "微信", "微" },
+        { "ｗ", "ｗｅ", "ｗｅｉ", "wei", "網", "網易", "網易雲" },
+        { "y", "yi", "yin", "yiny", "yinyu", "yinyue", "yinh", "yinha", "yinhang" },
+        { "c", "ca", "caf", "café", "cafe", "cafe ", "cafe n", "cafe no" },
+        { "l", "lo", "lod", "lodz", "lv", "lu", "luz", "lvzhou" },
+        { "v", "vs", "vsc", "vs c", "vs co", "vscode", "s", "sh", "she", "shell", "x", "xt", "xterm" },
+        { "c", "cm", "cmb", "z", "zs", "zsy", "zsyh" },
+        { "app", "app ", "app 1", "app 10", "app 9" },
+        { "  ", " w", " we ", "w e", "w ex" },
+        { "a", "a very long name made of many words to go past the limit of the abbreviation",
+            "a very long name made of many words to go past the limit of the abbreviation lattice",
+            "avlnmomwtgptlotal" },
+        { "zz", "zzz", "z", "zh", "zhong", "chongq", "chongqing" },
+    };
+    for (const auto& sequence : sequences) {
+        std::vector<std::vector<std::string>> kept;
+        for (const auto& query : sequence)
+            kept.push_back(SearchRank::filter(named, query, recent, pinned, counts, others));
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            SearchRank::clearCache();
+            EXPECT_EQ(kept[i], SearchRank::filter(named, sequence[i], recent, pinned, counts, others))
+                << "after typing \"" << sequence[i] << "\"";
+        }
+    }
 }
 
 TEST_F(SearchRankTest, CollationOrderHoldsAsTheCacheGrows)

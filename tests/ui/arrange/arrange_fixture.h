@@ -147,6 +147,15 @@ protected:
 
     std::unique_ptr<GridView> makeGrid();
     TileArranger& arranger() { return view->arranger(); }
+    // What the tile of `key` shows; throws (failing the test) when it is not drawn.
+    ShownTile drawn(const std::string& key, bool inBand = false) const
+    {
+        return view->drawnTile(key, inBand).value();
+    }
+    bool isDrawn(const std::string& key, bool inBand = false) const
+    {
+        return view->drawnTile(key, inBand).has_value();
+    }
 
     void setLayout(const Layout& nodes)
     {

@@ -40,28 +40,31 @@ TEST_F(ArrangeTest, DraggingReordersWithinThePage)
     ASSERT_EQ(arranger().drag().intent(), DropIntent::reorder(2));
     // The others already head for where the drop would put them: B into A's old cell.
     const Rect first = view->metrics().cellFrame(0);
-    EXPECT_EQ(
-        view->layers().at(appKey(B))->target, QPointF(std::round(first.midX()), std::round(first.midY())));
+    EXPECT_EQ(drawn(appKey(B)).heading, QPointF(std::round(first.midX()), std::round(first.midY())));
     const auto preview = arranger().previewTiles(view->currentTiles());
     ASSERT_TRUE(preview);
     EXPECT_EQ((*preview)[2].key, appKey(A));
     // The lifted tile rides above the others, keeping its grip under the pointer.
-    const auto& lifted = *view->layers().at(appKey(A));
-    EXPECT_GT(lifted.root->zValue(), view->layers().at(appKey(B))->root->zValue());
-    EXPECT_GT(lifted.root->scale(), 1.0);
-    EXPECT_TRUE(lifted.icon->graphicsEffect()) << "a soft shadow";
+    const ShownTile lifted = drawn(appKey(A));
+    EXPECT_TRUE(lifted.lifted);
+    EXPECT_FALSE(lifted.onStrip);
+    EXPECT_GT(lifted.z, drawn(appKey(B)).z);
+    EXPECT_GT(lifted.scale, 1.0);
+    EXPECT_TRUE(lifted.shadow) << "a soft shadow";
     const QPointF grip = QPointF(iconPoint(0)) - QPointF(std::round(first.midX()), std::round(first.midY()));
-    EXPECT_NEAR(lifted.root->scenePos().x(), marginPoint(2, true).x() - grip.x(), 1.5);
-    EXPECT_NEAR(lifted.root->scenePos().y(), marginPoint(2, true).y() - grip.y(), 1.5);
+    EXPECT_NEAR(lifted.centre.x(), marginPoint(2, true).x() - grip.x(), 1.5);
+    EXPECT_NEAR(lifted.centre.y(), marginPoint(2, true).y() - grip.y(), 1.5);
     release(marginPoint(2, true));
     expectLayout({ Node::app(B), Node::app(C), Node::app(A), Node::app(D) });
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(launched.empty());
-    EXPECT_EQ(lifted.root->zValue(), 0);
-    EXPECT_EQ(lifted.root->scale(), 1.0);
-    EXPECT_FALSE(lifted.icon->graphicsEffect());
-    EXPECT_EQ(lifted.root->parentItem(), view->layers().at(appKey(B))->root->parentItem())
-        << "back on the strip";
+    const ShownTile dropped = drawn(appKey(A));
+    EXPECT_EQ(dropped.serial, lifted.serial);
+    EXPECT_EQ(dropped.z, 0);
+    EXPECT_EQ(dropped.scale, 1.0);
+    EXPECT_FALSE(dropped.shadow);
+    EXPECT_FALSE(dropped.lifted);
+    EXPECT_TRUE(dropped.onStrip) << "back on the strip";
 }
 
 TEST_F(ArrangeTest, AScanDuringADragWaitsForTheDrop)
@@ -107,7 +110,7 @@ TEST_F(ArrangeTest, DroppingOnAnAppMakesANewFolder)
     setLayout(numberedApps(3));
     lift(iconPoint(0), iconPoint(2));
     EXPECT_EQ(arranger().dropTargetKey(), appKey(C));
-    EXPECT_TRUE(view->layers().at(appKey(C))->ring->isVisible()) << "the drop target shows its ring";
+    EXPECT_TRUE(drawn(appKey(C)).ringVisible) << "the drop target shows its ring";
     release(iconPoint(2));
     expectLayout({ Node::app(B), Node::folder("F1", "文件夹", { C, A }) });
 }
@@ -273,16 +276,16 @@ TEST_F(ArrangeTest, LongPressEntersEditModeWithBadgesOnDeletableAppsOnly)
     release(iconPoint(1));
     EXPECT_TRUE(launched.empty()) << "the long press is no click";
     EXPECT_TRUE(arranger().isWiggling());
-    VEYRA_WAIT_UNTIL(view->layers().at(appKey(B))->root->rotation() != 0);
+    VEYRA_WAIT_UNTIL(drawn(appKey(B)).rotation != 0);
     EXPECT_EQ(view->hintText(), QString::fromUtf8(TileArranger::editHint));
-    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
-    EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
-    EXPECT_FALSE(view->layers().at(folderKey("W"))->badge->isVisible());
+    EXPECT_TRUE(drawn(appKey(A)).badgeVisible);
+    EXPECT_FALSE(drawn(appKey(B)).badgeVisible);
+    EXPECT_FALSE(drawn(folderKey("W")).badgeVisible);
 
     keyPress(Qt::Key_Escape);
     EXPECT_FALSE(arranger().isEditing());
-    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
-    EXPECT_EQ(view->layers().at(appKey(B))->root->rotation(), 0);
+    EXPECT_FALSE(drawn(appKey(A)).badgeVisible);
+    EXPECT_EQ(drawn(appKey(B)).rotation, 0);
     EXPECT_EQ(hints.back(), QString()) << "the hint goes back to the grid's";
 
     arranger().enterEditMode();
@@ -328,7 +331,7 @@ TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
     expectLayout(numberedApps(2));
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(removedApps.empty());
-    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible()) << "the × is back for another try";
+    EXPECT_TRUE(drawn(appKey(A)).badgeVisible) << "the × is back for another try";
 }
 
 Removal flatpakRemoval(const std::string& id)
@@ -346,28 +349,28 @@ TEST_F(ArrangeTest, AnUninstallAsksInItsOwnWordsAndTheTileShowsProgressUntilTheA
     planned[B] = flatpakRemoval("org.example.B");
     bench->hold(true);
     arranger().enterEditMode();
-    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
-    ASSERT_TRUE(view->layers().at(appKey(B))->badge->isVisible());
+    EXPECT_FALSE(drawn(appKey(A)).badgeVisible);
+    ASSERT_TRUE(drawn(appKey(B)).badgeVisible);
 
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
     EXPECT_EQ(uninstallQuestions, std::vector<QString> { "App 1" });
     EXPECT_TRUE(confirmations.empty()) << "not the Trash question";
     VEYRA_WAIT_UNTIL(bench->count() == 1);
-    EXPECT_TRUE(view->layers().at(appKey(B))->isBusy());
-    EXPECT_FALSE(view->layers().at(appKey(B))->badge->isVisible());
-    EXPECT_FALSE(view->layers().at(appKey(A))->isBusy());
+    EXPECT_TRUE(drawn(appKey(B)).busy);
+    EXPECT_FALSE(drawn(appKey(B)).badgeVisible);
+    EXPECT_FALSE(drawn(appKey(A)).busy);
     expectLayout(numberedApps(3));
 
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
     EXPECT_EQ(uninstallQuestions.size(), 1u) << "a tile being removed offers nothing";
     keyPress(Qt::Key_Escape);
     EXPECT_FALSE(arranger().isEditing());
-    EXPECT_TRUE(view->layers().at(appKey(B))->isBusy()) << "leaving edit mode does not stop a removal";
+    EXPECT_TRUE(drawn(appKey(B)).busy) << "leaving edit mode does not stop a removal";
 
     bench->open();
     VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { B });
     expectLayout({ Node::app(A), Node::app(C) });
-    EXPECT_EQ(view->layers().count(appKey(B)), 0u);
+    EXPECT_FALSE(isDrawn(appKey(B)));
     EXPECT_EQ(bench->count(), 1u);
     EXPECT_EQ(bench->ran[0], flatpakRemoval("org.example.B"));
     EXPECT_TRUE(uninstallFailures.empty());
@@ -388,8 +391,8 @@ TEST_F(ArrangeTest, AFailedUninstallShowsTheToolsReasonAndChangesNothing)
     VEYRA_WAIT_UNTIL(!uninstallFailures.empty());
     EXPECT_EQ(uninstallFailures, std::vector<QString> { "App 0|error: access denied (try with sudo)" });
     EXPECT_TRUE(failures.empty()) << "not the Trash alert";
-    EXPECT_FALSE(view->layers().at(appKey(A))->isBusy());
-    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
+    EXPECT_FALSE(drawn(appKey(A)).busy);
+    EXPECT_TRUE(drawn(appKey(A)).badgeVisible);
     expectLayout(numberedApps(2));
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(removedApps.empty());
@@ -399,13 +402,13 @@ TEST_F(ArrangeTest, EachEditModeAsksTheMachineAgain)
 {
     setLayout(numberedApps(2));
     arranger().enterEditMode();
-    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible());
+    EXPECT_FALSE(drawn(appKey(A)).badgeVisible);
     planned[A] = flatpakRemoval("org.example.A");
     view->layoutTiles(false);
-    EXPECT_FALSE(view->layers().at(appKey(A))->badge->isVisible()) << "looked at once per edit mode";
+    EXPECT_FALSE(drawn(appKey(A)).badgeVisible) << "looked at once per edit mode";
     arranger().leaveEditMode();
     arranger().enterEditMode();
-    EXPECT_TRUE(view->layers().at(appKey(A))->badge->isVisible());
+    EXPECT_TRUE(drawn(appKey(A)).badgeVisible);
 }
 
 TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
@@ -434,13 +437,14 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     EXPECT_EQ(saved().pinned, (std::vector<std::string> { B, C, A }));
     expectLayout(numberedApps(4));
     // Both tiles of A are back where they belong: the band's in the band, the grid's in the grid.
-    const auto& inBand = *view->recentLayers().at(appKey(A));
-    const auto& inGrid = *view->layers().at(appKey(A));
-    EXPECT_NE(inBand.root->parentItem(), inGrid.root->parentItem());
-    EXPECT_EQ(inBand.root->parentItem(), view->recentLayers().at(appKey(B))->root->parentItem());
-    EXPECT_EQ(inGrid.root->parentItem(), view->layers().at(appKey(B))->root->parentItem());
-    EXPECT_EQ(inBand.root->scale(), 1.0);
-    EXPECT_EQ(inBand.root->zValue(), 0);
+    const ShownTile inBand = drawn(appKey(A), true);
+    const ShownTile inGrid = drawn(appKey(A));
+    EXPECT_FALSE(inBand.lifted);
+    EXPECT_FALSE(inBand.onStrip) << "in the band";
+    EXPECT_FALSE(inGrid.lifted);
+    EXPECT_TRUE(inGrid.onStrip) << "on the strip";
+    EXPECT_EQ(inBand.scale, 1.0);
+    EXPECT_EQ(inBand.z, 0);
 }
 
 TEST_F(ArrangeTest, TheBandFollowsPinsAtOnce)
@@ -731,8 +735,8 @@ TEST_F(ArrangeTest, ABundleTheUserPutInApplicationsGoesToTheRealTrash)
     setLayout({ Node::app(elsewhere), Node::app(mine) });
 
     arranger().enterEditMode();
-    EXPECT_FALSE(view->layers().at(appKey(elsewhere))->badge->isVisible());
-    ASSERT_TRUE(view->layers().at(appKey(mine))->badge->isVisible());
+    EXPECT_FALSE(drawn(appKey(elsewhere)).badgeVisible);
+    ASSERT_TRUE(drawn(appKey(mine)).badgeVisible);
     QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
     EXPECT_EQ(confirmations, std::vector<QString> { "Mine" });
     VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { mine });

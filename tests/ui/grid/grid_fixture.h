@@ -83,12 +83,17 @@ protected:
         return view->handleKey(&event);
     }
     void click(QPointF at) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.toPoint()); }
-    // The centre of the tile's cell in the view.
-    QPointF centreOf(const std::string& key) const
+    // What the tile of `key` shows; throws (failing the test) when it is not drawn.
+    ShownTile drawn(const std::string& key, bool inBand = false) const
     {
-        const auto& group = view->layers().at(key);
-        return group->root->scenePos();
+        return view->drawnTile(key, inBand).value();
     }
+    bool isDrawn(const std::string& key, bool inBand = false) const
+    {
+        return view->drawnTile(key, inBand).has_value();
+    }
+    // The centre of the tile's cell in the view.
+    QPointF centreOf(const std::string& key) const { return drawn(key).centre; }
 
     std::shared_ptr<std::atomic<int>> renders = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::vector<std::string>> recents = std::make_shared<std::vector<std::string>>();

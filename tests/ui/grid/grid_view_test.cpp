@@ -34,21 +34,20 @@ TEST_F(GridTest, StartsOnOnePageWithoutDots)
 TEST_F(GridTest, LayerGroupsAreReusedByKey)
 {
     view->setNodes(numberedApps(5));
-    std::map<std::string, TileLayers*> before;
-    for (const auto& [key, group] : view->layers())
-        before[key] = group.get();
+    std::map<std::string, std::uint64_t> before;
+    for (const std::string& key : view->drawnKeys())
+        before[key] = drawn(key).serial;
     ASSERT_EQ(before.size(), 5u);
 
     Layout next = numberedApps(4, 1); // drops App 0, keeps 1…4
     next.push_back(Node::app(appPath(9)));
     view->setNodes(next);
-    const auto& after = view->layers();
-    EXPECT_EQ(after.size(), 5u);
-    EXPECT_FALSE(after.count(appKey(appPath(0))));
+    EXPECT_EQ(view->drawnKeys().size(), 5u);
+    EXPECT_FALSE(isDrawn(appKey(appPath(0))));
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(after.at(appKey(appPath(i))).get(), before.at(appKey(appPath(i))));
-    ASSERT_TRUE(after.count(appKey(appPath(9))));
-    EXPECT_EQ(after.at(appKey(appPath(9)))->label->text(), "App 9");
+        EXPECT_EQ(drawn(appKey(appPath(i))).serial, before.at(appKey(appPath(i))));
+    ASSERT_TRUE(isDrawn(appKey(appPath(9))));
+    EXPECT_EQ(drawn(appKey(appPath(9))).title, "App 9");
 }
 
 TEST_F(GridTest, ShowsAndHidesReuseTheTileListUntilWhatItIsMadeOfChanges)
@@ -75,24 +74,24 @@ TEST_F(GridTest, ShowsAndHidesReuseTheTileListUntilWhatItIsMadeOfChanges)
     // Each thing the list is made of makes it anew: names, layout, query, folder.
     *suffix = " two";
     view->setNames(names);
-    EXPECT_EQ(view->layers().at(appKey(appPath(3)))->label->text(), "App 3 two");
+    EXPECT_EQ(drawn(appKey(appPath(3))).title, "App 3 two");
     view->setNodes(numberedApps(39, 1));
-    EXPECT_FALSE(view->layers().count(appKey(appPath(0))));
-    EXPECT_EQ(view->layers().size(), 39u);
+    EXPECT_FALSE(isDrawn(appKey(appPath(0))));
+    EXPECT_EQ(view->drawnKeys().size(), 39u);
     EXPECT_EQ(view->pageCount(), 2);
     view->setQuery(std::string("App 7"));
-    EXPECT_EQ(view->layers().size(), 1u);
+    EXPECT_EQ(view->drawnKeys().size(), 1u);
     EXPECT_EQ(view->pageCount(), 1);
     view->setQuery(std::string());
-    EXPECT_EQ(view->layers().size(), 39u);
+    EXPECT_EQ(view->drawnKeys().size(), 39u);
     Layout withFolder = numberedApps(10, 1);
     withFolder.push_back(Node::folder("f", "Folder", { appPath(20), appPath(21) }));
     view->setNodes(withFolder);
-    EXPECT_EQ(view->layers().size(), 11u);
+    EXPECT_EQ(view->drawnKeys().size(), 11u);
     view->openFolder(std::string("folder:f"));
-    EXPECT_EQ(view->layers().size(), 2u);
+    EXPECT_EQ(view->drawnKeys().size(), 2u);
     view->prepareForHide();
-    EXPECT_EQ(view->layers().size(), 11u) << "the folder closed with the hide";
+    EXPECT_EQ(view->drawnKeys().size(), 11u) << "the folder closed with the hide";
 }
 
 TEST_F(GridTest, TilesSitOnRoundedCellCentresWithTheirParts)
@@ -101,22 +100,23 @@ TEST_F(GridTest, TilesSitOnRoundedCellCentresWithTheirParts)
     const GridMetrics& m = view->metrics();
     for (long i : { 0L, 9L }) {
         const Rect cell = m.cellFrame(i);
-        const auto& group = *view->layers().at(appKey(appPath(static_cast<int>(i))));
-        EXPECT_EQ(group.root->pos(), QPointF(std::round(cell.midX()), std::round(cell.midY())));
-        EXPECT_TRUE(group.placed);
-        const QRectF icon = group.icon->frame().translated(group.root->scenePos());
+        const ShownTile tile = drawn(appKey(appPath(static_cast<int>(i))));
+        EXPECT_EQ(tile.centre, QPointF(std::round(cell.midX()), std::round(cell.midY())));
+        EXPECT_EQ(tile.heading, tile.centre);
+        EXPECT_TRUE(tile.visible);
+        const QRectF icon = tile.iconFrame;
         const Rect expected = m.iconFrame(cell);
         EXPECT_NEAR(icon.x(), expected.x, 1.0);
         EXPECT_NEAR(icon.width(), expected.width, 1.0);
         // Ring 6 outside the icon; badge over its upper left corner and hidden.
-        const QRectF ring = group.ring->frame();
-        EXPECT_EQ(ring, group.icon->frame().adjusted(-6, -6, 6, 6));
-        EXPECT_DOUBLE_EQ(group.ring->radius(), 0.225 * ring.width());
-        EXPECT_FALSE(group.ring->isVisible());
-        EXPECT_EQ(group.badge->frame().topLeft(), group.icon->frame().topLeft() - QPointF(8, 8));
-        EXPECT_EQ(group.badge->frame().size(), QSizeF(22, 22));
-        EXPECT_FALSE(group.badge->isVisible());
-        EXPECT_EQ(group.label->frame().height(), 16);
+        const QRectF ring = tile.ringFrame;
+        EXPECT_EQ(ring, icon.adjusted(-6, -6, 6, 6));
+        EXPECT_DOUBLE_EQ(tile.ringRadius, 0.225 * ring.width());
+        EXPECT_FALSE(tile.ringVisible);
+        EXPECT_EQ(tile.badgeFrame.topLeft(), icon.topLeft() - QPointF(8, 8));
+        EXPECT_EQ(tile.badgeFrame.size(), QSizeF(22, 22));
+        EXPECT_FALSE(tile.badgeVisible);
+        EXPECT_EQ(tile.labelFrame.height(), 16);
     }
 }
 
@@ -125,14 +125,15 @@ TEST_F(GridTest, LongLabelsAreElidedAtTheEndAndRenderedOnce)
     Layout nodes { Node::app(
         "/Applications/一个名字非常非常非常非常非常非常长的应用程序 Extraordinarily Long.app") };
     view->setNodes(nodes);
-    const TextItem& label = *view->layers().begin()->second->label;
-    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…")));
-    EXPECT_LT(label.shownText().size(), label.text().size());
-    const int renders = label.renderCount();
+    const std::string key = appKey(nodes[0].asApp()->path);
+    const ShownTile tile = drawn(key);
+    EXPECT_TRUE(tile.shownTitle.endsWith(QStringLiteral("…")));
+    EXPECT_LT(tile.shownTitle.size(), tile.title.size());
+    const int renders = tile.labelRenders;
     view->layoutTiles(false);
     view->turnToPage(0, false);
     view->viewport()->repaint();
-    EXPECT_EQ(label.renderCount(), renders);
+    EXPECT_EQ(drawn(key).labelRenders, renders);
 }
 
 TEST_F(GridTest, EmptyStateTexts)
@@ -144,20 +145,20 @@ TEST_F(GridTest, EmptyStateTexts)
 
     view->setNodes(numberedApps(3));
     view->setQuery(std::string("nothing like this"));
-    EXPECT_TRUE(view->layers().empty());
+    EXPECT_TRUE(view->drawnKeys().empty());
     EXPECT_TRUE(view->emptyLabel().isVisible());
     EXPECT_EQ(view->emptyLabel().text(), QStringLiteral("没有匹配的应用"));
 
     view->setQuery(std::string("App 1"));
     EXPECT_FALSE(view->emptyLabel().isVisible());
-    EXPECT_EQ(view->layers().size(), 1u);
+    EXPECT_EQ(view->drawnKeys().size(), 1u);
 }
 
 TEST_F(GridTest, QueryOfSpacesShowsTheGrid)
 {
     view->setNodes(numberedApps(3));
     view->setQuery(std::string("   "));
-    EXPECT_EQ(view->layers().size(), 3u);
+    EXPECT_EQ(view->drawnKeys().size(), 3u);
     EXPECT_FALSE(view->emptyLabel().isVisible());
     EXPECT_FALSE(view->keyboardHighlight());
 }
@@ -206,38 +207,23 @@ TEST_F(GridTest, PageAndScrollAreClampedAfterAResizeThatDropsPages)
     EXPECT_EQ(view->scrollX(), 0);
 }
 
-TEST_F(GridTest, MovesUnderHalfAPointAreNotAnimated)
-{
-    view->setNodes(numberedApps(2));
-    TileLayers& group = *view->layers().at(appKey(appPath(0)));
-    const QPointF start = group.root->pos();
-    view->animatePosition(group, start + QPointF(0.3, 0.3));
-    EXPECT_EQ(view->runningMoves(), 0);
-    EXPECT_EQ(group.root->pos(), start + QPointF(0.3, 0.3));
-
-    view->animatePosition(group, start + QPointF(80, 0));
-    EXPECT_EQ(view->runningMoves(), 1);
-    VEYRA_WAIT_EQ(view->runningMoves(), 0);
-    EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
-}
-
 TEST_F(GridTest, OnlyPlacedTilesAnimateToTheirNewCells)
 {
     view->setNodes(numberedApps(3));
     Layout swapped { Node::app(appPath(9)), Node::app(appPath(1)), Node::app(appPath(0)),
         Node::app(appPath(2)) };
     view->setNodes(swapped);
-    const auto& layers = view->layers();
     // App 0 and App 2 move on, App 1 keeps its cell, App 9 is new and appears in place.
-    EXPECT_TRUE(layers.at(appKey(appPath(0)))->motion);
-    EXPECT_TRUE(layers.at(appKey(appPath(2)))->motion);
-    EXPECT_FALSE(layers.at(appKey(appPath(1)))->motion);
-    EXPECT_FALSE(layers.at(appKey(appPath(9)))->motion);
+    EXPECT_TRUE(drawn(appKey(appPath(0))).moving);
+    EXPECT_TRUE(drawn(appKey(appPath(2))).moving);
+    EXPECT_FALSE(drawn(appKey(appPath(1))).moving);
+    EXPECT_FALSE(drawn(appKey(appPath(9))).moving);
     EXPECT_EQ(view->runningMoves(), 2);
     const Rect cell = view->metrics().cellFrame(2);
+    const QPointF centre(std::round(cell.midX()), std::round(cell.midY()));
+    EXPECT_EQ(drawn(appKey(appPath(0))).heading, centre);
     VEYRA_WAIT_EQ(view->runningMoves(), 0);
-    EXPECT_EQ(layers.at(appKey(appPath(0)))->root->pos(),
-        QPointF(std::round(cell.midX()), std::round(cell.midY())));
+    EXPECT_EQ(drawn(appKey(appPath(0))).centre, centre);
 }
 
 TEST_F(GridTest, OneWheelGestureTurnsOnePageAndSettlesOnItsBoundary)
@@ -289,15 +275,15 @@ TEST_F(GridTest, ArrowsMoveTheSelectionAndTurnPagesAtTheEdge)
     EXPECT_TRUE(key(Qt::Key_Right));
     EXPECT_TRUE(view->keyboardHighlight());
     EXPECT_EQ(view->selectedKey(), appKey(appPath(0)));
-    const auto& ring = *view->layers().at(appKey(appPath(0)))->ring;
-    EXPECT_TRUE(ring.isVisible());
-    EXPECT_EQ(ring.borderWidth(), 2);
-    EXPECT_EQ(ring.borderColor(), colour(view->theme().selectionBorder()));
-    EXPECT_EQ(ring.fill(), colour(view->theme().selectionFill()));
+    const ShownTile first = drawn(appKey(appPath(0)));
+    EXPECT_TRUE(first.ringVisible);
+    EXPECT_EQ(first.ringBorderWidth, 2);
+    EXPECT_EQ(first.ringBorderColor, colour(view->theme().selectionBorder()));
+    EXPECT_EQ(first.ringFill, colour(view->theme().selectionFill()));
 
     key(Qt::Key_Down);
     EXPECT_EQ(view->selectedKey(), appKey(appPath(8)));
-    EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->ring->isVisible());
+    EXPECT_FALSE(drawn(appKey(appPath(0))).ringVisible);
     for (int i = 0; i < 7; ++i)
         key(Qt::Key_Right);
     EXPECT_EQ(view->selectedKey(), appKey(appPath(15)));
@@ -339,7 +325,7 @@ TEST_F(GridTest, ReturnLaunchesAnAppOrOpensAFolder)
     EXPECT_EQ(hints.back(), QStringLiteral("方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回"));
     EXPECT_EQ(view->hintText(), hints.back());
     EXPECT_EQ(view->selectedKey(), appKey(appPath(5)));
-    EXPECT_EQ(view->layers().size(), 3u);
+    EXPECT_EQ(view->drawnKeys().size(), 3u);
 }
 
 TEST_F(GridTest, FolderPanelIsCentredAndLeavingReturnsToItsPage)
@@ -408,12 +394,11 @@ TEST_F(GridTest, SearchReplacesTheOpenFoldersContents)
     view->setNodes(nodes);
     view->openFolder(std::string("folder:f"));
     view->setQuery(std::string("App 2"));
-    EXPECT_EQ(view->layers().size(), 1u);
-    EXPECT_TRUE(view->layers().count(appKey(appPath(2))));
+    EXPECT_EQ(view->drawnKeys(), std::vector<std::string> { appKey(appPath(2)) });
     EXPECT_TRUE(view->folderPanel().isEmpty());
     EXPECT_EQ(view->hintText(), QString());
     view->setQuery(std::string());
-    EXPECT_EQ(view->layers().size(), 2u);
+    EXPECT_EQ(view->drawnKeys().size(), 2u);
     EXPECT_FALSE(view->folderPanel().isEmpty());
 }
 
@@ -485,13 +470,13 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
         view->setGridSettings({ true, c.maxCount, GridDensity::compact });
         ASSERT_EQ(view->metrics().columns, 7);
         EXPECT_TRUE(view->isRecentBandShown());
-        EXPECT_EQ(view->recentLayers().size(), c.expected) << c.maxCount;
+        EXPECT_EQ(view->drawnKeys(true).size(), c.expected) << c.maxCount;
         EXPECT_EQ(view->metrics().insetTop, 152 + 24);
     }
     // Recent tiles launch like the others.
     std::vector<std::string> launched;
     view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
-    const QPointF at = view->recentLayers().at(appKey(appPath(2)))->root->scenePos();
+    const QPointF at = drawn(appKey(appPath(2)), true).centre;
     EXPECT_LT(at.y(), 152);
     click(at);
     EXPECT_EQ(launched, std::vector<std::string> { appPath(2) });
@@ -514,7 +499,7 @@ TEST_F(GridTest, ThemeRecoloursLabelsDotsAndEmptyLine)
     view->setNodes(numberedApps(40));
     view->applyTheme(Theme { false });
     const Theme light { false };
-    EXPECT_EQ(view->layers().begin()->second->label->color(), colour(light.primaryLabel()));
+    EXPECT_EQ(drawn(appKey(appPath(0))).titleColor, colour(light.primaryLabel()));
     EXPECT_EQ(view->dots()[0]->fill(), colour(light.pageDotActive()));
     EXPECT_EQ(view->dots()[1]->fill(), colour(light.pageDotIdle()));
     EXPECT_EQ(view->emptyLabel().color(), colour(light.primaryLabel()));
@@ -522,8 +507,7 @@ TEST_F(GridTest, ThemeRecoloursLabelsDotsAndEmptyLine)
 
 TEST_F(GridTest, DropTargetAndIdleRingLooks)
 {
-    view->setNodes(numberedApps(1));
-    TileLayers& group = *view->layers().begin()->second;
+    TileLayers group("app:/Applications/App.app");
     const Theme theme = view->theme();
     group.style(theme, RingStyle::dropTarget);
     EXPECT_TRUE(group.ring->isVisible());
@@ -554,26 +538,25 @@ TEST_F(GridTest, TheDefaultRankingFindsChineseNamesByTheirPinyin)
     ranked.show();
     ranked.setNodes({ Node::app("/Applications/微信.app"), Node::app("/Applications/Safari.app") });
     ranked.setQuery(std::string("weixin"));
-    ASSERT_EQ(ranked.layers().size(), 1u);
-    EXPECT_TRUE(ranked.layers().count("app:/Applications/微信.app"));
+    EXPECT_EQ(ranked.drawnKeys(), std::vector<std::string> { "app:/Applications/微信.app" });
 }
 
 TEST_F(GridTest, ATileThatComesBackAfterASearchKeepsItsRenderedLabel)
 {
     view->setNodes(numberedApps(12));
     view->viewport()->repaint();
-    const TextItem* label = view->layers().at(appKey(appPath(3)))->label;
-    const int renders = label->renderCount();
-    ASSERT_GE(renders, 1);
+    const std::string key = appKey(appPath(3));
+    const ShownTile before = drawn(key);
+    ASSERT_GE(before.labelRenders, 1);
     view->setQuery(std::string("App 1"));
-    EXPECT_FALSE(view->layers().count(appKey(appPath(3))));
-    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(isDrawn(key));
     view->setQuery(std::string());
-    ASSERT_TRUE(view->layers().count(appKey(appPath(3))));
-    EXPECT_EQ(view->layers().at(appKey(appPath(3)))->label, label);
-    EXPECT_TRUE(label->isVisible());
+    ASSERT_TRUE(isDrawn(key));
+    const ShownTile after = drawn(key);
+    EXPECT_EQ(after.serial, before.serial) << "the same items";
+    EXPECT_TRUE(after.visible);
     view->viewport()->repaint();
-    EXPECT_EQ(label->renderCount(), renders);
+    EXPECT_EQ(drawn(key).labelRenders, before.labelRenders) << "the label is not rendered again";
 }
 
 TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
@@ -591,7 +574,7 @@ TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
     EXPECT_TRUE(key(Qt::Key_Up));
     EXPECT_TRUE(view->isSelectionInBand()) << "up from the first row";
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15)))) << "the nearest above";
-    EXPECT_TRUE(view->recentLayers().at(appKey(appPath(15)))->ring->isVisible());
+    EXPECT_TRUE(drawn(appKey(appPath(15)), true).ringVisible);
     key(Qt::Key_Up); // the top: stays
     key(Qt::Key_Left); // the band's start: stays
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15))));
@@ -608,7 +591,7 @@ TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
             index = i;
     EXPECT_GE(index, 0);
     EXPECT_LT(index, view->metrics().columns) << "back on the first row";
-    EXPECT_FALSE(view->recentLayers().at(appKey(appPath(16)))->ring->isVisible());
+    EXPECT_FALSE(drawn(appKey(appPath(16)), true).ringVisible);
     key(Qt::Key_Up);
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(16))))
         << "and up again above it";
@@ -676,14 +659,14 @@ TEST_F(GridTest, ManyPagesShrinkTheDotsThenShowTheCurrentPagesWindowAndACounter)
 TEST_F(GridTest, OnlyTheShownPagesAndTheirNeighboursHaveTileLayers)
 {
     view->setNodes(numberedApps(32 * 50));
-    const auto built = [this](int app) { return view->layers().count(appKey(appPath(app))) == 1; };
-    EXPECT_EQ(view->layers().size(), 64u); // the first page and the next
+    const auto built = [this](int app) { return isDrawn(appKey(appPath(app))); };
+    EXPECT_EQ(view->drawnKeys().size(), 64u); // the first page and the next
     EXPECT_TRUE(built(0));
     EXPECT_TRUE(built(63));
     EXPECT_FALSE(built(64));
 
     view->turnToPage(25, false);
-    EXPECT_EQ(view->layers().size(), 96u);
+    EXPECT_EQ(view->drawnKeys().size(), 96u);
     EXPECT_TRUE(built(24 * 32));
     EXPECT_TRUE(built(26 * 32 + 31));
     EXPECT_FALSE(built(0));
@@ -693,13 +676,13 @@ TEST_F(GridTest, OnlyTheShownPagesAndTheirNeighboursHaveTileLayers)
     VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->page(), 45);
     EXPECT_TRUE(built(45 * 32));
-    EXPECT_LE(view->layers().size(), 96u);
+    EXPECT_LE(view->drawnKeys().size(), 96u);
     const Rect cell = view->metrics().cellFrame(45 * 32 + 5);
-    EXPECT_EQ(view->layers().at(appKey(appPath(45 * 32 + 5)))->root->pos(),
-        QPointF(std::round(cell.midX()), std::round(cell.midY())));
+    EXPECT_EQ(drawn(appKey(appPath(45 * 32 + 5))).centre,
+        QPointF(std::round(cell.midX()) - view->scrollX(), std::round(cell.midY())));
 
     // Fewer apps: the layers follow the list.
     view->setNodes(numberedApps(10));
     EXPECT_EQ(view->page(), 0);
-    EXPECT_EQ(view->layers().size(), 10u);
+    EXPECT_EQ(view->drawnKeys().size(), 10u);
 }

@@ -24,7 +24,7 @@ TEST_F(GridTest, LoadingOverlayShowsUntilTheFirstPagesAreReady)
     VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
     EXPECT_EQ(changes, (std::vector<bool> { true, false }));
     // Page 0 and its neighbour were prepared and painted.
-    EXPECT_FALSE(view->layers().at(appKey(appPath(0)))->icon->image().isNull());
+    EXPECT_FALSE(drawn(appKey(appPath(0))).image.isNull());
     EXPECT_FALSE(view->rasters().cachedAppImage(appPath(63)).isNull());
     EXPECT_TRUE(view->rasters().cachedAppImage(appPath(99)).isNull());
     // Each prepared icon was rendered once: the visible and warmed pages were not queued as well.
@@ -44,15 +44,15 @@ TEST_F(GridTest, IconsOfLaterPagesArriveInTheirTiles)
     view->prepareForShow();
     VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
     // Only the shown page and its neighbour have tile layers; the last page gets its own when shown.
-    EXPECT_FALSE(view->layers().count(appKey(appPath(99))));
-    EXPECT_TRUE(view->layers().count(appKey(appPath(63))));
+    const std::string far = appKey(appPath(99));
+    EXPECT_FALSE(isDrawn(far));
+    EXPECT_TRUE(isDrawn(appKey(appPath(63))));
     view->turnToPage(3, false);
-    ASSERT_TRUE(view->layers().count(appKey(appPath(99))));
-    const TileLayers& far = *view->layers().at(appKey(appPath(99)));
-    VEYRA_WAIT_UNTIL(!far.icon->image().isNull());
+    ASSERT_TRUE(isDrawn(far));
+    VEYRA_WAIT_UNTIL(!drawn(far).image.isNull());
     const Rect cell = view->metrics().cellFrame(99);
-    EXPECT_EQ(far.root->pos(), QPointF(std::round(cell.midX()), std::round(cell.midY())));
-    EXPECT_FALSE(view->layers().count(appKey(appPath(0)))) << "the first page was let go";
+    EXPECT_EQ(drawn(far).centre, QPointF(std::round(cell.midX()) - view->scrollX(), std::round(cell.midY())));
+    EXPECT_FALSE(isDrawn(appKey(appPath(0)))) << "the first page was let go";
 }
 
 TEST_F(GridTest, FolderTilesShowTheCompositeOfTheirMembers)
@@ -60,10 +60,9 @@ TEST_F(GridTest, FolderTilesShowTheCompositeOfTheirMembers)
     view->setNodes({ Node::app(appPath(0)), Node::folder("f", "F", { appPath(1), appPath(2), appPath(3) }) });
     view->prepareForShow();
     VEYRA_WAIT_UNTIL(!view->isLoadingIcons());
-    const TileLayers& folder = *view->layers().at("folder:f");
-    VEYRA_WAIT_UNTIL(!folder.icon->image().isNull());
-    EXPECT_EQ(
-        folder.icon->image(), view->rasters().cachedFolderImage("f", { appPath(1), appPath(2), appPath(3) }));
+    VEYRA_WAIT_UNTIL(!drawn("folder:f").image.isNull());
+    EXPECT_EQ(drawn("folder:f").image,
+        view->rasters().cachedFolderImage("f", { appPath(1), appPath(2), appPath(3) }));
 }
 
 TEST_F(GridTest, HidingEndsTheOverlayAndClosesTheFolder)

@@ -96,8 +96,8 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     view.setNodes(nodes);
     view.prepareForShow();
     VEYRA_WAIT_UNTIL(!view.isLoadingIcons());
-    VEYRA_WAIT_UNTIL(!view.layers().at("folder:work")->icon->image().isNull());
-    VEYRA_WAIT_UNTIL(!view.recentLayers().at(appKey(pathOf("Xcode")))->icon->image().isNull());
+    VEYRA_WAIT_UNTIL(!view.drawnTile("folder:work").value().image.isNull());
+    VEYRA_WAIT_UNTIL(!view.drawnTile(appKey(pathOf("Xcode")), true).value().image.isNull());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     view.handleKey(&right);
     view.handleKey(&right);
@@ -114,10 +114,8 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     // The icons, the recents band and the labels made it into the picture.
     const QImage plain = backdrop(size, dark);
     const auto differs = [&](QPointF at) { return shot.pixel(at.toPoint()) != plain.pixel(at.toPoint()); };
-    const TileLayers& first = *view.layers().at(appKey(pathOf("Safari")));
-    EXPECT_TRUE(differs(first.root->scenePos() + first.icon->frame().center()));
-    EXPECT_TRUE(differs(view.recentLayers().at(appKey(pathOf("微信")))->root->scenePos()
-        + view.recentLayers().at(appKey(pathOf("微信")))->icon->frame().center()));
+    EXPECT_TRUE(differs(view.drawnTile(appKey(pathOf("Safari"))).value().iconFrame.center()));
+    EXPECT_TRUE(differs(view.drawnTile(appKey(pathOf("微信")), true).value().iconFrame.center()));
     EXPECT_TRUE(view.isRecentBandShown());
     EXPECT_EQ(view.dots().size(), 2u);
     EXPECT_TRUE(differs(view.dots()[0]->frame().center()));

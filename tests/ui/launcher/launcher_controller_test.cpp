@@ -616,6 +616,28 @@ TEST_F(LauncherControllerTest, ThePageAndTheSelectionStayWhileTheyStillExist)
     EXPECT_EQ(grid.page(), 0);
 }
 
+// The reconcile runs on the scan's worker from a copy of the arrangement: a step the user takes
+// before its result arrives is kept, and the scan is fitted again around it.
+TEST_F(LauncherControllerTest, AnArrangingStepTakenWhileTheScanIsFittedSurvivesIt)
+{
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
+    int fits = 0;
+    launcher->onFitting = [&] {
+        if (++fits == 1)
+            launcher->arrangement().reorder(appKey("/apps/C.app"), 0);
+    };
+    rescanAndWait({ "/apps/A.app", "/apps/C.app", "/apps/D.app" });
+    EXPECT_EQ(fits, 2) << "fitted again after the step";
+    const Layout after = apps({ "/apps/C.app", "/apps/A.app", "/apps/D.app" });
+    EXPECT_EQ(launcher->nodes(), after);
+    EXPECT_EQ(launcher->grid().nodes(), after);
+    EXPECT_EQ(index.apps().size(), 3u);
+    EXPECT_TRUE(launcher->arrangement().history().canUndo()) << "the step is still an undo step";
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), after);
+}
+
 TEST_F(LauncherControllerTest, UndoGoesOnAcrossARescan)
 {
     make();

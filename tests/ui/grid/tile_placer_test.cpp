@@ -1,0 +1,73 @@
+#include "support/wait.h"
+#include "ui/grid/grid_items.h"
+#include "ui/grid/tile_placer.h"
+
+#include <QtCore/QObject>
+#include <QtWidgets/QGraphicsScene>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace veyra;
+
+namespace {
+
+// A placer over a scene of its own, with a strip and a band host, laying out a compact 1200 × 800 page.
+class TilePlacerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scene.addItem(strip);
+        scene.addItem(band);
+    }
+    std::vector<Tile> apps(int count) const
+    {
+        std::vector<Tile> tiles;
+        for (int i = 0; i < count; ++i)
+            tiles.push_back(TileList::appTile("/Applications/App " + std::to_string(i) + ".app", nullptr));
+        return tiles;
+    }
+
+    QObject owner;
+    QGraphicsScene scene;
+    ContainerItem* strip = new ContainerItem;
+    ContainerItem* band = new ContainerItem;
+    TilePlacer placer { owner, *strip, *band };
+    GridMetrics metrics = GridMetrics::make({ 1200, 800 }, GridDensity::compact);
+};
+
+TEST_F(TilePlacerTest, MovesUnderHalfAPointAreNotAnimated)
+{
+    const std::vector<Tile> tiles = apps(2);
+    placer.placeGrid(tiles, metrics, { 0, 0, 0 }, false);
+    TileLayers& group = *placer.find(tiles[0].key, false);
+    const QPointF start = group.root->pos();
+    placer.animatePosition(group, start + QPointF(0.3, 0.3));
+    EXPECT_EQ(placer.runningMoves(), 0);
+    EXPECT_EQ(group.root->pos(), start + QPointF(0.3, 0.3));
+
+    placer.animatePosition(group, start + QPointF(80, 0));
+    EXPECT_EQ(placer.runningMoves(), 1);
+    EXPECT_EQ(group.shown().heading, start + QPointF(80, 0));
+    VEYRA_WAIT_EQ(placer.runningMoves(), 0);
+    EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
+}
+
+TEST_F(TilePlacerTest, TilesThatLeaveAreRetiredAndComeBackWithTheirItems)
+{
+    const std::vector<Tile> tiles = apps(3);
+    placer.placeGrid(tiles, metrics, { 0, 0, 0 }, false);
+    const std::uint64_t serial = placer.find(tiles[1].key, false)->serial;
+    placer.placeGrid({ tiles[0] }, metrics, { 0, 0, 0 }, false);
+    EXPECT_FALSE(placer.find(tiles[1].key, false));
+    placer.placeGrid(tiles, metrics, { 0, 0, 0 }, true);
+    ASSERT_TRUE(placer.find(tiles[1].key, false));
+    const ShownTile back = placer.find(tiles[1].key, false)->shown();
+    EXPECT_EQ(back.serial, serial);
+    EXPECT_TRUE(back.visible);
+    EXPECT_FALSE(back.moving) << "a revived tile appears in its cell";
+    const Rect cell = metrics.cellFrame(1);
+    EXPECT_EQ(back.centre, QPointF(std::round(cell.midX()), std::round(cell.midY())));
+}
+
+} // namespace
