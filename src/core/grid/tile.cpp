@@ -4,7 +4,6 @@
 #include "core/util/text.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace veyra::TileList {
 
@@ -63,23 +62,20 @@ std::vector<Tile> searchTiles(const State& state)
             named.emplace_back(path, displayName(path, state.names));
     }
     const auto& source = state.recents;
-    const std::vector<std::string> found
+    const std::vector<std::size_t> found
         = state.search(named, state.query, source.load ? source.load() : std::vector<std::string> {},
             source.loadPinned ? source.loadPinned() : std::vector<std::string> {},
             source.launchCounts ? source.launchCounts() : JsonLists::Counts {});
-    std::unordered_map<std::string, const std::string*> nameOf;
-    nameOf.reserve(named.size());
-    for (const auto& [path, name] : named)
-        nameOf.emplace(path, &name);
     std::vector<Tile> tiles;
     tiles.reserve(found.size());
-    std::unordered_set<std::string> shown;
-    for (const std::string& path : found) {
-        // Keys must stay unique within one list, and a path the layout does not hold has no tile.
-        auto it = nameOf.find(path);
-        if (it == nameOf.end() || !shown.insert(path).second)
+    std::vector<bool> shown(named.size());
+    for (const std::size_t place : found) {
+        // Keys must stay unique within one list, and a place outside the list has no tile.
+        if (place >= named.size() || shown[place])
             continue;
-        tiles.push_back({ appKey(path), *it->second, false, path, {}, std::nullopt });
+        shown[place] = true;
+        const auto& [path, name] = named[place];
+        tiles.push_back({ appKey(path), name, false, path, {}, std::nullopt });
     }
     return tiles;
 }

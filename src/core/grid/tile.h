@@ -33,9 +33,9 @@ namespace TileList {
 using NameFunction = std::function<std::string(const std::string& path)>;
 // (path, display name)
 using NamedPath = std::pair<std::string, std::string>;
-// The search ranking: the matching paths of `named`, best first, for the untrimmed query, with the
-// recents, the pins and the launch counts as tie-breaks.
-using SearchFunction = std::function<std::vector<std::string>(const std::vector<NamedPath>& named,
+// The search ranking: the places in `named` of the matching apps, best first, for the untrimmed
+// query, with the recents, the pins and the launch counts as tie-breaks.
+using SearchFunction = std::function<std::vector<std::size_t>(const std::vector<NamedPath>& named,
     std::string_view query, const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
     const JsonLists::Counts& launchCounts)>;
 

@@ -94,7 +94,7 @@ SharedTiles TileSource::searchTiles(const TileList::State& state)
     if (last && last->query == state.query && last->standings == standings)
         return last->tiles;
 
-    const std::vector<std::string> found
+    const std::vector<std::size_t> found
         = state.search(named, state.query, standings.recent, standings.pinned, standings.counts);
     if (++pass == 0) {
         std::fill(taken.begin(), taken.end(), 0);
@@ -102,13 +102,13 @@ SharedTiles TileSource::searchTiles(const TileList::State& state)
     }
     std::vector<Tile> tiles;
     tiles.reserve(found.size());
-    for (const std::string& path : found) {
-        // Keys must stay unique within one list, and a path the layout does not hold has no tile.
-        const auto it = placeOf.find(path);
-        if (it == placeOf.end() || taken[it->second] == pass)
+    for (const std::size_t place : found) {
+        // Keys must stay unique within one list, and a place outside the list has no tile.
+        if (place >= named.size() || taken[place] == pass)
             continue;
-        taken[it->second] = pass;
-        tiles.push_back({ appKey(path), named[it->second].second, false, path, {}, std::nullopt });
+        taken[place] = pass;
+        const auto& [path, name] = named[place];
+        tiles.push_back({ appKey(path), name, false, path, {}, std::nullopt });
     }
     last = Results { state.query, std::move(standings), SharedTiles(std::move(tiles)) };
     return last->tiles;

@@ -1063,6 +1063,19 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
     const JsonLists::Counts& launchCounts, std::shared_ptr<const OtherNames> others)
 {
+    const std::vector<std::size_t> places
+        = filterPlaces(named, query, recent, pinned, launchCounts, std::move(others));
+    std::vector<std::string> paths;
+    paths.reserve(places.size());
+    for (const std::size_t place : places)
+        paths.push_back(named[place].first);
+    return paths;
+}
+
+std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::string_view query,
+    const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
+    const JsonLists::Counts& launchCounts, std::shared_ptr<const OtherNames> others)
+{
     Engine& en = engine();
     std::lock_guard lock(en.mutex);
     en.refreshLocale();
@@ -1145,16 +1158,15 @@ std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string
     std::size_t total = lifted.size();
     for (const auto& bucket : buckets)
         total += bucket.size();
-    std::vector<std::string> paths;
-    paths.reserve(total);
+    std::vector<std::size_t> places;
+    places.reserve(total);
     std::size_t next = 0;
     for (std::size_t g = 0; g < gradeCount; ++g) {
         for (; next < lifted.size() && (lifted[next].key >> gradeShift) == g; ++next)
-            paths.push_back(named[lifted[next].index].first);
-        for (const auto index : buckets[g])
-            paths.push_back(named[index].first);
+            places.push_back(lifted[next].index);
+        places.insert(places.end(), buckets[g].begin(), buckets[g].end());
     }
-    return paths;
+    return places;
 }
 
 std::optional<Match> match(std::string_view name, std::string_view query)

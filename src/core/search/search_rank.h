@@ -73,6 +73,10 @@ using NamedPath = std::pair<std::string, std::string>;
 std::vector<std::string> filter(const std::vector<NamedPath>& named, std::string_view query,
     const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
     const JsonLists::Counts& launchCounts, std::shared_ptr<const OtherNames> others = nullptr);
+// The same matches as their places in `named`, so a caller that keeps the list copies no path.
+std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::string_view query,
+    const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
+    const JsonLists::Counts& launchCounts, std::shared_ptr<const OtherNames> others = nullptr);
 
 // How `name` matches `query` as a shown name; absent when it does not match.
 struct Match {

@@ -113,6 +113,11 @@ Theme RootView::theme() const
 void RootView::applyChrome()
 {
     const Theme t = theme();
+    // Settings saved without a change of look (the screen the launcher last opened on, at every start)
+    // would otherwise lay out every tile again.
+    if (appliedTheme == t)
+        return;
+    appliedTheme = t;
     dimColor = toQColor(t.dimFill());
     static_cast<FillView*>(dimView)->recolour();
     QPalette palette = hintLabel->palette();
@@ -200,8 +205,11 @@ void RootView::resizeEvent(QResizeEvent*)
 void RootView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        // A new palette or style may have reset what the chrome set: drawn again in full.
+        appliedTheme.reset();
         applyChrome();
+    }
 }
 
 QWidget* RootView::gridEventTarget() const

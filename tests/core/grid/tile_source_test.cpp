@@ -68,7 +68,7 @@ struct Session {
         state.search = [this](const std::vector<TileList::NamedPath>& named, std::string_view query,
                            const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
                            const JsonLists::Counts& counts) {
-            return SearchRank::filter(named, query, recent, pinned, counts, others);
+            return SearchRank::filterPlaces(named, query, recent, pinned, counts, others);
         };
         state.recents.load = [] { return std::vector<std::string> { "/apps/maps.app" }; };
         state.recents.loadPinned = [] { return std::vector<std::string> { "/apps/weather.app" }; };
@@ -251,10 +251,10 @@ TEST(TileSourceLists, DamagedLayoutsAndRecentsMatchThePureFunctions)
     state.search
         = [](const std::vector<TileList::NamedPath>& named, std::string_view, const std::vector<std::string>&,
               const std::vector<std::string>&, const JsonLists::Counts&) {
-              std::vector<std::string> out { "/x/Z.app" }; // not in the layout: no tile
-              for (const auto& [path, name] : named)
-                  out.push_back(path);
-              out.push_back(named.front().first); // twice: one tile
+              std::vector<std::size_t> out { named.size() + 3 }; // outside the list: no tile
+              for (std::size_t i = named.size(); i-- > 0;)
+                  out.push_back(i);
+              out.push_back(named.size() - 1); // twice: one tile
               return out;
           };
     std::vector<std::string> recents { "/x/B.app", "/x/gone.app", "/x/C.app", "/x/A.app" };

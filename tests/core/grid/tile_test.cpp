@@ -16,7 +16,7 @@ Layout sampleLayout()
     };
 }
 
-// A search that returns every offered path whose name contains the trimmed query, in reverse order,
+// A search that returns every offered app whose name contains the trimmed query, in reverse order,
 // and records what it was given.
 struct FakeSearch {
     std::vector<NamedPath> lastNamed;
@@ -33,10 +33,10 @@ struct FakeSearch {
             std::string needle(query);
             needle.erase(0, needle.find_first_not_of(' '));
             needle.erase(needle.find_last_not_of(' ') + 1);
-            std::vector<std::string> out;
-            for (auto it = named.rbegin(); it != named.rend(); ++it) {
-                if (it->second.find(needle) != std::string::npos)
-                    out.push_back(it->first);
+            std::vector<std::size_t> out;
+            for (std::size_t i = named.size(); i-- > 0;) {
+                if (named[i].second.find(needle) != std::string::npos)
+                    out.push_back(i);
             }
             return out;
         };
@@ -166,11 +166,13 @@ TEST(CurrentTiles, SearchResultsStayUniqueAndInsideTheLayout)
     state.search = [&](const std::vector<NamedPath>& named, std::string_view, const std::vector<std::string>&,
                        const std::vector<std::string>&, const JsonLists::Counts&) {
         offered = named;
-        return std::vector<std::string> { "/B.app", "/Elsewhere.app", "/B.app", "/A.app" };
+        // B, a place past the list, B again, A.
+        return std::vector<std::size_t> { 1, 2, 1, 0, 99 };
     };
     state.query = "x";
     const auto tiles = currentTiles(state);
-    EXPECT_EQ(offered.size(), 2u);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1].first, "/B.app");
     ASSERT_EQ(tiles.size(), 2u);
     EXPECT_EQ(tiles[0].key, "app:/B.app");
     EXPECT_EQ(tiles[1].key, "app:/A.app");

@@ -17,7 +17,7 @@
 
 namespace veyra::testing {
 
-// Paths whose names contain the trimmed query, in layout order.
+// The apps whose names contain the trimmed query, in layout order.
 inline TileList::SearchFunction substringSearch()
 {
     return [](const std::vector<TileList::NamedPath>& named, std::string_view query,
@@ -25,10 +25,10 @@ inline TileList::SearchFunction substringSearch()
         std::string needle(query);
         needle.erase(0, needle.find_first_not_of(" \t\n"));
         needle.erase(needle.find_last_not_of(" \t\n") + 1);
-        std::vector<std::string> out;
-        for (const auto& [path, name] : named) {
-            if (name.find(needle) != std::string::npos)
-                out.push_back(path);
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (named[i].second.find(needle) != std::string::npos)
+                out.push_back(i);
         }
         return out;
     };
