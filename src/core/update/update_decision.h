@@ -31,6 +31,7 @@ inline constexpr const char* downloadingInfo = "下载完成后会替换应用�
 inline constexpr const char* background = "后台进行";
 inline constexpr const char* noWorkDirectory = "无法创建临时目录：";
 inline constexpr const char* downloadFailed = "下载失败：";
+inline constexpr const char* downloadTooLarge = "更新包超过了大小上限";
 inline constexpr const char* downloadHttpPrefix = "下载失败（HTTP ";
 inline constexpr const char* downloadHttpSuffix = "）";
 inline constexpr const char* installFailed = "安装更新失败：";

@@ -157,42 +157,67 @@ void AppUpdater::downloadAndInstall(
     }
 
     QNetworkReply* reply = network->get(request(url, settings.downloadTimeoutMs));
-    // Written as it arrives, so a large archive never sits in memory.
-    connect(reply, &QNetworkReply::readyRead, this, [reply, file] { file->write(reply->readAll()); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, dir, archive, signature] {
-        reply->deleteLater();
-        file->write(reply->readAll());
-        const bool written = file->flush() && file->error() == QFileDevice::NoError;
-        file->close();
-        const auto cleanUp = [this, dir] {
-            WorkDirectory::remove(text(dir));
-            workDir.clear();
-        };
-        const int status = httpStatus(reply);
-        // An answer with a status other than 200 is the server's word; any other error (a timeout, a
-        // connection closed before the announced length) is the transfer's, even after a 200.
-        if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
-            fail(UpdateTexts::downloadFailed + text(reply->errorString()));
-            cleanUp();
+    // Written as it arrives, so a large archive never sits in memory; stopped as soon as it announces or
+    // passes the cap, so a hostile server cannot fill the disk.
+    const long long cap = settings.maxDownloadBytes;
+    auto received = std::make_shared<long long>(0);
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto take = [reply, file, cap, received, tooLarge] {
+        if (*tooLarge)
+            return;
+        const QByteArray bytes = reply->readAll();
+        *received += bytes.size();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (*received > cap || (announced.isValid() && announced.toLongLong() > cap)) {
+            *tooLarge = true;
+            reply->abort();
             return;
         }
-        if ((status != 200 && status != 0) || !written) {
-            fail(UpdateTexts::downloadHttpPrefix + std::to_string(status) + UpdateTexts::downloadHttpSuffix);
-            cleanUp();
-            return;
-        }
-        QFile::remove(archive);
-        QFile part(file->fileName());
-        if (!part.rename(archive)) {
-            fail(UpdateTexts::installFailed + text(part.errorString()));
-            cleanUp();
-            return;
-        }
-        if (const auto error = install(archive, dir, signature)) {
-            fail(UpdateTexts::installFailed + error->description);
-            cleanUp();
-        }
-    });
+        file->write(bytes);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, take);
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, file, dir, archive, signature, take, tooLarge] {
+            reply->deleteLater();
+            take();
+            const bool written = file->flush() && file->error() == QFileDevice::NoError;
+            file->close();
+            const auto cleanUp = [this, dir] {
+                WorkDirectory::remove(text(dir));
+                workDir.clear();
+            };
+            if (*tooLarge) {
+                fail(std::string(UpdateTexts::downloadFailed) + UpdateTexts::downloadTooLarge);
+                cleanUp();
+                return;
+            }
+            const int status = httpStatus(reply);
+            // An answer with a status other than 200 is the server's word; any other error (a timeout, a
+            // connection closed before the announced length) is the transfer's, even after a 200.
+            if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
+                fail(UpdateTexts::downloadFailed + text(reply->errorString()));
+                cleanUp();
+                return;
+            }
+            if ((status != 200 && status != 0) || !written) {
+                fail(UpdateTexts::downloadHttpPrefix + std::to_string(status)
+                    + UpdateTexts::downloadHttpSuffix);
+                cleanUp();
+                return;
+            }
+            QFile::remove(archive);
+            QFile part(file->fileName());
+            if (!part.rename(archive)) {
+                fail(UpdateTexts::installFailed + text(part.errorString()));
+                cleanUp();
+                return;
+            }
+            if (const auto error = install(archive, dir, signature)) {
+                fail(UpdateTexts::installFailed + error->description);
+                cleanUp();
+            }
+        });
 }
 
 std::optional<UpdateError> AppUpdater::install(

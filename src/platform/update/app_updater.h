@@ -9,6 +9,7 @@
 
 #include "core/update/update_decision.h"
 #include "platform/update/update_installer.h"
+#include "platform/update/update_signature.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -48,6 +49,9 @@ public:
         int manifestTimeoutMs = AppUpdater::manifestTimeoutMs;
         int downloadTimeoutMs = AppUpdater::downloadTimeoutMs;
         int relaunchDelayMs = AppUpdater::relaunchDelayMs;
+        // A download that announces or brings more bytes than this is stopped at once: no update is
+        // near it, and the bytes would only fill the disk.
+        long long maxDownloadBytes = UpdateSignature::maxArchiveBytes;
     };
 
     struct Services {

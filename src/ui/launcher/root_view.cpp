@@ -96,6 +96,11 @@ Theme RootView::theme() const
 void RootView::applyChrome()
 {
     const Theme t = theme();
+    // Settings saved without a change of look (the screen the launcher last opened on, at every start)
+    // would otherwise lay out every tile again.
+    if (appliedTheme == t)
+        return;
+    appliedTheme = t;
     dimColor = toQColor(t.dimFill());
     dimView->update();
     QPalette palette = hintLabel->palette();
@@ -183,8 +188,11 @@ void RootView::resizeEvent(QResizeEvent*)
 void RootView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        // A new palette or style may have reset what the chrome set: drawn again in full.
+        appliedTheme.reset();
         applyChrome();
+    }
 }
 
 QWidget* RootView::gridEventTarget() const

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace veyra {
 
@@ -80,6 +81,8 @@ private:
     std::function<void(const Theme&)> applyGridTheme;
     QColor dimColor = QColor::fromRgbF(0, 0, 0, 0.3);
     AppearanceMode mode = AppearanceMode::system;
+    // The theme the chrome was last drawn in; the same one again changes nothing.
+    std::optional<Theme> appliedTheme;
     bool desktopDark = true;
     bool panel = false;
     bool forwarding = false;

@@ -45,6 +45,7 @@ public:
         s.manifestTimeoutMs = manifestTimeoutMs;
         s.downloadTimeoutMs = 1500;
         s.relaunchDelayMs = 50;
+        s.maxDownloadBytes = maxDownloadBytes;
         AppUpdater::Services v;
         v.runAlert = [this](const UpdateAlert& a) {
             alerts.push_back(a);
@@ -101,6 +102,7 @@ public:
     std::vector<QUrl> opened;
     std::vector<std::string> events;
     bool replacingSelf = false;
+    long long maxDownloadBytes = UpdateSignature::maxArchiveBytes;
 };
 
 TEST_F(AppUpdaterTest, FirstAddressFailingFallsThroughToTheSecond)
@@ -311,6 +313,22 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
                 t.server.answer("/Veyra.zip", 200, QByteArray::fromStdString(bytes));
             },
             "安装更新失败：更新包的签名无效" },
+        // Stopped as soon as the cap is passed: the unbounded one would otherwise run into the timeout.
+        { "announced beyond the cap",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.maxDownloadBytes = 64 * 1024;
+                t.server.answer("/Veyra.zip", 200, QByteArray(256 * 1024, 'x'));
+            },
+            "下载失败：更新包超过了大小上限" },
+        { "streamed beyond the cap with no length",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.maxDownloadBytes = 64 * 1024;
+                t.server.answer("/Veyra.zip",
+                    HttpAnswer { 200, QByteArray(256 * 1024, 'x'), {}, HttpAnswer::Kind::unbounded });
+            },
+            "下载失败：更新包超过了大小上限" },
         { "no bundle inside", [](AppUpdaterTest& t) { t.publish({ file("readme.txt", "hi") }); },
             "安装更新失败：压缩包里没有找到 Veyra.app" },
         { "a hostile archive", [](AppUpdaterTest& t) { t.publish({ symlink("Veyra.app", "/") }); },
@@ -319,6 +337,7 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
     for (const auto& c : cases) {
         alerts.clear();
         responses = { 1000, 1000 };
+        maxDownloadBytes = UpdateSignature::maxArchiveBytes;
         c.serve(*this);
         auto u = updater();
         u->checkForUpdates(false);

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the updater's tests, on a port of its own (port 0): each path
-// answers as told (a status and body, a redirect, silence, or fewer bytes than announced); every other
+// answers as told (a status and body, a redirect, silence, fewer bytes than announced, or a body of
+// no announced length on a connection left open, as from a server that streams without end); every other
 // path answers 404. It records the requests it saw. Main thread; one request per connection.
 
 #include <QtCore/QByteArray>
@@ -16,7 +17,7 @@
 namespace veyra::testing {
 
 struct HttpAnswer {
-    enum class Kind { normal, silent, truncated };
+    enum class Kind { normal, silent, truncated, unbounded };
     int status = 200;
     QByteArray body;
     QByteArray location; // for a redirect
@@ -101,13 +102,15 @@ private:
             return;
         const qsizetype announced = a.kind == HttpAnswer::Kind::truncated ? a.body.size() * 2 : a.body.size();
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " Status\r\n";
-        out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        if (a.kind != HttpAnswer::Kind::unbounded)
+            out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
         if (!a.location.isEmpty())
             out += "Location: " + a.location + "\r\n";
         out += "Connection: close\r\n\r\n" + a.body;
         socket->write(out);
         socket->flush();
-        socket->disconnectFromHost();
+        if (a.kind != HttpAnswer::Kind::unbounded)
+            socket->disconnectFromHost();
     }
 
     QTcpServer server;
