@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/grid_scene.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
 #include "ui/grid/page_dots.h"
@@ -33,28 +34,7 @@ constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
 
-constexpr double emptyPixelSize = 18;
-constexpr double captionPixelSize = 12;
-// Lifted tiles ride at 50, above the eject bar.
-constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zTitle = 5, zLoading = 10,
-                 zEject = 40;
-
-const char* const emptyText = "没有匹配的应用";
-const char* const recentCaptionText = "最近使用";
 const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
-
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(size));
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -62,7 +42,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     : QGraphicsView(parent)
     , raster(new IconRaster(
           render ? std::move(render) : SystemIcons::renderFunction(SystemIcons::fileIconSource()), this))
-    , scene(new QGraphicsScene(this))
+    , chrome(std::make_unique<GridScene>(*this))
     , pages(std::make_unique<PageScroller>(this))
 {
     static QElapsedTimer monotonic;
@@ -70,10 +50,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         monotonic.start();
     clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
 
-    // Moving items (every tile when the strip turns) would keep a BSP index busy; a linear scan of
-    // a few thousand items is cheaper.
-    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    setScene(scene);
+    setScene(&chrome->scene());
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,24 +72,12 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     };
     gridMetrics = GridMetrics::make({ defaultWidth, defaultHeight }, settingsShown.density, 0);
 
-    recentHost = new ContainerItem;
-    recentHost->setZValue(zRecents);
-    recentHost->setVisible(false);
-    scene->addItem(recentHost);
-    recentCaption = new TextItem(recentHost);
-    recentCaption->setText(QString::fromUtf8(recentCaptionText));
-    recentCaption->setFont(pixelFont(captionPixelSize, QFont::Medium));
-    recentCaption->setColor(QColor::fromRgbF(1, 1, 1, 0.55));
-
-    strip = new ContainerItem;
-    strip->setZValue(zStrip);
-    scene->addItem(strip);
-
-    indicator = std::make_unique<PageDots>(*scene, zDots);
-    placer = std::make_unique<TilePlacer>(*this, *strip, *recentHost);
+    indicator = &chrome->dots();
+    strip = &chrome->strip();
+    placer = std::make_unique<TilePlacer>(*this, *strip, chrome->band());
     placer->look = [this](const Tile& tile, bool inBand) {
         TilePlacer::Look look;
-        if (highlight && selectionInBand == inBand && selection == tile.key)
+        if (selection.rings(tile.key, inBand))
             look.ring = RingStyle::selected;
         if (inBand)
             return look;
@@ -127,23 +92,9 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     lift = std::make_unique<TileLift>(*this, *placer);
     icons = std::make_unique<IconPresenter>(*raster, *placer);
 
-    empty = new TextItem;
-    empty->setZValue(zEmpty);
-    empty->setFont(pixelFont(emptyPixelSize, QFont::Normal));
-    empty->setColor(QColor::fromRgbF(1, 1, 1, 0.8));
-    empty->setText(QString::fromUtf8(emptyText));
-    empty->setVisible(false);
-    scene->addItem(empty);
-
-    folder = std::make_unique<FolderChrome>(*scene, zPanel, zTitle, zEject);
-    loading = std::make_unique<LoadingOverlay>(*scene, zLoading);
-
     pages->onScroll = [this] { applyScroll(); };
 
-    for (TextItem* text : { recentCaption, empty })
-        text->setScale(scale);
-    folder->setScale(scale);
-    loading->setScale(scale);
+    chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -170,17 +121,11 @@ void GridView::setNodes(Layout nodes)
     relayout(true);
     // A selection whose tile is gone has no ring to take down; another pass here would stop the
     // moves that close the gap.
-    if (selection && !shownTile(*selection)) {
-        selection.reset();
-        selectionInBand = false;
-        highlight = false;
+    if (selection.key() && !shownTile(*selection.key())) {
+        selection.clear();
         // A search keeps a best match selected for Return, also when the one it had went away.
-        if (TileList::isSearching(state.query) && !shownTiles.empty()) {
-            selection = shownTiles.front().key;
-            highlight = true;
-            if (TileLayers* group = placer->find(*selection, false))
-                group->style(currentTheme, RingStyle::selected);
-        }
+        if (TileList::isSearching(state.query))
+            selectBestMatch();
     }
 }
 
@@ -248,27 +193,28 @@ void GridView::setQuery(const std::string& query)
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
     pages->jumpTo(page, Paging::pageOffset(page, width()));
     // While searching the best match is selected, so Return opens it.
-    selection.reset();
-    selectionInBand = false;
-    highlight = false;
+    selection.clear();
     layoutPass();
-    if (searching && !shownTiles.empty()) {
-        selection = shownTiles.front().key;
-        highlight = true;
-        if (TileLayers* group = placer->find(*selection, false))
-            group->style(currentTheme, RingStyle::selected);
-    }
+    if (searching)
+        selectBestMatch();
     emitHint();
+}
+
+void GridView::selectBestMatch()
+{
+    if (shownTiles.empty())
+        return;
+    selection.select(shownTiles.front().key);
+    // Only its ring changes: a whole pass would stop the moves under way.
+    if (TileLayers* group = placer->find(shownTiles.front().key, false))
+        group->style(currentTheme, RingStyle::selected);
 }
 
 void GridView::applyTheme(const Theme& theme)
 {
     currentTheme = theme;
     placer->setTheme(theme);
-    empty->setColor(toQColor(theme.primaryLabel()));
-    recentCaption->setColor(toQColor(theme.secondaryLabel()));
-    folder->applyTheme(theme);
-    loading->applyTheme(theme);
+    chrome->applyTheme(theme);
     layoutTiles(false);
     updateDots();
 }
@@ -329,6 +275,16 @@ std::vector<PlateItem*> GridView::dots() const
     return indicator->dots();
 }
 
+const FolderChrome& GridView::folderChrome() const
+{
+    return chrome->folder();
+}
+
+const TextItem& GridView::emptyLabel() const
+{
+    return chrome->emptyLine();
+}
+
 const TextItem* GridView::dotCounter() const
 {
     return indicator->counter();
@@ -350,17 +306,6 @@ const Tile* GridView::shownTile(const std::string& key) const
             return &tile;
     }
     return nullptr;
-}
-
-long GridView::indexOf(const std::optional<std::string>& key) const
-{
-    if (!key)
-        return -1;
-    for (std::size_t i = 0; i < shownTiles.size(); ++i) {
-        if (shownTiles[i].key == *key)
-            return static_cast<long>(i);
-    }
-    return -1;
 }
 
 // MARK: layout
@@ -404,10 +349,7 @@ void GridView::relayout(bool animated)
         scale = backing;
         raster->setScale(scale);
         placer->setScale(scale);
-        for (TextItem* text : { recentCaption, empty })
-            text->setScale(scale);
-        folder->setScale(scale);
-        loading->setScale(scale);
+        chrome->setScale(scale);
     }
 
     refreshFolderMetrics();
@@ -415,7 +357,7 @@ void GridView::relayout(bool animated)
     pages->clampTo(gridMetrics.pageCount(std::max<long>(1, tiles.size())), w);
     setSceneRect(0, 0, w, h);
     layoutChrome();
-    loading->layout({ w, h });
+    chrome->loading().layout({ w, h });
     if (!isTurningPage())
         applyScroll();
     layoutTiles(std::move(tiles), animated);
@@ -425,10 +367,8 @@ void GridView::relayout(bool animated)
 void GridView::layoutChrome()
 {
     const double w = viewport()->width(), h = viewport()->height();
-    empty->setFrame(toQt(GridChrome::emptyFrame({ w, h })));
-    recentCaption->setFrame(toQt(GridChrome::recentCaptionFrame(w)));
     const FolderEntry* open = TileList::openFolder(state);
-    folder->layout(panelRect, open ? QString::fromStdString(open->name) : QString(), !loadingIcons);
+    chrome->layout({ w, h }, panelRect, open ? QString::fromStdString(open->name) : QString(), loadingIcons);
 }
 
 void GridView::applyScroll()
@@ -468,10 +408,7 @@ void GridView::layoutTiles(SharedTiles tiles, bool animated)
     shownRecents = recentTiles();
     layoutRecents(animated, shownRecents);
 
-    empty->setVisible(shownTiles.empty() && !loadingIcons);
-    empty->setText(state.query.empty() ? QString() : QString::fromUtf8(emptyText));
-    strip->setVisible(!loadingIcons);
-    indicator->setVisible(!loadingIcons);
+    chrome->show(loadingIcons, bandShown, shownTiles.empty(), !state.query.empty());
 }
 
 std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
@@ -500,7 +437,6 @@ int GridView::runningMoves() const
 void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
 {
     bandShown = !recents.empty();
-    recentHost->setVisible(bandShown && !loadingIcons);
     if (bandShown)
         bandMetrics
             = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
@@ -566,11 +502,8 @@ void GridView::showIconLoading(bool on)
     if (loadingIcons == on)
         return;
     loadingIcons = on;
-    loading->setShown(on);
-    strip->setVisible(!on);
-    indicator->setVisible(!on);
-    recentHost->setVisible(!on && bandShown);
-    empty->setVisible(!on && shownTiles.empty());
+    chrome->loading().setShown(on);
+    chrome->show(on, bandShown, shownTiles.empty(), !state.query.empty());
     layoutChrome();
     if (onIconLoadChange)
         onIconLoadChange(on);
@@ -587,7 +520,7 @@ void GridView::prepareForHide()
     pages->resetWheel();
     pressPoint.reset();
     pressKey.reset();
-    highlight = false;
+    selection.setHighlighted(false);
     closeFolder(true);
     layoutTiles(false);
 }
@@ -612,10 +545,9 @@ void GridView::openFolder(const std::optional<std::string>& key)
     if (!previous)
         pageBeforeFolder = pages->page();
     pages->jumpTo(0, 0);
-    selection.reset();
-    selectionInBand = false;
-    if (highlight && !folder->paths.empty())
-        selection = appKey(folder->paths.front());
+    selection.forget();
+    if (selection.highlighted() && !folder->paths.empty())
+        selection.select(appKey(folder->paths.front()));
     layoutPass();
     if (onFolderOpenChange)
         onFolderOpenChange(true);
@@ -629,10 +561,9 @@ void GridView::closeFolder(bool notify)
     const std::string key = *state.openFolderKey;
     state.openFolderKey.reset();
     pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
-    selection.reset();
-    selectionInBand = false;
-    if (highlight)
-        selection = key;
+    selection.forget();
+    if (selection.highlighted())
+        selection.select(key);
     layoutPass();
     if (notify && onFolderOpenChange)
         onFolderOpenChange(false);
@@ -643,9 +574,7 @@ void GridView::leaveFolder(const std::string& key)
 {
     closeFolder(true);
     // The moved-out app is the keyboard selection, ring shown, so the arrows go on from it.
-    selection = key;
-    selectionInBand = false;
-    highlight = true;
+    selection.select(key);
     layoutTiles(false);
 }
 
@@ -695,7 +624,7 @@ bool GridView::isWiggling() const
 
 void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
 {
-    folder->setEjectBar(frame, armed);
+    chrome->folder().setEjectBar(frame, armed);
 }
 
 // MARK: activation and keys
@@ -717,9 +646,7 @@ void GridView::selectIndex(long index)
 {
     if (index < 0 || index >= static_cast<long>(shownTiles.size()))
         return;
-    selection = shownTiles[static_cast<std::size_t>(index)].key;
-    selectionInBand = false;
-    highlight = true;
+    selection.select(shownTiles[static_cast<std::size_t>(index)].key);
     const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
     if (page != pages->page())
         turnToPage(page, true);
@@ -730,31 +657,14 @@ void GridView::selectInBand(long index)
 {
     if (index < 0 || index >= static_cast<long>(shownRecents.size()))
         return;
-    selection = shownRecents[static_cast<std::size_t>(index)].key;
-    selectionInBand = true;
-    highlight = true;
+    selection.select(shownRecents[static_cast<std::size_t>(index)].key, true);
     layoutTiles(false);
-}
-
-long GridView::bandIndexOf(const std::optional<std::string>& key) const
-{
-    if (!key || !selectionInBand)
-        return -1;
-    for (std::size_t i = 0; i < shownRecents.size(); ++i)
-        if (shownRecents[i].key == *key)
-            return static_cast<long>(i);
-    return -1;
 }
 
 void GridView::moveSelection(GridNavigation::Move move)
 {
-    long current = highlight ? bandIndexOf(selection) : -1;
-    const bool inBand = current >= 0;
-    if (!inBand && highlight)
-        current = indexOf(selection);
-    const GridNavigation::Target target = GridNavigation::moveWithBand(current, inBand, move, gridMetrics,
-        static_cast<long>(shownTiles.size()), bandMetrics,
-        bandShown ? static_cast<long>(shownRecents.size()) : 0, pages->page(), pages->scroll());
+    const GridNavigation::Target target = selection.arrow(
+        move, shownTiles, shownRecents, gridMetrics, bandMetrics, pages->page(), pages->scroll());
     if (target.inBand)
         selectInBand(target.index);
     else
@@ -791,24 +701,17 @@ bool GridView::handleKey(QKeyEvent* event)
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        const bool forward = event->key() == Qt::Key_PageDown;
-        const long current = highlight ? indexOf(selection) : -1;
-        if (current >= 0
-            && GridNavigation::pageOf(current, gridMetrics.columns, gridMetrics.rows) == pages->page()) {
-            const long next = GridNavigation::move(current, forward ? Move::pageForward : Move::pageBack,
-                static_cast<long>(shownTiles.size()), gridMetrics.columns, gridMetrics.rows, pages->page());
-            selectIndex(next);
-            if (GridNavigation::pageOf(next, gridMetrics.columns, gridMetrics.rows) == pages->page())
-                turnToPage(pages->page() + (forward ? 1 : -1), true);
-        } else {
-            turnToPage(pages->page() + (forward ? 1 : -1), true);
-        }
+        const GridSelection::PageStep step
+            = selection.pageKey(k == Qt::Key_PageDown, shownTiles, gridMetrics, pages->page());
+        selectIndex(step.select);
+        if (step.turnTo)
+            turnToPage(*step.turnTo, true);
         return true;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (highlight && selection && shownTile(*selection)) {
-            activate(*selection);
+        if (selection.highlighted() && selection.key() && shownTile(*selection.key())) {
+            activate(*selection.key());
             return true;
         }
         return false;

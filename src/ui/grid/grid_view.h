@@ -1,8 +1,9 @@
 #pragma once
-// The paged icon grid. A Graphics View whose scene holds, back to front: the open folder's panel, the
-// recents band, the strip (every page side by side; paging moves the strip, never the tiles), the
-// page dots, the empty-state line, the folder title and the loading overlay. One TileLayers group per
-// tile key lives in `layers` and is reused between passes.
+// The paged icon grid: shows the tile lists of the state it is given and reports gestures. The work
+// is its collaborators': GridScene holds the items around the tiles (paging moves its strip, never the
+// tiles), TilePlacer builds and places the tiles of the pages on screen, PageScroller carries the
+// strip, IconPresenter brings the icons, TileLift shows a drag's lifted tile and the wiggle, and
+// TileArranger turns pointer and keys into arranging. What a tile shows is read with drawnTile().
 //
 // Threads: main thread only. Ownership: the view owns its scene, its items and its IconRaster.
 // Callbacks are optional (an empty function is not called) and are called on the main thread.
@@ -13,6 +14,7 @@
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/grid_hit.h"
 #include "core/grid/grid_navigation.h"
+#include "core/grid/grid_selection.h"
 #include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
 #include "core/grid/tile.h"
@@ -44,6 +46,7 @@ class SpinnerItem;
 class ImageItem;
 class TileArranger;
 class FolderChrome;
+class GridScene;
 class LoadingOverlay;
 class PageDots;
 class PageScroller;
@@ -157,17 +160,17 @@ public:
     long pageCount() const;
     double scrollX() const;
     const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
-    const std::optional<std::string>& selectedKey() const { return selection; }
+    const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
-    bool isSelectionInBand() const { return selectionInBand; }
-    bool keyboardHighlight() const { return highlight; }
+    bool isSelectionInBand() const { return selection.inBand(); }
+    bool keyboardHighlight() const { return selection.highlighted(); }
     bool isLoadingIcons() const { return loadingIcons; }
     bool isTurningPage() const;
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
     const Rect& folderPanel() const { return panelRect; }
     // The open folder's panel and title, and the bar under it while one of its apps is dragged.
-    const FolderChrome& folderChrome() const { return *folder; }
+    const FolderChrome& folderChrome() const;
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
     void setEjectBar(const std::optional<Rect>& frame, bool armed);
     // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
@@ -179,7 +182,7 @@ public:
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const;
     const TextItem* dotCounter() const;
-    const TextItem& emptyLabel() const { return *empty; }
+    const TextItem& emptyLabel() const;
     bool isRecentBandShown() const;
     // How many tile position animations are running now.
     int runningMoves() const;
@@ -195,10 +198,9 @@ public:
     // Drag and drop, edit mode, the tile menu and undo.
     TileArranger& arranger() { return *arranging; }
 
-    // The recurring passes, public so the owner can force one after changing shared state.
+    // Places the tiles again (and the dots), after something they show changed: the arranger's
+    // preview, a drop target, a removal's progress.
     void layoutTiles(bool animated);
-    void updateDots();
-    void refreshFolderMetrics();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -215,6 +217,8 @@ protected:
 
 private:
     void layoutPass() { relayout(false); }
+    void updateDots();
+    void refreshFolderMetrics();
     void layoutTiles(SharedTiles tiles, bool animated);
     void relayout(bool animated);
     void layoutChrome();
@@ -226,8 +230,7 @@ private:
     void finishIconPresentation();
     void selectIndex(long index);
     void selectInBand(long index);
-    long bandIndexOf(const std::optional<std::string>& key) const;
-    long indexOf(const std::optional<std::string>& key) const;
+    void selectBestMatch();
     const Tile* shownTile(const std::string& key) const;
     void moveSelection(GridNavigation::Move move);
     void closeFolder(bool notify);
@@ -242,9 +245,7 @@ private:
     Aliases::Map userAliases;
     std::shared_ptr<const SearchRank::OtherNames> otherNames;
     void refreshOtherNames();
-    std::optional<std::string> selection;
-    bool selectionInBand = false; // the selection is a tile of the recents band
-    bool highlight = false;
+    GridSelection selection;
     GridMetrics gridMetrics;
     Rect panelRect;
     long pageBeforeFolder = 0;
@@ -259,16 +260,10 @@ private:
     GridMetrics bandMetrics;
 
     IconRaster* raster = nullptr; // a child object of the view
-    QGraphicsScene* scene = nullptr;
-    ContainerItem* strip = nullptr;
-    ContainerItem* recentHost = nullptr;
-    TextItem* recentCaption = nullptr;
-    TextItem* empty = nullptr;
-
-    std::unique_ptr<FolderChrome> folder;
-    std::unique_ptr<LoadingOverlay> loading;
+    std::unique_ptr<GridScene> chrome; // the scene and the items around the tiles
+    ContainerItem* strip = nullptr; // chrome's
+    PageDots* indicator = nullptr; // chrome's
     std::unique_ptr<PageScroller> pages;
-    std::unique_ptr<PageDots> indicator;
     std::unique_ptr<TilePlacer> placer;
     std::unique_ptr<TileLift> lift;
     std::unique_ptr<IconPresenter> icons;

@@ -1,0 +1,77 @@
+#include "core/grid/grid_selection.h"
+
+#include <gtest/gtest.h>
+
+using namespace veyra;
+using GridNavigation::Move;
+
+namespace {
+
+std::vector<Tile> apps(int count)
+{
+    std::vector<Tile> tiles;
+    for (int i = 0; i < count; ++i)
+        tiles.push_back(TileList::appTile("/Applications/App " + std::to_string(i) + ".app", nullptr));
+    return tiles;
+}
+
+// 1200 × 800 compact: 8 × 4 = 32 tiles a page.
+const GridMetrics grid = GridMetrics::make({ 1200, 800 }, GridDensity::compact);
+
+TEST(GridSelection, RingsOnlyTheSelectedTileWhileHighlighted)
+{
+    GridSelection s;
+    EXPECT_FALSE(s.rings("a", false));
+    s.select("a", true);
+    EXPECT_TRUE(s.rings("a", true));
+    EXPECT_FALSE(s.rings("a", false)) << "the grid's tile of the same key";
+    s.forget();
+    EXPECT_FALSE(s.key());
+    EXPECT_TRUE(s.highlighted()) << "forgetting keeps the ring for the next tile";
+    s.select("b");
+    s.setHighlighted(false);
+    EXPECT_FALSE(s.rings("b", false));
+    s.clear();
+    EXPECT_FALSE(s.key());
+    EXPECT_FALSE(s.highlighted());
+}
+
+TEST(GridSelection, PageKeysKeepTheCellOrTurnThePage)
+{
+    const std::vector<Tile> tiles = apps(70); // pages 0, 1 and 2 (6 tiles)
+    struct Case {
+        std::optional<long> selected; // highlighted
+        bool forward;
+        long page;
+        GridSelection::PageStep expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, true, 0, { -1, 1 } }, // nothing selected: only the page turns
+        { 5, true, 0, { 37, std::nullopt } }, // same cell on the next page: the selection takes it there
+        { 37, false, 1, { 5, std::nullopt } },
+        { 40, true, 1, { 69, std::nullopt } }, // the short last page: its nearest tile
+        { 66, true, 2, { 66, 3 } }, // the last page keeps it, and asks for a turn the caller clamps
+        { 2, true, 1, { -1, 2 } }, // left behind on another page: only the page turns
+    };
+    for (const Case& c : cases) {
+        GridSelection s;
+        if (c.selected)
+            s.select(tiles[static_cast<std::size_t>(*c.selected)].key);
+        EXPECT_EQ(s.pageKey(c.forward, tiles, grid, c.page), c.expected)
+            << (c.selected ? *c.selected : -1) << (c.forward ? " forward" : " back") << " on page " << c.page;
+    }
+}
+
+TEST(GridSelection, ArrowsStartFromTheHighlightedTileOnly)
+{
+    const std::vector<Tile> tiles = apps(20);
+    GridSelection s;
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 0, false }));
+    s.select(tiles[3].key);
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 4, false }));
+    s.setHighlighted(false);
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 0, false }))
+        << "a selection without its ring starts over";
+}
+
+} // namespace
