@@ -35,7 +35,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Hide && watched == &launcher.root() && !exitWhenDone && shownReported) {
+            shownReported = false;
+            report("hidden");
+        }
         if (event->type() == QEvent::Paint && launcher.isShowing()) {
+            if (!exitWhenDone && !shownReported) {
+                shownReported = true;
+                report("shown");
+            }
             if (!firstFrame) {
                 firstFrame = true;
                 report("first-frame");
@@ -63,6 +71,7 @@ private:
     bool exitWhenDone;
     bool firstFrame = false;
     bool iconsReady = false;
+    bool shownReported = false;
 };
 } // namespace
 

@@ -2,7 +2,9 @@
 // With VEYRA_STARTUP_TRACE in the environment, `veyra` reports on standard error when the launcher paints
 // its first frame and when it first paints with its icons loaded, each as "<event> <nanoseconds>" on the
 // monotonic clock, so a measuring tool can take them against the moment it started the process. With
-// VEYRA_STARTUP_TRACE=exit the program quits after the second report. Main thread.
+// VEYRA_STARTUP_TRACE=exit the program quits after the second report. Otherwise it goes on reporting
+// "shown" at the first paint after every show and "hidden" when the launcher is hidden, so a tool can
+// time the shows of a running launcher. Main thread.
 
 namespace veyra {
 
