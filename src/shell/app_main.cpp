@@ -515,6 +515,7 @@ int AppMain::run(int argc, char** argv)
         // The only writer now: what killed saves left behind can go, the index cache's included.
         removeStaleTemporaries();
         AtomicFile::removeStaleTemporaries(IndexCache::filePath());
+        Store::finishInterruptedReplace(Store::fileURL());
     }
 
     Preferences::registerDefaults();
