@@ -3,6 +3,8 @@
 
 #include "grid_bench_main.h"
 
+#include "core/catalog/catalog.h"
+#include "core/discovery/app_index.h"
 #include "core/state/preferences.h"
 #include "ui/grid/grid_view.h"
 
@@ -201,12 +203,40 @@ void BM_Keystroke(benchmark::State& state)
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// An index naming the apps of `apps(count)` as a scan of desktop entries would: the shown name, and
+// six other names each (an untranslated name, a generic name in two languages, two keywords and the
+// command), which the search looks through as well.
+std::unique_ptr<AppIndex> indexWithOtherNames(const Layout& nodes)
+{
+    std::vector<IndexedApp> entries;
+    int i = 0;
+    for (const std::string& path : Catalog::apps(nodes)) {
+        const std::string n = std::to_string(i++);
+        IndexedApp app(path, TileList::fileStem(path));
+        using SearchRank::NameKind;
+        app.otherNames
+            = { { NameKind::otherName, "Example App " + n }, { NameKind::genericName, "Tool " + n },
+                  { NameKind::genericName, "工具 " + n }, { NameKind::keyword, "example" },
+                  { NameKind::keyword, "app" + n }, { NameKind::command, "example-app-" + n } };
+        entries.push_back(std::move(app));
+    }
+    auto index = std::make_unique<AppIndex>(nullptr);
+    index->replace(std::move(entries));
+    return index;
+}
+
 // At each size of the scale benchmarks: a first key typed into the empty search, and Backspace back
-// to the full grid, each to its painted frame (the ranking's caches warm, as after a scan).
-void keystrokesAtSize(benchmark::State& state, bool backspace)
+// to the full grid, each to its painted frame (the ranking's caches warm, as after a scan). With
+// `otherNames`, the apps carry the other names of desktop entries too.
+void keystrokesAtSize(benchmark::State& state, bool backspace, bool otherNames = false)
 {
     const int count = static_cast<int>(state.range(0));
     auto view = makeView(count);
+    std::unique_ptr<AppIndex> index;
+    if (otherNames) {
+        index = indexWithOtherNames(view->nodes());
+        view->setIndex(index.get());
+    }
     QImage target = frameBuffer(*view);
     view->setQuery(std::string("x"));
     view->setQuery(std::string());
@@ -233,10 +263,19 @@ void keystrokesAtSize(benchmark::State& state, bool backspace)
         }
     }
     state.counters["rss_kib"] = static_cast<double>(residentKiB());
+    view->setIndex(nullptr);
 }
 void BM_FirstKeyAtSize(benchmark::State& state)
 {
     keystrokesAtSize(state, false);
+}
+void BM_FirstKeyWithOtherNamesAtSize(benchmark::State& state)
+{
+    keystrokesAtSize(state, false, true);
+}
+void BM_BackspaceWithOtherNamesAtSize(benchmark::State& state)
+{
+    keystrokesAtSize(state, true, true);
 }
 void BM_BackspaceAtSize(benchmark::State& state)
 {
@@ -253,6 +292,18 @@ BENCHMARK(BM_FirstKeyAtSize)
 BENCHMARK(BM_BackspaceAtSize)
     ->Arg(500)
     ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeyWithOtherNamesAtSize)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackspaceWithOtherNamesAtSize)
     ->Arg(10000)
     ->Arg(30000)
     ->UseManualTime()
@@ -280,6 +331,17 @@ int main(int argc, char** argv)
                 reporter.ratio("BM_FirstKeyAtSize/" + size + "/iterations:12/manual_time", goal), 1);
             veyra::bench::printGoal("backspace to the full grid, " + size + " apps / " + ms + " ms",
                 reporter.ratio("BM_BackspaceAtSize/" + size + "/iterations:12/manual_time", goal), 1);
+            if (count < 10000)
+                continue;
+            // The same with six other names an app, as desktop entries have.
+            veyra::bench::printGoal("first key, other names searched too, " + size + " apps / " + ms + " ms",
+                reporter.ratio(
+                    "BM_FirstKeyWithOtherNamesAtSize/" + size + "/iterations:12/manual_time", goal),
+                1);
+            veyra::bench::printGoal("backspace, other names searched too, " + size + " apps / " + ms + " ms",
+                reporter.ratio(
+                    "BM_BackspaceWithOtherNamesAtSize/" + size + "/iterations:12/manual_time", goal),
+                1);
         }
     });
 }

@@ -2,15 +2,20 @@
 //  - a whole `veyra` process, from the moment it is started to its first painted frame and to its first
 //    frame with the icons of the first pages drawn, with 500 desktop applications, their icon files in
 //    the page cache and evicted from it;
-//  - show() of a launcher that is already running, to its first painted frame.
+//  - show() of a launcher that is already running, to its first painted frame;
+//  - at 500, 2,000, 10,000 and 30,000 generated apps (bench/desktop_entry_set.h), a running `veyra`
+//    toggled through its instance socket as `veyra --toggle` does: each show to its first painted frame,
+//    and the process's resident memory after its first frame and after the shows and hides.
 // Uses the offscreen platform unless DISPLAY names a display (then xcb, with the desktop pictured and
 // blurred before each show, as on a real desktop).
 
 #include "bench_environment.h"
 #include "bench_report.h"
+#include "desktop_entry_set.h"
 
 #include "core/catalog/catalog.h"
 #include "core/discovery/app_index.h"
+#include "platform/desktop/instance_lock.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
@@ -30,6 +35,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -218,6 +224,151 @@ void BM_ShowRunningToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ShowRunningToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// A `veyra` process kept running on a generated set, reporting its frames, shows and hides
+// (VEYRA_STARTUP_TRACE=1 on standard error).
+class RunningVeyra {
+public:
+    explicit RunningVeyra(const fs::path& set)
+        : folder(set)
+    {
+        QProcessEnvironment env = bench::veyraEnvironment(set);
+        env.insert("XDG_CACHE_HOME", QString::fromStdString((set / "cache").string()));
+        env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        env.insert("VEYRA_STARTUP_TRACE", "1");
+        process.setProcessEnvironment(env);
+        process.setReadChannel(QProcess::StandardError);
+        process.start(veyraPath, {});
+        process.waitForStarted(settleTimeoutMs);
+    }
+    ~RunningVeyra()
+    {
+        process.terminate();
+        if (!process.waitForFinished(settleTimeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    // Waits for the next report named `event`; its time on the monotonic clock, or -1.
+    long long waitFor(const std::string& event)
+    {
+        for (;;) {
+            while (process.canReadLine()) {
+                std::istringstream line(process.readLine().toStdString());
+                std::string word;
+                long long ns = 0;
+                if (line >> word >> ns && word == event)
+                    return ns;
+            }
+            if (process.state() != QProcess::Running || !process.waitForReadyRead(settleTimeoutMs))
+                return -1;
+        }
+    }
+
+    // Asks the running process to toggle its launcher, as `veyra --toggle` would.
+    bool toggle()
+    {
+        InstanceLock client(folder / "veyra");
+        return client.start("toggle") == InstanceLock::Outcome::handedOver;
+    }
+
+    // The resident set of the process now, from /proc.
+    double residentMiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(process.processId()) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stod(line.substr(6)) / 1024.0;
+        }
+        return -1;
+    }
+
+private:
+    fs::path folder;
+    QProcess process;
+};
+
+// Resident memory of the running launchers, by size: after the first frame with icons, once the
+// start's rescan was taken in, and after the measured shows and hides (with the launcher shown).
+struct RunningMemory {
+    double firstFrame = -1;
+    double settled = -1;
+    double afterShows = -1;
+};
+std::map<int, RunningMemory> runningMiB;
+
+// Writes a set of `count` apps once, with an account that has seen the welcome, and starts it once so
+// the layout and the index cache are saved: the measured process starts warm.
+fs::path sizedSet(int count)
+{
+    const fs::path set = benchRoot / ("set-" + std::to_string(count));
+    if (fs::exists(set / "share"))
+        return set;
+    bench::makeDesktopEntrySet(set, count);
+    fs::create_directories(set / "config/Vorela");
+    std::ofstream(set / "config/Vorela/settings.json") << R"({"vorela.didShowWelcome": true})";
+    QProcessEnvironment env = bench::veyraEnvironment(set);
+    env.insert("XDG_CACHE_HOME", QString::fromStdString((set / "cache").string()));
+    env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+    env.insert("VEYRA_STARTUP_TRACE", "exit");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(veyraPath, {});
+    if (!first.waitForFinished(120000))
+        first.kill();
+    first.waitForFinished();
+    return set;
+}
+
+// One iteration: hide the launcher, then show it; timed from the request to the first painted frame.
+void BM_ToggleShownAtSize(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const fs::path set = sizedSet(count);
+    RunningVeyra veyra(set);
+    if (veyra.waitFor("icons-ready") < 0) {
+        state.SkipWithError("veyra did not show its icons");
+        return;
+    }
+    RunningMemory& memory = runningMiB[count];
+    memory.firstFrame = veyra.residentMiB();
+    // The start's rescan confirms the index cache in the background; memory settles once it is in.
+    if (veyra.waitFor("rescanned") < 0) {
+        state.SkipWithError("the start's rescan was not taken in");
+        return;
+    }
+    memory.settled = veyra.residentMiB();
+    for (auto _ : state) {
+        if (!veyra.toggle() || veyra.waitFor("hidden") < 0) {
+            state.SkipWithError("the launcher did not hide");
+            return;
+        }
+        const long long asked = monotonicNs();
+        if (!veyra.toggle()) {
+            state.SkipWithError("the toggle was not answered");
+            return;
+        }
+        const long long shown = veyra.waitFor("shown");
+        if (shown < 0) {
+            state.SkipWithError("no frame after the show");
+            return;
+        }
+        state.SetIterationTime((shown - asked) / 1e9);
+    }
+    memory.afterShows = veyra.residentMiB();
+    state.counters["rss_first_frame_mib"] = memory.firstFrame;
+    state.counters["rss_settled_mib"] = memory.settled;
+    state.counters["rss_after_shows_mib"] = memory.afterShows;
+}
+BENCHMARK(BM_ToggleShownAtSize)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,6 +402,23 @@ int main(int argc, char** argv)
     if (cold >= 0)
         bench::printGoal("process start to first frame, 500 apps, icons not cached / 600 ms", cold / 0.6, 1);
     std::printf("peak resident memory of a veyra process with 500 apps: %.1f MiB\n", peakChildMiB);
+    for (const int count : { 500, 2000, 10000, 30000 }) {
+        const double shown = reporter.seconds(
+            "BM_ToggleShownAtSize/" + std::to_string(count) + "/iterations:10/manual_time");
+        if (shown > 0)
+            bench::printGoal("veyra --toggle to the shown frame, " + std::to_string(count) + " apps / 100 ms",
+                shown / 0.1, 1);
+    }
+    for (const auto& [count, mib] : runningMiB)
+        std::printf(
+            "resident memory of a running launcher, %d apps: %.0f MiB after the first frame, %.0f MiB "
+            "once the start's rescan is in, %.0f MiB after the shows\n",
+            count, mib.firstFrame, mib.settled, mib.afterShows);
+    if (runningMiB.count(30000) && runningMiB[30000].afterShows > 0) {
+        const RunningMemory& m = runningMiB[30000];
+        bench::printGoal("resident memory of a running launcher at 30,000 / 250 MiB",
+            std::max({ m.firstFrame, m.settled, m.afterShows }) / 250, 1);
+    }
     std::error_code ec;
     fs::remove_all(benchRoot, ec);
     return status;

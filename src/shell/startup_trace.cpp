@@ -35,7 +35,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Hide && watched == &launcher.root() && !exitWhenDone && shownReported) {
+            shownReported = false;
+            report("hidden");
+        }
         if (event->type() == QEvent::Paint && launcher.isShowing()) {
+            if (!exitWhenDone && !shownReported) {
+                shownReported = true;
+                report("shown");
+            }
             if (!firstFrame) {
                 firstFrame = true;
                 report("first-frame");
@@ -63,6 +71,7 @@ private:
     bool exitWhenDone;
     bool firstFrame = false;
     bool iconsReady = false;
+    bool shownReported = false;
 };
 } // namespace
 
@@ -71,9 +80,18 @@ void StartupTrace::install(LauncherController& launcher)
     const char* value = std::getenv(variable);
     if (!value)
         return;
-    auto* watch = new PaintWatch(launcher, std::strcmp(value, "exit") == 0);
+    const bool exitWhenDone = std::strcmp(value, "exit") == 0;
+    auto* watch = new PaintWatch(launcher, exitWhenDone);
     launcher.root().installEventFilter(watch);
     launcher.grid().viewport()->installEventFilter(watch);
+    if (!exitWhenDone) {
+        launcher.onRescanApplied = [previous = std::move(launcher.onRescanApplied)] {
+            if (previous)
+                previous();
+            std::fprintf(stderr, "rescanned %lld\n", monotonicNanoseconds());
+            std::fflush(stderr);
+        };
+    }
 }
 
 } // namespace veyra

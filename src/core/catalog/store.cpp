@@ -108,6 +108,23 @@ bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nod
     return true;
 }
 
+void finishInterruptedReplace(const std::filesystem::path& file)
+{
+    const std::filesystem::path kept = AtomicFile::resolveLinks(file.string() + previousSuffix);
+    const std::filesystem::path staged = kept.string() + ".next";
+    const Reading copy = read(staged);
+    if (copy.status == Reading::Status::missing)
+        return;
+    std::error_code ignored;
+    const Reading current = read(file);
+    if (copy.status == Reading::Status::ok
+        && !(current.status == Reading::Status::ok && current.layout == copy.layout)) {
+        std::filesystem::rename(staged, kept, ignored); // when it fails the copy stays for the next start
+        return;
+    }
+    std::filesystem::remove(staged, ignored);
+}
+
 Reading read(const std::filesystem::path& file)
 {
     const auto bytes = AtomicFile::read(file);

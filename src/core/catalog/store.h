@@ -32,6 +32,11 @@ bool saveTo(const std::filesystem::path& file, const Layout& nodes);
 // any step loses neither layout. Whether the layout took effect.
 bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nodes);
 
+// Ends what a replace killed between its writes left: a staged copy that differs from the layout file
+// is the layout the replace wrote over, and takes its place as "<file>.previous"; one equal to it (the
+// layout was never written) or unreadable goes.
+void finishInterruptedReplace(const std::filesystem::path& file);
+
 // A layout file as read: missing, there but no layout (not JSON, no layout, not a regular file), or
 // its nodes.
 struct Reading {

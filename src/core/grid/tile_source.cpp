@@ -52,19 +52,18 @@ void TileSource::build(const TileList::State& state)
 
     // Each app's name is asked for once per build, however many lists use it.
     std::vector<std::string> paths = Catalog::apps(state.nodes);
-    known.reserve(paths.size());
     named.reserve(paths.size());
+    placeOf.reserve(paths.size());
     for (std::string& path : paths) {
+        // `named` never grows past its reserve, so its strings stay where the views point.
+        named.emplace_back(std::move(path), std::string());
         // The ranking expects distinct paths; a path listed twice in a damaged layout is offered once.
-        if (!known.insert(path).second)
+        if (!placeOf.emplace(named.back().first, static_cast<std::uint32_t>(named.size() - 1)).second) {
+            named.pop_back();
             continue;
-        std::string name = TileList::displayName(path, state.names);
-        named.emplace_back(std::move(path), std::move(name));
+        }
+        named.back().second = TileList::displayName(named.back().first, state.names);
     }
-    // Only now that `named` no longer moves may views point into it.
-    placeOf.reserve(named.size());
-    for (std::size_t i = 0; i < named.size(); ++i)
-        placeOf.emplace(named[i].first, static_cast<std::uint32_t>(i));
     taken.assign(named.size(), 0);
     pass = 0;
 
@@ -136,7 +135,23 @@ SharedTiles TileSource::currentTiles(const TileList::State& state)
 const std::unordered_set<std::string>& TileSource::knownApps(const TileList::State& state)
 {
     build(state);
+    if (known.empty() && !named.empty())
+        for (const auto& [path, name] : named)
+            known.insert(path);
     return known;
+}
+
+std::unordered_set<std::string> TileSource::bandCandidates(const TileList::State& state)
+{
+    if (!state.recents.load || !state.recents.loadPinned)
+        return knownApps(state);
+    build(state);
+    std::unordered_set<std::string> candidates;
+    for (auto list : { state.recents.loadPinned(), state.recents.load() })
+        for (std::string& path : list)
+            if (placeOf.count(path))
+                candidates.insert(std::move(path));
+    return candidates;
 }
 
 std::vector<std::string> TileSource::recentPaths(const TileList::State& state, int columns, bool showRecents,
@@ -149,7 +164,7 @@ std::vector<std::string> TileSource::recentPaths(const TileList::State& state, i
     if (preview)
         paths = *preview;
     else if (state.recents.display)
-        paths = state.recents.display(knownApps(state), limit);
+        paths = state.recents.display(bandCandidates(state), limit);
     if (static_cast<long>(paths.size()) > limit)
         paths.resize(static_cast<std::size_t>(limit));
     return paths;

@@ -80,6 +80,9 @@ private:
     };
 
     void build(const TileList::State& state);
+    // The laid-out apps the band may show: the pins and recents found in the layout, or every app of
+    // it when the source does not say which those are.
+    std::unordered_set<std::string> bandCandidates(const TileList::State& state);
     SharedTiles searchTiles(const TileList::State& state);
 
     bool built = false;
@@ -88,7 +91,7 @@ private:
     std::vector<TileList::NamedPath> named;
     // Each path of `named` to its place there; the views look into `named`.
     std::unordered_map<std::string_view, std::uint32_t> placeOf;
-    std::unordered_set<std::string> known;
+    std::unordered_set<std::string> known; // made when first asked for
     SharedTiles grid; // one tile per layout node
     std::optional<Results> last; // the last search's
     std::vector<std::uint32_t> taken; // per app of `named`: the search pass that gave it a tile

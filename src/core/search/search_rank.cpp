@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace veyra::SearchRank {
@@ -29,6 +31,9 @@ constexpr std::size_t cacheCapacity = 16384;
 constexpr std::size_t cacheSlack = 2;
 // Names folded per hold of the lock while warming.
 constexpr std::size_t warmChunk = 32;
+// A long list is scanned in slices of at least this many names, on up to this many threads.
+constexpr std::size_t scanSlice = 4096;
+constexpr std::size_t scanThreads = 4;
 // Longest query and most words the abbreviation search handles; longer ones skip that tier.
 constexpr std::size_t abbreviationLimit = 64;
 // Longest text the Latin form keeps alternative spellings for; the rest has its first spellings.
@@ -572,13 +577,27 @@ public:
     std::vector<const Standing*> slotStanding;
     bool slotStandingsStale = true;
 
-    // Buffers of `filter`, kept to save their allocations from keystroke to keystroke.
+    // What the scan of one run of places found, in visiting order: the matches with a standing
+    // (lifted), the others by grade, and the places of all. Kept to save their allocations from
+    // keystroke to keystroke.
     struct Match {
         std::uint64_t key;
         std::uint32_t index;
     };
+    struct Found {
+        std::vector<Match> lifted;
+        std::array<std::vector<std::uint32_t>, gradeCount> buckets;
+        std::vector<std::uint32_t> places;
+        void clear()
+        {
+            lifted.clear();
+            for (auto& bucket : buckets)
+                bucket.clear();
+            places.clear();
+        }
+    };
+    std::vector<Found> found; // one per slice of the scan
     std::vector<Match> lifted;
-    std::array<std::vector<std::uint32_t>, gradeCount> buckets;
 
     // The last call's matches, as places in `ordered` (ascending), and the query they answer. A query
     // whose folded and compact forms extend those (typing on) can only match among them: every tier
@@ -1094,16 +1113,9 @@ std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::
     // The names are visited in collation order and dropped into one bucket per grade, so that the
     // buckets come out sorted without a sort. Matches with a pin, launches or a recent launch are
     // few; they are lifted out, sorted by their full key, and go before the rest of their grade.
-    auto& lifted = en.lifted;
-    auto& buckets = en.buckets;
-    lifted.clear();
-    for (auto& bucket : buckets)
-        bucket.clear();
     const bool narrowing = en.matchedValid && q->folded.starts_with(en.matchedFolded)
         && q->compact.starts_with(en.matchedCompact);
-    auto& matching = en.matching;
-    matching.clear();
-    const auto visit = [&](std::uint32_t place) {
+    const auto visit = [&](std::uint32_t place, Engine::Found& f) {
         const auto& o = ordered[place];
         if (q->mask & ~o.mask)
             return;
@@ -1126,7 +1138,7 @@ std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::
         }
         if (grade == gradeCount)
             return;
-        matching.push_back(place);
+        f.places.push_back(place);
         if (standing) {
             if (const Standing* found = (*bySlot)[o.index]) {
                 const Standing& s = *found;
@@ -1135,18 +1147,46 @@ std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::
                 key = (key << countBits) | s.countRank;
                 key = (key << recencyBits) | s.recencyRank;
                 key = (key << collationBits) | std::min<std::uint64_t>(entry.collationRank, collationMax);
-                lifted.push_back({ key, o.index });
+                f.lifted.push_back({ key, o.index });
                 return;
             }
         }
-        buckets[grade].push_back(o.index);
+        f.buckets[grade].push_back(o.index);
     };
-    if (narrowing) {
-        for (const std::uint32_t place : en.matched)
-            visit(place);
-    } else {
-        for (std::size_t place = 0; place < ordered.size(); ++place)
-            visit(static_cast<std::uint32_t>(place));
+    // A long list goes in consecutive slices to a few threads; joined in slice order, their finds are
+    // what one scan from front to back finds. The scan only reads the cache, under the caller's lock.
+    const std::size_t count = narrowing ? en.matched.size() : ordered.size();
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t slices = std::clamp<std::size_t>(count / scanSlice, 1, std::min(scanThreads, cores));
+    auto& found = en.found;
+    if (found.size() < slices)
+        found.resize(slices);
+    const auto scan = [&](std::size_t slice) {
+        Engine::Found& f = found[slice];
+        f.clear();
+        const std::size_t from = count * slice / slices, to = count * (slice + 1) / slices;
+        for (std::size_t i = from; i < to; ++i)
+            visit(narrowing ? en.matched[i] : static_cast<std::uint32_t>(i), f);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t slice = 1; slice < slices; ++slice) {
+        try {
+            helpers.emplace_back(scan, slice);
+        } catch (const std::system_error&) {
+            scan(slice); // no thread to be had: this one does it
+        }
+    }
+    scan(0);
+    for (auto& helper : helpers)
+        helper.join();
+
+    auto& matching = en.matching;
+    matching.clear();
+    auto& lifted = en.lifted;
+    lifted.clear();
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        matching.insert(matching.end(), found[slice].places.begin(), found[slice].places.end());
+        lifted.insert(lifted.end(), found[slice].lifted.begin(), found[slice].lifted.end());
     }
     std::swap(en.matched, matching);
     en.matchedFolded = q->folded;
@@ -1155,16 +1195,14 @@ std::vector<std::size_t> filterPlaces(const std::vector<NamedPath>& named, std::
     std::sort(lifted.begin(), lifted.end(),
         [](const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
 
-    std::size_t total = lifted.size();
-    for (const auto& bucket : buckets)
-        total += bucket.size();
     std::vector<std::size_t> places;
-    places.reserve(total);
+    places.reserve(en.matched.size());
     std::size_t next = 0;
     for (std::size_t g = 0; g < gradeCount; ++g) {
         for (; next < lifted.size() && (lifted[next].key >> gradeShift) == g; ++next)
             places.push_back(lifted[next].index);
-        places.insert(places.end(), buckets[g].begin(), buckets[g].end());
+        for (std::size_t slice = 0; slice < slices; ++slice)
+            places.insert(places.end(), found[slice].buckets[g].begin(), found[slice].buckets[g].end());
     }
     return places;
 }

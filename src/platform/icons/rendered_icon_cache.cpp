@@ -210,13 +210,22 @@ QImage RenderedIconCache::image(
         return decodeSource ? decodeSource() : QImage();
     if (QImage cached = read(key, edgePixels); !cached.isNull()) {
         ++hits;
-        queueTouch(key.name);
+        try {
+            queueTouch(key.name);
+        } catch (...) {
+            // Out of memory for the queue: the entry only ages sooner.
+        }
         return cached;
     }
     ++misses;
     QImage rendered = decodeSource ? decodeSource() : QImage();
-    if (!rendered.isNull() && rendered.width() == edgePixels && rendered.height() == edgePixels)
-        queueWrite(std::move(key), rendered);
+    if (!rendered.isNull() && rendered.width() == edgePixels && rendered.height() == edgePixels) {
+        try {
+            queueWrite(std::move(key), rendered);
+        } catch (...) {
+            // Out of memory for the queue: the icon drawn is still had, only not kept.
+        }
+    }
     return rendered;
 }
 
@@ -236,20 +245,30 @@ void RenderedIconCache::queueWrite(Key key, QImage image)
             return;
         }
     }
-    writer->start([this, key = std::move(key), image = std::move(image)] {
-        try {
-            writeEntry(key, image);
-            evictPastCap();
-        } catch (...) {
-            // A cache that cannot be written is a cache missed next time, nothing more.
-        }
+    const std::string name = key.name;
+    try {
+        writer->start([this, key = std::move(key), image = std::move(image)] {
+            try {
+                writeEntry(key, image);
+                evictPastCap();
+            } catch (...) {
+                // A cache that cannot be written is a cache missed next time, nothing more.
+            }
+            {
+                std::lock_guard hold(lock);
+                writing.erase(key.name);
+                touched.insert(key.name);
+            }
+            --pending;
+        });
+    } catch (...) {
+        // The job could not be queued: nothing waits under its name.
         {
             std::lock_guard hold(lock);
-            writing.erase(key.name);
-            touched.insert(key.name);
+            writing.erase(name);
         }
         --pending;
-    });
+    }
 }
 
 void RenderedIconCache::queueTouch(const std::string& name)

@@ -46,7 +46,83 @@ void blurCoverage(std::vector<int>& values, int w, int h, int radius)
     }
 }
 
+double fraction(double value)
+{
+    return value - std::floor(value);
+}
+
+bool isWhole(double value)
+{
+    const double f = fraction(value);
+    return f < 1e-6 || f > 1 - 1e-6;
+}
+
 } // namespace
+
+void PhasedPixmap::release()
+{
+    pixmap = QPixmap();
+    source = 0;
+}
+
+void PhasedPixmap::draw(QPainter* painter, const QPointF& at, const QPixmap& cached)
+{
+    const QTransform device = painter->deviceTransform();
+    const double ratio = cached.devicePixelRatio();
+    const bool oneToOne = device.type() <= QTransform::TxScale && std::abs(device.m11() - ratio) < 1e-9
+        && std::abs(device.m22() - ratio) < 1e-9;
+    if (!oneToOne || painter->opacity() < 1
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+        painter->drawPixmap(at, cached);
+        return;
+    }
+    const QPointF corner = device.map(at);
+    const auto blit = [&](const QPointF& logical, const QPixmap& pixels) {
+        // Filtering cannot change a pixel drawn 1:1 on whole device pixels: drawn without it, the
+        // raster engine copies instead of resampling through an antialiased texture fill.
+        const QPainter::RenderHints hints = painter->renderHints();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->drawPixmap(logical, pixels);
+        painter->setRenderHints(hints, true);
+        painter->setRenderHints(~hints, false);
+    };
+    if (isWhole(corner.x()) && isWhole(corner.y())) {
+        blit(at, cached);
+        return;
+    }
+    const QPointF phase(fraction(corner.x()), fraction(corner.y()));
+    const auto samePhase = [&](const QPointF& p) {
+        return std::abs(p.x() - phase.x()) < 1e-6 && std::abs(p.y() - phase.y()) < 1e-6;
+    };
+    if (source != cached.cacheKey() || !samePhase(made)) {
+        // Drawn as it is until it lands at the same phase a few paints in a row: an item sliding
+        // through a page turn meets a new phase every frame, and some frames are painted twice.
+        if (seenSource == cached.cacheKey() && samePhase(seen)) {
+            ++seenPaints;
+        } else {
+            seenSource = cached.cacheKey();
+            seen = phase;
+            seenPaints = 1;
+        }
+        if (seenPaints < paintsBeforeCopy) {
+            painter->drawPixmap(at, cached);
+            return;
+        }
+        QImage image(cached.size() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter resample(&image);
+        resample.setRenderHints(painter->renderHints());
+        resample.drawPixmap(phase / ratio, cached);
+        resample.end();
+        pixmap = QPixmap::fromImage(std::move(image));
+        source = cached.cacheKey();
+        made = phase;
+    }
+    const QPointF origin(std::floor(corner.x()), std::floor(corner.y()));
+    blit(device.inverted().map(origin), pixmap);
+}
 
 ContainerItem::ContainerItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
@@ -199,7 +275,7 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     if (dirty)
         render();
     if (!elided.isEmpty())
-        painter->drawPixmap(QPointF(-textPadding, -textPadding), cache);
+        phased.draw(painter, QPointF(-textPadding, -textPadding), cache);
 }
 
 PlateItem::PlateItem(QGraphicsItem* parent)
@@ -299,6 +375,7 @@ void ImageItem::setFrame(const QRectF& frame)
 void ImageItem::releaseCache()
 {
     cache = QPixmap();
+    phased.release();
     dirty = true;
 }
 
@@ -316,8 +393,8 @@ void ImageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         cache = QPixmap::fromImage(std::move(scaled));
     }
     const QSizeF shown = cache.deviceIndependentSize();
-    painter->drawPixmap(
-        QPointF((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), cache);
+    phased.draw(
+        painter, QPointF((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), cache);
 }
 
 SpinnerItem::SpinnerItem(QGraphicsItem* parent)

@@ -20,6 +20,28 @@ class QVariantAnimation;
 
 namespace veyra {
 
+// A pixmap made at the device's scale, drawn where an item paints it. Where it lands between device
+// pixels (icons and titles centred in their cells do), the smoothly filtered drawing is made once
+// into a pixmap aligned to the device's pixels and copied from then on: the same pixels, for a
+// fraction of the cost at high resolutions. Made on the third paint in a row at the same fraction of a
+// pixel.
+class PhasedPixmap {
+public:
+    static constexpr int paintsBeforeCopy = 3;
+
+    void draw(QPainter* painter, const QPointF& at, const QPixmap& cached);
+    void release();
+    bool isMade() const { return !pixmap.isNull(); }
+
+private:
+    QPixmap pixmap;
+    qint64 source = 0; // cacheKey of the pixmap it was made from
+    QPointF made; // the fraction of a device pixel it was made for
+    qint64 seenSource = 0;
+    QPointF seen;
+    int seenPaints = 0; // in a row at `seen`
+};
+
 // A grouping item that draws nothing itself; children are placed relative to its position.
 class ContainerItem : public QGraphicsItem {
 public:
@@ -71,6 +93,7 @@ private:
     double scale = 2;
     QSizeF box;
     mutable QPixmap cache;
+    PhasedPixmap phased;
     mutable QString elided;
     mutable bool dirty = true;
     mutable int renders = 0;
@@ -128,6 +151,7 @@ private:
     double scale = 2;
     QSizeF box;
     mutable QPixmap cache;
+    PhasedPixmap phased;
     mutable bool dirty = true;
     mutable int renders = 0;
 };

@@ -206,11 +206,24 @@ void TilePlacer::retire(std::unique_ptr<TileLayers> group)
     group->root->setParentItem(nullptr);
     group->placed = false;
     group->icon->releaseCache();
-    retiredOrder.push_back(group->key);
+    const std::uint64_t stamp = ++retirements;
+    retiredOrder.emplace_back(group->key, stamp);
+    retiredStamp[group->key] = stamp;
     retired[group->key] = std::move(group);
     while (retired.size() > retiredCap && !retiredOrder.empty()) {
-        retired.erase(retiredOrder.front());
+        const auto [key, when] = std::move(retiredOrder.front());
         retiredOrder.pop_front();
+        if (const auto it = retiredStamp.find(key); it != retiredStamp.end() && it->second == when) {
+            retiredStamp.erase(it);
+            retired.erase(key);
+        }
+    }
+    // Tiles that come and go again and again leave stale entries behind: drop them now and then.
+    if (retiredOrder.size() > 4 * retiredCap) {
+        std::erase_if(retiredOrder, [this](const auto& entry) {
+            const auto it = retiredStamp.find(entry.first);
+            return it == retiredStamp.end() || it->second != entry.second;
+        });
     }
 }
 
@@ -221,6 +234,7 @@ std::unique_ptr<TileLayers> TilePlacer::revive(const std::string& key)
         return std::make_unique<TileLayers>(key);
     std::unique_ptr<TileLayers> group = std::move(it->second);
     retired.erase(it);
+    retiredStamp.erase(key);
     group->root->setVisible(true);
     return group;
 }

@@ -15,12 +15,14 @@
 
 #include <QtCore/QPointF>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -101,7 +103,11 @@ private:
     Groups bandGroups;
     ShownPages builtFor { 0, 0, 0 };
     Groups retired;
-    std::deque<std::string> retiredOrder; // oldest first; may name keys revived since
+    // Each retirement, oldest first, with its stamp; an entry whose stamp is no longer its key's
+    // (revived, maybe retired again since) is passed over, so the group retired longest ago goes first.
+    std::deque<std::pair<std::string, std::uint64_t>> retiredOrder;
+    std::unordered_map<std::string, std::uint64_t> retiredStamp; // of the groups in `retired`
+    std::uint64_t retirements = 0;
 };
 
 } // namespace veyra

@@ -2,13 +2,43 @@
 // The backmost layer of the launcher: the desktop as it was just before the launcher showed, blurred;
 // or, where the desktop cannot be pictured (Wayland, offscreen), a translucent fill in the theme's
 // colours. Never takes a click. Main thread.
+//
+// Everything beneath the launcher's content changes only with the picture, the theme or the size, so
+// the backdrop paints it once into a picture at the screen's pixels (with the overlays above it, the
+// dim and the vignette) and every frame copies that picture where it repaints.
 
 #include "core/launcher/theme.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <vector>
+
 namespace veyra {
+
+// A layer over the backdrop that changes only with the theme or the size. Once a backdrop composes it,
+// the layer paints nothing on the screen itself; it says when its look changed.
+class BackdropOverlay {
+public:
+    virtual ~BackdropOverlay() = default;
+    // Paints the layer in its own coordinates.
+    virtual void paintOverlay(QPainter& painter) const = 0;
+    bool isComposed() const { return composed; }
+
+protected:
+    void overlayChanged() const
+    {
+        if (onChange)
+            onChange();
+    }
+
+private:
+    friend class BackdropView;
+    bool composed = false;
+    std::function<void()> onChange;
+};
 
 class BackdropView : public QWidget {
     Q_OBJECT
@@ -39,11 +69,26 @@ public:
     // The colour laid over the desktop picture.
     QColor tintColor() const;
 
+    // Sibling widgets stacked above this one, each also a BackdropOverlay, painted into the picture in
+    // this order while they are shown.
+    void setOverlays(std::vector<QWidget*> overlays);
+    // How often the picture beneath the content was painted; checked by tests.
+    int composeCount() const { return composes; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void invalidate();
+    void compose(QSize pixels, double ratio);
+
     QImage blurredDesktop;
+    bool pictureOpaque = false;
+    std::vector<QWidget*> overlays;
+    std::vector<bool> composedShown; // of each overlay, when the picture was painted
+    QPixmap composed;
+    int composes = 0;
     Theme theme;
     bool panel = false;
     bool opaque = false;

@@ -19,7 +19,7 @@ namespace veyra {
 
 namespace {
 // A plain layer that fills itself with one colour and lets every click through.
-class FillView : public QWidget {
+class FillView : public QWidget, public BackdropOverlay {
 public:
     explicit FillView(QWidget* parent, const QColor* color)
         : QWidget(parent)
@@ -30,8 +30,22 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    void paintOverlay(QPainter& painter) const override { painter.fillRect(rect(), *color); }
+    // Its colour changed.
+    void recolour()
+    {
+        update();
+        overlayChanged();
+    }
+
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), *color); }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (isComposed())
+            return;
+        QPainter painter(this);
+        paintOverlay(painter);
+    }
 
 private:
     const QColor* color;
@@ -72,6 +86,9 @@ RootView::RootView(QWidget* grid, std::function<void(const Theme&)> applyGridThe
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.35));
     hintLabel->setPalette(palette);
     hintLabel->hide();
+    // The dim and the vignette change only with the theme and the size: the backdrop keeps them in its
+    // picture, so a frame copies one picture beneath the grid instead of blending three layers.
+    backdropView->setOverlays({ dimView, vignetteView });
 
     layoutChildren();
 }
@@ -102,7 +119,7 @@ void RootView::applyChrome()
         return;
     appliedTheme = t;
     dimColor = toQColor(t.dimFill());
-    dimView->update();
+    static_cast<FillView*>(dimView)->recolour();
     QPalette palette = hintLabel->palette();
     palette.setColor(QPalette::WindowText, toQColor(t.tertiaryLabel()));
     hintLabel->setPalette(palette);

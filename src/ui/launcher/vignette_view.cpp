@@ -18,6 +18,7 @@ void VignetteView::applyTheme(const Theme& theme)
     edge = theme.vignetteEdge();
     mid = theme.vignetteMid();
     update();
+    overlayChanged();
 }
 
 VignetteGeometry::Bands VignetteView::bands() const
@@ -27,11 +28,18 @@ VignetteGeometry::Bands VignetteView::bands() const
 
 void VignetteView::paintEvent(QPaintEvent*)
 {
+    if (isComposed())
+        return;
+    QPainter painter(this);
+    paintOverlay(painter);
+}
+
+void VignetteView::paintOverlay(QPainter& painter) const
+{
     const Size size { double(width()), double(height()) };
     if (!VignetteGeometry::isLaidOut(size))
         return;
     const auto b = bands();
-    QPainter painter(this);
     for (const auto* band : { &b.top, &b.bottom, &b.left, &b.right }) {
         const QRectF frame(band->frame.x, band->frame.y, band->frame.width, band->frame.height);
         QLinearGradient gradient(frame.left() + band->start.x * frame.width(),

@@ -3,12 +3,13 @@
 
 #include "core/launcher/root_geometry.h"
 #include "core/launcher/theme.h"
+#include "ui/launcher/backdrop_view.h"
 
 #include <QtWidgets/QWidget>
 
 namespace veyra {
 
-class VignetteView : public QWidget {
+class VignetteView : public QWidget, public BackdropOverlay {
     Q_OBJECT
 public:
     explicit VignetteView(QWidget* parent = nullptr);
@@ -19,6 +20,7 @@ public:
     double midAlpha() const { return mid; }
     // The bands as they are painted at the current size.
     VignetteGeometry::Bands bands() const;
+    void paintOverlay(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -177,6 +177,39 @@ TEST_F(StoreTest, AReplaceThatFailsAtAnyWriteLosesNeitherLayout)
     }
 }
 
+// A replace killed between its writes leaves "layout.json.previous.next"; the next start settles it.
+TEST_F(StoreTest, AStartEndsAReplaceThatWasKilledBetweenItsWrites)
+{
+    const Layout before { Node::app("A") }, written { Node::app("N") }, kept { Node::app("K") };
+    const auto staged = std::filesystem::path(Store::previousURL().string() + ".next");
+    struct Case {
+        const char* what;
+        Layout layout;
+        std::string stagedBytes; // empty: the staged copy holds `before`
+        Layout previousAfter;
+    };
+    const Case cases[] = {
+        { "killed after the layout was written: the copy becomes the previous one", written, "", before },
+        { "killed before the layout was written: the copy goes", before, "", kept },
+        { "an unreadable copy goes", before, "[garbage", kept },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::save(c.layout);
+        ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+        if (c.stagedBytes.empty())
+            ASSERT_TRUE(Store::writeFile(staged, before));
+        else
+            writeText(staged, c.stagedBytes);
+        Store::finishInterruptedReplace(file());
+        EXPECT_FALSE(std::filesystem::exists(staged));
+        EXPECT_EQ(Store::load(), c.layout);
+        EXPECT_EQ(Store::readFile(Store::previousURL()), c.previousAfter);
+    }
+    Store::finishInterruptedReplace(file()); // nothing staged: nothing happens
+    EXPECT_EQ(Store::readFile(Store::previousURL()), kept);
+}
+
 TEST_F(StoreTest, TheKeptLayoutReadsAsMissingUnreadableOrItsNodes)
 {
     using Status = Store::Reading::Status;

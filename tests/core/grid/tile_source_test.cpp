@@ -274,6 +274,13 @@ TEST(TileSourceLists, DamagedLayoutsAndRecentsMatchThePureFunctions)
         for (long most : { 0L, 1L, 3L })
             EXPECT_EQ(source.recentTiles(state, columns, true, most),
                 TileList::recentTiles(state, columns, true, most));
+    // With the pins and recents at hand, only those are looked up in the layout.
+    state.recents.load = [&recents] { return recents; };
+    state.recents.loadPinned = [] { return std::vector<std::string> { "/x/C.app", "/x/unknown.app" }; };
+    for (int columns : { 1, 2, 7 })
+        for (long most : { 0L, 1L, 3L })
+            EXPECT_EQ(source.recentTiles(state, columns, true, most),
+                TileList::recentTiles(state, columns, true, most));
     EXPECT_TRUE(source.recentTiles(state, 7, false, 0).empty());
     const std::vector<std::string> preview { "/x/C.app", "/x/elsewhere.app" };
     EXPECT_EQ(

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace veyra;
 using SearchRank::MatchTier;
@@ -195,6 +198,35 @@ TEST_F(SearchRankTest, TypingOnGivesWhatAFreshSearchGives)
             EXPECT_EQ(kept[i], SearchRank::filter(named, sequence[i], recent, pinned, counts, others))
                 << "after typing \"" << sequence[i] << "\"";
         }
+    }
+}
+
+// A list long enough to be scanned in slices on several threads gives what each name's own match
+// says, in grade order and then in list order (the names collate by their leading numbers).
+TEST_F(SearchRankTest, ALongListScannedInSlicesKeepsTheOrderOfOneScan)
+{
+    const char* const words[] = { "safari", "微信", "Studio Code", "网易云音乐", "Weather", "招商银行" };
+    std::vector<SearchRank::NamedPath> named;
+    // As many as the cache test below, which expects the cache sized for this count at most.
+    for (int i = 0; i < 20000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%05d", i);
+        const std::string name = std::string(number) + " " + words[i % 6];
+        named.push_back({ "/apps/" + std::to_string(i), name });
+    }
+    // Typed on, so the second and third queries scan the first one's matches in slices too.
+    for (const char* query : { "0", "00", "001", "w", "wx", "s", "sc", "yy", "0 s" }) {
+        std::vector<std::pair<std::tuple<int, bool, bool>, std::size_t>> expected;
+        for (std::size_t i = 0; i < named.size(); ++i)
+            if (const auto m = SearchRank::match(named[i].second, query))
+                expected.push_back({ { static_cast<int>(m->tier), m->rareReading, m->laterWord }, i });
+        std::stable_sort(
+            expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> paths;
+        for (const auto& [grade, i] : expected)
+            paths.push_back(named[i].first);
+        EXPECT_EQ(search(named, query), paths) << query;
+        EXPECT_FALSE(paths.empty()) << query;
     }
 }
 

@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace veyra {
 namespace {
@@ -218,6 +220,42 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
     const std::string bytes { std::istreambuf_iterator<char>(in), {} };
     EXPECT_EQ(bytes.rfind(std::string("veyra-index\0", 12), 0), 0u) << "rewritten by the scan";
     EXPECT_NE(bytes.find("veyra-demo-calculator.desktop"), std::string::npos);
+}
+
+TEST_F(LauncherProcess, AStartKeepsItsFirstIconsDrawnAndTheNextReadsThemBack)
+{
+    fs::create_directories(dir / "config" / "Vorela");
+    std::ofstream(dir / "config" / "Vorela" / "settings.json") << R"({"vorela.didShowWelcome": true})";
+    env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VEYRA_STARTUP_TRACE", "exit");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    const fs::path icons = dir / "cache" / "Vorela" / "icons";
+    // Each entry by name, with its inode: a render written again would be a new file.
+    const auto entries = [&] {
+        std::map<std::string, std::uintmax_t> found;
+        std::error_code ec;
+        for (const auto& item : fs::directory_iterator(icons, ec)) {
+            std::ifstream in(item.path(), std::ios::binary);
+            std::string magic(8, '\0');
+            in.read(magic.data(), 8);
+            EXPECT_EQ(magic, "VEYRAICN") << item.path();
+            struct stat st { };
+            ::stat(item.path().c_str(), &st);
+            found[item.path().filename().string()] = st.st_ino;
+        }
+        return found;
+    };
+
+    const Outcome first = run({});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    const auto written = entries();
+    // The fixture's SVG icons of the first pages, drawn at the display's size.
+    EXPECT_GE(written.size(), 10u);
+
+    const Outcome second = run({});
+    ASSERT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_EQ(entries(), written) << "the second start read every icon back and wrote none";
 }
 
 TEST_F(SingleInstanceProcess, AStartAtLoginShowsNothingButRuns)

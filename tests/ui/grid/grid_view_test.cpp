@@ -50,6 +50,50 @@ TEST_F(GridTest, LayerGroupsAreReusedByKey)
     EXPECT_EQ(drawn(appKey(appPath(9))).title, "App 9");
 }
 
+TEST_F(GridTest, ShowsAndHidesReuseTheTileListUntilWhatItIsMadeOfChanges)
+{
+    auto asked = std::make_shared<int>(0);
+    auto suffix = std::make_shared<std::string>(" one");
+    const auto names = [asked, suffix](const std::string& path) {
+        ++*asked;
+        return TileList::fileStem(path) + *suffix;
+    };
+    view->setNames(names);
+    view->setNodes(numberedApps(40));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        view->prepareForHide();
+        view->prepareForShow();
+    }
+    *asked = 0;
+    view->prepareForHide();
+    view->prepareForShow();
+    view->hide();
+    view->show();
+    EXPECT_EQ(*asked, 0) << "a hide and a show name no app again";
+
+    // Each thing the list is made of makes it anew: names, layout, query, folder.
+    *suffix = " two";
+    view->setNames(names);
+    EXPECT_EQ(drawn(appKey(appPath(3))).title, "App 3 two");
+    view->setNodes(numberedApps(39, 1));
+    EXPECT_FALSE(isDrawn(appKey(appPath(0))));
+    EXPECT_EQ(view->drawnKeys().size(), 39u);
+    EXPECT_EQ(view->pageCount(), 2);
+    view->setQuery(std::string("App 7"));
+    EXPECT_EQ(view->drawnKeys().size(), 1u);
+    EXPECT_EQ(view->pageCount(), 1);
+    view->setQuery(std::string());
+    EXPECT_EQ(view->drawnKeys().size(), 39u);
+    Layout withFolder = numberedApps(10, 1);
+    withFolder.push_back(Node::folder("f", "Folder", { appPath(20), appPath(21) }));
+    view->setNodes(withFolder);
+    EXPECT_EQ(view->drawnKeys().size(), 11u);
+    view->openFolder(std::string("folder:f"));
+    EXPECT_EQ(view->drawnKeys().size(), 2u);
+    view->prepareForHide();
+    EXPECT_EQ(view->drawnKeys().size(), 11u) << "the folder closed with the hide";
+}
+
 TEST_F(GridTest, TilesSitOnRoundedCellCentresWithTheirParts)
 {
     view->setNodes(numberedApps(10));

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace veyra;
 
@@ -68,6 +71,42 @@ TEST_F(TilePlacerTest, TilesThatLeaveAreRetiredAndComeBackWithTheirItems)
     EXPECT_FALSE(back.moving) << "a revived tile appears in its cell";
     const Rect cell = metrics.cellFrame(1);
     EXPECT_EQ(back.centre, QPointF(std::round(cell.midX()), std::round(cell.midY())));
+}
+
+// The full grid's first page comes back after every search; searches between show new tiles each time.
+// The page's groups must outlive the older searches' ones, however often they were retired before.
+TEST_F(TilePlacerTest, AGroupThatKeepsComingBackOutlivesOlderRetiredOnes)
+{
+    const std::vector<Tile> home = apps(20);
+    placer.placeGrid(home, metrics, { 0, 0, 0 }, false);
+    std::vector<std::uint64_t> serials;
+    std::uint64_t firstSerial = 0;
+    for (const Tile& tile : home)
+        serials.push_back(placer.find(tile.key, false)->serial);
+    const int searches = 3 * static_cast<int>(TilePlacer::retiredCap) / 20;
+    for (int search = 0; search < searches; ++search) {
+        std::vector<Tile> results;
+        for (int i = 0; i < 20; ++i)
+            results.push_back(TileList::appTile(
+                "/Applications/Result " + std::to_string(search) + "-" + std::to_string(i) + ".app",
+                nullptr));
+        placer.placeGrid(results, metrics, { 0, 0, 0 }, false);
+        if (search == 0)
+            firstSerial = placer.find(results[0].key, false)->serial;
+        placer.placeGrid(home, metrics, { 0, 0, 0 }, false);
+        for (std::size_t i = 0; i < home.size(); ++i)
+            ASSERT_EQ(placer.find(home[i].key, false)->serial, serials[i]) << "after search " << search;
+    }
+    // The oldest results were let go, the latest are still kept.
+    const std::vector<Tile> first { TileList::appTile("/Applications/Result 0-0.app", nullptr) };
+    const std::vector<Tile> last { TileList::appTile(
+        "/Applications/Result " + std::to_string(searches - 1) + "-0.app", nullptr) };
+    placer.placeGrid(last, metrics, { 0, 0, 0 }, false);
+    const std::uint64_t kept = placer.find(last[0].key, false)->serial;
+    placer.placeGrid(first, metrics, { 0, 0, 0 }, false);
+    EXPECT_NE(placer.find(first[0].key, false)->serial, firstSerial);
+    placer.placeGrid(last, metrics, { 0, 0, 0 }, false);
+    EXPECT_EQ(placer.find(last[0].key, false)->serial, kept);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ui/launcher/theme_colors.h"
 #include "ui/launcher/vignette_view.h"
 
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
@@ -287,6 +289,99 @@ TEST(LauncherWindowTest, ClosingHidesAndTellsTheOwner)
     EXPECT_FALSE(window.isVisible());
     window.show();
     EXPECT_TRUE(window.isVisible()) << "shown again after a close";
+}
+
+// The layers beneath the grid, as the window's buffer shows them: cleared, then painted.
+QImage paintedLayers(RootView& root)
+{
+    QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (QWidget* layer :
+        { static_cast<QWidget*>(root.backdrop()), root.dim(), static_cast<QWidget*>(root.vignette()) })
+        layer->render(&painter, layer->pos(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// What the three layers paint one over the other, done by hand: fill, dim, vignette bands.
+QImage expectedLayers(RootView& root)
+{
+    QImage image(root.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), root.backdrop()->fillColor());
+    painter.fillRect(image.rect(), root.dimFill());
+    const auto bands = root.vignette()->bands();
+    for (const auto* band : { &bands.top, &bands.bottom, &bands.left, &bands.right }) {
+        const QRectF frame(band->frame.x, band->frame.y, band->frame.width, band->frame.height);
+        QLinearGradient gradient(frame.left() + band->start.x * frame.width(),
+            frame.top() + band->start.y * frame.height(), frame.left() + band->end.x * frame.width(),
+            frame.top() + band->end.y * frame.height());
+        for (std::size_t i = 0; i < band->alphas.size(); ++i)
+            gradient.setColorAt(band->locations[i], QColor::fromRgbF(0, 0, 0, band->alphas[i]));
+        painter.fillRect(frame, gradient);
+    }
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 1
+                || std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) > 1
+                || std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y))) > 1
+                || std::abs(qBlue(a.pixel(x, y)) - qBlue(b.pixel(x, y))) > 1;
+    return count;
+}
+
+TEST_F(RootViewTest, BackdropKeepsTheLayersBeneathTheGridInOnePicture)
+{
+    showAt(320, 200);
+    const QImage dark = paintedLayers(*root);
+    EXPECT_EQ(differingPixels(dark, expectedLayers(*root)), 0) << "the fill, the dim and the bands, in order";
+    const int composed = root->backdrop()->composeCount();
+    EXPECT_GE(composed, 1);
+    paintedLayers(*root);
+    EXPECT_EQ(root->backdrop()->composeCount(), composed) << "a repaint copies the picture";
+
+    // Each change of look or size paints the picture anew, with the dim and the bands of now.
+    root->setDesktopDark(false);
+    root->setAppearanceMode(AppearanceMode::light);
+    const QImage light = paintedLayers(*root);
+    EXPECT_GT(differingPixels(light, dark), 0);
+    EXPECT_EQ(differingPixels(light, expectedLayers(*root)), 0);
+    root->resize(400, 240);
+    EXPECT_EQ(differingPixels(paintedLayers(*root), expectedLayers(*root)), 0);
+    const int afterChanges = root->backdrop()->composeCount();
+
+    // Hiding the window tells every child; the overlays are still shown, so the picture stays.
+    root->hide();
+    root->show();
+    paintedLayers(*root);
+    EXPECT_EQ(root->backdrop()->composeCount(), afterChanges);
+
+    // The icon-loading card has neither dim nor bands.
+    root->setIconLoadPanel(true);
+    const QImage card = paintedLayers(*root);
+    QImage fill(card.size(), QImage::Format_ARGB32_Premultiplied);
+    fill.fill(Qt::transparent);
+    QPainter(&fill).fillRect(QRect(160, 100, 80, 40), root->backdrop()->fillColor());
+    EXPECT_EQ(differingPixels(card.copy(160, 100, 80, 40), fill.copy(160, 100, 80, 40)), 0);
+    root->setIconLoadPanel(false);
+    EXPECT_EQ(differingPixels(paintedLayers(*root), expectedLayers(*root)), 0);
+}
+
+TEST_F(RootViewTest, OverlaysPaintNothingOnTheirOwnOnceComposed)
+{
+    showAt(200, 120);
+    for (QWidget* overlay : { root->dim(), static_cast<QWidget*>(root->vignette()) }) {
+        QImage image(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_EQ(image.pixel(100, 2), 0u) << "painted once, in the backdrop's picture";
+    }
 }
 
 } // namespace
