@@ -3,6 +3,7 @@
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
+#include "ui/grid/folder_presenter.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/grid_pointer.h"
 #include "ui/grid/grid_scene.h"
@@ -32,8 +33,6 @@ constexpr double defaultHeight = 800;
 constexpr double scaleThreshold = 0.05;
 constexpr double scaleWithoutWindow = 2;
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
-
-const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
 
 } // namespace
 
@@ -92,6 +91,17 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     icons = std::make_unique<IconPresenter>(*raster, *placer);
 
     pages->onScroll = [this] { applyScroll(); };
+    folders = std::make_unique<FolderPresenter>(state, *pages, selection);
+    folders->relayout = [this] { layoutPass(); };
+    folders->restyle = [this] { layoutTiles(false); };
+    folders->pageWidth = [this] { return static_cast<double>(viewport()->width()); };
+    folders->joining
+        = [this](const FolderEntry& folder) { return arranging ? arranging->tilesJoining(folder) : 0; };
+    folders->onOpenChange = [this](bool open) {
+        if (onFolderOpenChange)
+            onFolderOpenChange(open);
+    };
+    folders->onHintChange = [this] { emitHint(); };
 
     chrome->setScale(scale);
 
@@ -116,8 +126,7 @@ void GridView::setNodes(Layout nodes)
 {
     state.nodes = std::move(nodes);
     tileSource.invalidate();
-    if (state.openFolderKey && !TileList::openFolder(state))
-        closeFolder(true);
+    folders->closeIfGone();
     relayout(true);
     // A selection whose tile is gone has no ring to take down; another pass here would stop the
     // moves that close the gap.
@@ -321,21 +330,14 @@ void GridView::refreshFolderMetrics()
     const double w = viewport()->width(), h = viewport()->height();
     if (w <= 1 || h <= 1)
         return;
-    const TileList::State& s = state;
-    const FolderEntry* folder = TileList::openFolder(s);
-    if (folder && !TileList::isSearching(s.query)) {
-        const long joining = arranging ? arranging->tilesJoining(*folder) : 0;
-        auto [metrics, rect]
-            = GridMetrics::makeFolder(static_cast<long>(folder->paths.size()) + joining, { w, h });
-        gridMetrics = metrics;
-        panelRect = rect;
+    if (std::optional<GridMetrics> folder = folders->layOut({ w, h })) {
+        gridMetrics = *folder;
         return;
     }
     GridMetrics metrics = GridMetrics::make({ w, h }, settingsShown.density, 0);
     if (recentBandWanted(metrics.columns))
         metrics = GridMetrics::make({ w, h }, settingsShown.density, GridChrome::recentBand);
     gridMetrics = metrics;
-    panelRect = {};
 }
 
 void GridView::relayout(bool animated)
@@ -367,8 +369,7 @@ void GridView::relayout(bool animated)
 void GridView::layoutChrome()
 {
     const double w = viewport()->width(), h = viewport()->height();
-    const FolderEntry* open = TileList::openFolder(state);
-    chrome->layout({ w, h }, panelRect, open ? QString::fromStdString(open->name) : QString(), loadingIcons);
+    chrome->layout({ w, h }, folders->panel(), folders->title(), loadingIcons);
 }
 
 void GridView::applyScroll()
@@ -447,10 +448,8 @@ void GridView::updateDots()
 {
     const double w = viewport()->width(), h = viewport()->height();
     const long count = gridMetrics.pageCount(static_cast<long>(shownTiles.size()));
-    std::optional<Rect> raised;
-    if (state.openFolderKey && !TileList::isSearching(state.query) && !panelRect.isEmpty())
-        raised = panelRect;
-    indicator->update(count, Paging::clampPage(pages->page(), count), { w, h }, raised, currentTheme);
+    indicator->update(
+        count, Paging::clampPage(pages->page(), count), { w, h }, folders->raisedPanel(), currentTheme);
 }
 
 // MARK: paging
@@ -519,7 +518,7 @@ void GridView::prepareForHide()
     placer->settleMoves();
     pointer->reset();
     selection.setHighlighted(false);
-    closeFolder(true);
+    folders->close(true);
     layoutTiles(false);
 }
 
@@ -527,61 +526,32 @@ void GridView::prepareForHide()
 
 void GridView::openFolder(const std::optional<std::string>& key)
 {
-    if (!key) {
-        closeFolder(true);
-        return;
-    }
-    if (state.openFolderKey == key)
-        return;
-    const std::optional<std::string> previous = state.openFolderKey;
-    state.openFolderKey = key;
-    const FolderEntry* folder = TileList::openFolder(state);
-    if (!folder) {
-        state.openFolderKey = previous;
-        return;
-    }
-    if (!previous)
-        pageBeforeFolder = pages->page();
-    pages->jumpTo(0, 0);
-    selection.forget();
-    if (selection.highlighted() && !folder->paths.empty())
-        selection.select(appKey(folder->paths.front()));
-    layoutPass();
-    if (onFolderOpenChange)
-        onFolderOpenChange(true);
-    emitHint();
-}
-
-void GridView::closeFolder(bool notify)
-{
-    if (!state.openFolderKey)
-        return;
-    const std::string key = *state.openFolderKey;
-    state.openFolderKey.reset();
-    pages->jumpTo(pageBeforeFolder, Paging::pageOffset(pageBeforeFolder, viewport()->width()));
-    selection.forget();
-    if (selection.highlighted())
-        selection.select(key);
-    layoutPass();
-    if (notify && onFolderOpenChange)
-        onFolderOpenChange(false);
-    emitHint();
+    if (key)
+        folders->open(*key);
+    else
+        folders->close(true);
 }
 
 void GridView::leaveFolder(const std::string& key)
 {
-    closeFolder(true);
-    // The moved-out app is the keyboard selection, ring shown, so the arrows go on from it.
-    selection.select(key);
-    layoutTiles(false);
+    folders->leave(key);
+}
+
+const std::optional<std::string>& GridView::openFolderKey() const
+{
+    return folders->key();
+}
+
+const Rect& GridView::folderPanel() const
+{
+    return folders->panel();
 }
 
 QString GridView::hintText() const
 {
     if (arranging && (arranging->isEditing() || arranging->isOptionHeld()))
         return QString::fromUtf8(TileArranger::editHint);
-    return state.openFolderKey && !TileList::isSearching(state.query) ? QString::fromUtf8(folderHint)
-                                                                      : QString();
+    return folders->hintText();
 }
 
 void GridView::emitHint()
@@ -714,8 +684,8 @@ bool GridView::handleKey(QKeyEvent* event)
         }
         return false;
     case Qt::Key_Escape:
-        if (state.openFolderKey && !TileList::isSearching(state.query)) {
-            closeFolder(true);
+        if (folders->isShown()) {
+            folders->close(true);
         } else if (!state.query.empty()) {
             setQuery(std::string());
             if (onFocusSearch)
@@ -760,8 +730,8 @@ GridHit GridView::hitTest(QPointF point) const
         hits.bandCount = static_cast<long>(shownRecents.size());
     }
     hits.dots = indicator->frames();
-    hits.panel = panelRect;
-    hits.folderTitle = state.openFolderKey && !TileList::isSearching(state.query);
+    hits.panel = folders->panel();
+    hits.folderTitle = folders->isShown();
     if (arranging && arranging->isEditing())
         hits.badge
             = [this](long i) { return arranging->showsBadge(shownTiles[static_cast<std::size_t>(i)]); };

@@ -46,6 +46,7 @@ class SpinnerItem;
 class ImageItem;
 class TileArranger;
 class FolderChrome;
+class FolderPresenter;
 class GridScene;
 class GridPointer;
 class LoadingOverlay;
@@ -160,7 +161,7 @@ public:
     long page() const;
     long pageCount() const;
     double scrollX() const;
-    const std::optional<std::string>& openFolderKey() const { return state.openFolderKey; }
+    const std::optional<std::string>& openFolderKey() const;
     const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
     bool isSelectionInBand() const { return selection.inBand(); }
@@ -169,7 +170,7 @@ public:
     bool isTurningPage() const;
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
-    const Rect& folderPanel() const { return panelRect; }
+    const Rect& folderPanel() const;
     // The open folder's panel and title, and the bar under it while one of its apps is dragged.
     const FolderChrome& folderChrome() const;
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
@@ -234,7 +235,6 @@ private:
     void selectBestMatch();
     const Tile* shownTile(const std::string& key) const;
     void moveSelection(GridNavigation::Move move);
-    void closeFolder(bool notify);
     void emitHint();
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
@@ -248,8 +248,6 @@ private:
     void refreshOtherNames();
     GridSelection selection;
     GridMetrics gridMetrics;
-    Rect panelRect;
-    long pageBeforeFolder = 0;
     double scale = 2;
     Theme currentTheme { true };
     GridSettings settingsShown;
@@ -268,6 +266,7 @@ private:
     std::unique_ptr<TilePlacer> placer;
     std::unique_ptr<TileLift> lift;
     std::unique_ptr<IconPresenter> icons;
+    std::unique_ptr<FolderPresenter> folders;
 
     std::unique_ptr<TileArranger> arranging;
     std::unique_ptr<GridPointer> pointer;
