@@ -288,9 +288,14 @@ private:
     QProcess process;
 };
 
-// Resident memory of the running launchers, by size: after the first frame with icons, and after the
-// measured shows and hides (with the launcher shown).
-std::map<int, std::pair<double, double>> runningMiB;
+// Resident memory of the running launchers, by size: after the first frame with icons, once the
+// start's rescan was taken in, and after the measured shows and hides (with the launcher shown).
+struct RunningMemory {
+    double firstFrame = -1;
+    double settled = -1;
+    double afterShows = -1;
+};
+std::map<int, RunningMemory> runningMiB;
 
 // Writes a set of `count` apps once, with an account that has seen the welcome, and starts it once so
 // the layout and the index cache are saved: the measured process starts warm.
@@ -325,7 +330,14 @@ void BM_ToggleShownAtSize(benchmark::State& state)
         state.SkipWithError("veyra did not show its icons");
         return;
     }
-    const double afterFirstFrame = veyra.residentMiB();
+    RunningMemory& memory = runningMiB[count];
+    memory.firstFrame = veyra.residentMiB();
+    // The start's rescan confirms the index cache in the background; memory settles once it is in.
+    if (veyra.waitFor("rescanned") < 0) {
+        state.SkipWithError("the start's rescan was not taken in");
+        return;
+    }
+    memory.settled = veyra.residentMiB();
     for (auto _ : state) {
         if (!veyra.toggle() || veyra.waitFor("hidden") < 0) {
             state.SkipWithError("the launcher did not hide");
@@ -343,9 +355,10 @@ void BM_ToggleShownAtSize(benchmark::State& state)
         }
         state.SetIterationTime((shown - asked) / 1e9);
     }
-    runningMiB[count] = { afterFirstFrame, veyra.residentMiB() };
-    state.counters["rss_first_frame_mib"] = afterFirstFrame;
-    state.counters["rss_after_shows_mib"] = runningMiB[count].second;
+    memory.afterShows = veyra.residentMiB();
+    state.counters["rss_first_frame_mib"] = memory.firstFrame;
+    state.counters["rss_settled_mib"] = memory.settled;
+    state.counters["rss_after_shows_mib"] = memory.afterShows;
 }
 BENCHMARK(BM_ToggleShownAtSize)
     ->Arg(500)
@@ -399,11 +412,13 @@ int main(int argc, char** argv)
     for (const auto& [count, mib] : runningMiB)
         std::printf(
             "resident memory of a running launcher, %d apps: %.0f MiB after the first frame, %.0f MiB "
-            "after the shows\n",
-            count, mib.first, mib.second);
-    if (runningMiB.count(30000))
+            "once the start's rescan is in, %.0f MiB after the shows\n",
+            count, mib.firstFrame, mib.settled, mib.afterShows);
+    if (runningMiB.count(30000) && runningMiB[30000].afterShows > 0) {
+        const RunningMemory& m = runningMiB[30000];
         bench::printGoal("resident memory of a running launcher at 30,000 / 250 MiB",
-            std::max(runningMiB[30000].first, runningMiB[30000].second) / 250, 1);
+            std::max({ m.firstFrame, m.settled, m.afterShows }) / 250, 1);
+    }
     std::error_code ec;
     fs::remove_all(benchRoot, ec);
     return status;

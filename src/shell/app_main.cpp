@@ -115,7 +115,8 @@ void warmSearch(const std::vector<IndexedApp>& apps)
 // first keystroke does not pay for it.
 std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources, bool saves)
 {
-    auto lastSaved = std::make_shared<std::string>();
+    // A digest of the bytes last saved, not the bytes: at 30,000 apps they are 19 MB kept for a compare.
+    auto lastSaved = std::make_shared<std::size_t>(0);
     return [sources, lastSaved, saves] {
         IndexSnapshot snapshot;
         snapshot.context = SystemAppSources::desktopContext();
@@ -123,8 +124,10 @@ std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSour
         snapshot.apps = apps;
         snapshot.desktopEntries = sources->desktopEntries();
         std::string bytes = IndexCache::encode(snapshot);
-        if (saves && bytes != *lastSaved && IndexCache::save(snapshot))
-            *lastSaved = std::move(bytes);
+        const std::size_t digest = std::hash<std::string> {}(bytes);
+        bytes = std::string();
+        if (saves && digest != *lastSaved && IndexCache::save(snapshot))
+            *lastSaved = digest;
         warmSearch(apps);
         return apps;
     };

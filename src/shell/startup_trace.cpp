@@ -80,9 +80,18 @@ void StartupTrace::install(LauncherController& launcher)
     const char* value = std::getenv(variable);
     if (!value)
         return;
-    auto* watch = new PaintWatch(launcher, std::strcmp(value, "exit") == 0);
+    const bool exitWhenDone = std::strcmp(value, "exit") == 0;
+    auto* watch = new PaintWatch(launcher, exitWhenDone);
     launcher.root().installEventFilter(watch);
     launcher.grid().viewport()->installEventFilter(watch);
+    if (!exitWhenDone) {
+        launcher.onRescanApplied = [previous = std::move(launcher.onRescanApplied)] {
+            if (previous)
+                previous();
+            std::fprintf(stderr, "rescanned %lld\n", monotonicNanoseconds());
+            std::fflush(stderr);
+        };
+    }
 }
 
 } // namespace veyra

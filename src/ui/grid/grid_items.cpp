@@ -96,11 +96,16 @@ void PhasedPixmap::draw(QPainter* painter, const QPointF& at, const QPixmap& cac
         return std::abs(p.x() - phase.x()) < 1e-6 && std::abs(p.y() - phase.y()) < 1e-6;
     };
     if (source != cached.cacheKey() || !samePhase(made)) {
-        // Met for the first time at this phase: drawn as it is, and only made if it comes back (an
-        // item sliding through a page turn lands at a new phase every frame).
-        if (!(seenSource == cached.cacheKey() && samePhase(seen))) {
+        // Drawn as it is until it lands at the same phase a few paints in a row: an item sliding
+        // through a page turn meets a new phase every frame, and some frames are painted twice.
+        if (seenSource == cached.cacheKey() && samePhase(seen)) {
+            ++seenPaints;
+        } else {
             seenSource = cached.cacheKey();
             seen = phase;
+            seenPaints = 1;
+        }
+        if (seenPaints < paintsBeforeCopy) {
             painter->drawPixmap(at, cached);
             return;
         }

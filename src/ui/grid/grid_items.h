@@ -23,9 +23,12 @@ namespace veyra {
 // A pixmap made at the device's scale, drawn where an item paints it. Where it lands between device
 // pixels (icons and titles centred in their cells do), the smoothly filtered drawing is made once
 // into a pixmap aligned to the device's pixels and copied from then on: the same pixels, for a
-// fraction of the cost at high resolutions. Made on the second paint at the same fraction of a pixel.
+// fraction of the cost at high resolutions. Made on the third paint in a row at the same fraction of a
+// pixel.
 class PhasedPixmap {
 public:
+    static constexpr int paintsBeforeCopy = 3;
+
     void draw(QPainter* painter, const QPointF& at, const QPixmap& cached);
     void release();
     bool isMade() const { return !pixmap.isNull(); }
@@ -36,6 +39,7 @@ private:
     QPointF made; // the fraction of a device pixel it was made for
     qint64 seenSource = 0;
     QPointF seen;
+    int seenPaints = 0; // in a row at `seen`
 };
 
 // A grouping item that draws nothing itself; children are placed relative to its position.

@@ -28,7 +28,24 @@
 #include <filesystem>
 #include <unordered_set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace veyra {
+
+namespace {
+// Gives the pages of freed heap back to the system. A scan of tens of thousands of desktop files
+// frees most of what its reader threads and the passes after it allocated, but the allocator keeps
+// those pages for the process; a launcher that then waits hidden for hours should not sit on them.
+// Only after scans: trimmed at every hide, the next show would fault its pages in again.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+} // namespace
 
 LauncherController::LauncherController(Services s, Options o)
     : services(std::move(s))
@@ -433,6 +450,7 @@ void LauncherController::fitScan(
         gridView->setIndex(&index);
         model->applyScan(std::move(fit));
         watchFiles();
+        releaseFreedMemory();
         if (onRescanApplied)
             onRescanApplied();
     });

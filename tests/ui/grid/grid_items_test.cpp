@@ -67,13 +67,16 @@ TEST(PhasedPixmapTest, MadeOnlyWhereAPhaseComesBackAndRemadeForANewImage)
     const QPixmap first = sample(30);
     PhasedPixmap phased;
     frame(first, { 10.25, 7.5 }, &phased);
-    EXPECT_FALSE(phased.isMade()) << "a phase met once is drawn as it is";
-    // Sliding through a page turn: a new fraction every frame, nothing made.
-    for (int step = 1; step < 6; ++step)
+    frame(first, { 10.25, 7.5 }, &phased);
+    EXPECT_FALSE(phased.isMade()) << "a phase met twice is drawn as it is";
+    // Sliding through a page turn: a new fraction every frame, each frame painted twice; nothing made.
+    for (int step = 1; step < 6; ++step) {
         frame(first, { 10.25 + step * 0.3, 7.5 }, &phased);
+        frame(first, { 10.25 + step * 0.3, 7.5 }, &phased);
+    }
     EXPECT_FALSE(phased.isMade());
-    frame(first, { 11.75, 7.5 }, &phased);
-    frame(first, { 11.75, 7.5 }, &phased);
+    for (int paint = 0; paint < PhasedPixmap::paintsBeforeCopy; ++paint)
+        frame(first, { 11.75, 7.5 }, &phased);
     EXPECT_TRUE(phased.isMade());
 
     // Another image (a new icon, a new title) is never drawn from the copy of the old one.
