@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/grid_pointer.h"
 #include "ui/grid/grid_scene.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
@@ -30,8 +31,6 @@ constexpr double defaultWidth = 1200;
 constexpr double defaultHeight = 800;
 constexpr double scaleThreshold = 0.05;
 constexpr double scaleWithoutWindow = 2;
-constexpr double wheelNotch = 120; // angle units of one wheel notch
-constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
 
 const char* const folderHint = "方向键选择 · Return 打开 · 拖到文件夹外移出 · Esc 返回";
@@ -97,6 +96,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
+    pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -517,9 +517,7 @@ void GridView::prepareForHide()
     if (pages->finish())
         applyScroll();
     placer->settleMoves();
-    pages->resetWheel();
-    pressPoint.reset();
-    pressKey.reset();
+    pointer->reset();
     selection.setHighlighted(false);
     closeFolder(true);
     layoutTiles(false);
@@ -799,80 +797,25 @@ std::optional<std::string> GridView::tileKeyAt(QPointF point) const
 
 void GridView::mousePressEvent(QMouseEvent* event)
 {
-    if (arranging->mousePress(event))
-        return;
-    if (event->button() != Qt::LeftButton) {
+    if (!arranging->mousePress(event) && !pointer->press(event))
         QGraphicsView::mousePressEvent(event);
-        return;
-    }
-    pressPoint = event->position();
-    pressKey = tileKeyAt(event->position());
-    event->accept();
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (arranging->mouseMove(event))
-        return;
-    if (pressPoint) {
-        const QPointF d = event->position() - *pressPoint;
-        if (std::hypot(d.x(), d.y()) > liftDistance) {
-            pressPoint.reset();
-            pressKey.reset();
-        }
-    }
-    event->accept();
+    if (!arranging->mouseMove(event))
+        pointer->move(event);
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (arranging->mouseRelease(event))
-        return;
-    if (event->button() != Qt::LeftButton || !pressPoint) {
-        pressPoint.reset();
+    if (!arranging->mouseRelease(event) && !pointer->release(event))
         QGraphicsView::mouseReleaseEvent(event);
-        return;
-    }
-    const QPointF at = event->position();
-    const std::optional<std::string> startKey = pressKey;
-    pressPoint.reset();
-    pressKey.reset();
-    event->accept();
-    if (loadingIcons)
-        return;
-    const GridHit hit = hitTest(at);
-    if (const Tile* tile = tileAt(hit)) {
-        if (tile->key == startKey)
-            activate(tile->key);
-        return;
-    }
-    if (hit.area == GridHit::Area::dot) {
-        if (const std::optional<long> page = indicator->pageOf(hit.index))
-            turnToPage(*page, true);
-        return;
-    }
-    if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)
-        return;
-    if (state.openFolderKey && !TileList::isSearching(state.query)) {
-        closeFolder(true);
-        return;
-    }
-    if (onBackgroundClick)
-        onBackgroundClick();
 }
 
 void GridView::wheelEvent(QWheelEvent* event)
 {
-    event->accept();
-    if (loadingIcons || !panelRect.isEmpty())
-        return;
-    const QPoint pixels = event->pixelDelta();
-    const QPointF delta
-        = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) * (wheelNotchPoints / wheelNotch);
-    // Right or down moves on to the next page; the larger axis decides.
-    const double towardsNext = std::abs(delta.x()) >= std::abs(delta.y()) ? -delta.x() : -delta.y();
-    if (auto turn = pages->feedWheel(towardsNext, clock ? clock() : 0))
-        turnToPage(pages->page() + *turn, true);
+    pointer->wheel(event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,7 @@ class ImageItem;
 class TileArranger;
 class FolderChrome;
 class GridScene;
+class GridPointer;
 class LoadingOverlay;
 class PageDots;
 class PageScroller;
@@ -268,9 +269,8 @@ private:
     std::unique_ptr<TileLift> lift;
     std::unique_ptr<IconPresenter> icons;
 
-    std::optional<QPointF> pressPoint;
-    std::optional<std::string> pressKey;
     std::unique_ptr<TileArranger> arranging;
+    std::unique_ptr<GridPointer> pointer;
 };
 
 } // namespace veyra
