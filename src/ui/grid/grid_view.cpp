@@ -4,6 +4,7 @@
 #include "core/search/search_rank.h"
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/folder_presenter.h"
+#include "ui/grid/grid_hit_frames.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/grid_pointer.h"
 #include "ui/grid/grid_scene.h"
@@ -106,6 +107,11 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
+    hits = std::make_unique<GridHitFrames>(
+        shownTiles, gridMetrics, shownRecents, bandMetrics, *pages, *indicator, *folders);
+    hits->covered = [this] { return loadingIcons; };
+    hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
+    hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
     pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -716,54 +722,6 @@ void GridView::keyPressEvent(QKeyEvent* event)
 }
 
 // MARK: pointer
-
-GridHit GridView::hitTest(QPointF point) const
-{
-    if (loadingIcons)
-        return {};
-    GridHitScene hits;
-    hits.metrics = gridMetrics;
-    hits.scrollX = pages->scroll();
-    hits.tileCount = static_cast<long>(shownTiles.size());
-    if (bandShown) {
-        hits.band = bandMetrics;
-        hits.bandCount = static_cast<long>(shownRecents.size());
-    }
-    hits.dots = indicator->frames();
-    hits.panel = folders->panel();
-    hits.folderTitle = folders->isShown();
-    if (arranging && arranging->isEditing())
-        hits.badge
-            = [this](long i) { return arranging->showsBadge(shownTiles[static_cast<std::size_t>(i)]); };
-    return veyra::hitTest(hits, { point.x(), point.y() });
-}
-
-const Tile* GridView::tileAt(const GridHit& hit) const
-{
-    const auto at = [&](const std::vector<Tile>& tiles) -> const Tile* {
-        return hit.index >= 0 && hit.index < static_cast<long>(tiles.size())
-            ? &tiles[static_cast<std::size_t>(hit.index)]
-            : nullptr;
-    };
-    switch (hit.area) {
-    case GridHit::Area::band:
-        return at(shownRecents);
-    case GridHit::Area::grid:
-    case GridHit::Area::badge:
-        return at(shownTiles);
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<std::string> GridView::tileKeyAt(QPointF point) const
-{
-    const GridHit hit = hitTest(point);
-    // A badge lies over its tile's icon: outside edit mode the press is the tile's.
-    if (const Tile* tile = tileAt(hit); tile && hit.area != GridHit::Area::badge)
-        return tile->key;
-    return std::nullopt;
-}
 
 void GridView::mousePressEvent(QMouseEvent* event)
 {

@@ -12,7 +12,6 @@
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/geometry/grid_metrics.h"
-#include "core/grid/grid_hit.h"
 #include "core/grid/grid_navigation.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_settings.h"
@@ -22,6 +21,7 @@
 #include "core/launcher/theme.h"
 #include "core/search/search_names.h"
 #include "core/state/aliases.h"
+#include "ui/grid/grid_hit_frames.h"
 #include "ui/grid/tile_layers.h"
 #include "ui/grid/tile_placer.h"
 #include "ui/icons/icon_raster.h"
@@ -190,11 +190,11 @@ public:
     int runningMoves() const;
     // What a point of the view is over, as the last pass laid things out; nothing while the loading
     // overlay shows.
-    GridHit hitTest(QPointF point) const;
+    GridHit hitTest(QPointF point) const { return hits->at(point); }
     // The tile of a band, grid or badge hit; null for any other.
-    const Tile* tileAt(const GridHit& hit) const;
+    const Tile* tileAt(const GridHit& hit) const { return hits->tileAt(hit); }
     // The tile (main grid or recents band) under a point of the view, if any.
-    std::optional<std::string> tileKeyAt(QPointF point) const;
+    std::optional<std::string> tileKeyAt(QPointF point) const { return hits->tileKeyAt(point); }
     // The recents band's row of cells as last laid out.
     const GridMetrics& recentBandMetrics() const { return bandMetrics; }
     // Drag and drop, edit mode, the tile menu and undo.
@@ -269,6 +269,7 @@ private:
     std::unique_ptr<FolderPresenter> folders;
 
     std::unique_ptr<TileArranger> arranging;
+    std::unique_ptr<GridHitFrames> hits;
     std::unique_ptr<GridPointer> pointer;
 };
 
