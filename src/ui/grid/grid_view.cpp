@@ -2,19 +2,11 @@
 
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
-#include "ui/grid/folder_chrome.h"
-#include "ui/grid/folder_presenter.h"
-#include "ui/grid/grid_hit_frames.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/grid_pointer.h"
-#include "ui/grid/grid_scene.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
-#include "ui/grid/page_dots.h"
-#include "ui/grid/page_scroller.h"
 #include "ui/grid/tile_arranger.h"
-#include "ui/grid/tile_lift.h"
-#include "ui/grid/tile_placer.h"
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
@@ -270,46 +262,6 @@ long GridView::pageCount() const
     return gridMetrics.pageCount(std::max<long>(1, shownTiles.size()));
 }
 
-bool GridView::isRecentBandShown() const
-{
-    return bandShown;
-}
-
-long GridView::page() const
-{
-    return pages->page();
-}
-
-double GridView::scrollX() const
-{
-    return pages->scroll();
-}
-
-std::vector<PlateItem*> GridView::dots() const
-{
-    return indicator->dots();
-}
-
-const FolderChrome& GridView::folderChrome() const
-{
-    return chrome->folder();
-}
-
-const TextItem& GridView::emptyLabel() const
-{
-    return chrome->emptyLine();
-}
-
-const TextItem* GridView::dotCounter() const
-{
-    return indicator->counter();
-}
-
-bool GridView::isTurningPage() const
-{
-    return pages->isTurning();
-}
-
 const Tile* GridView::shownTile(const std::string& key) const
 {
     for (const Tile& tile : shownTiles) {
@@ -436,11 +388,6 @@ std::vector<std::string> GridView::drawnKeys(bool inBand) const
     return keys;
 }
 
-int GridView::runningMoves() const
-{
-    return placer->runningMoves();
-}
-
 void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
 {
     bandShown = !recents.empty();
@@ -538,21 +485,6 @@ void GridView::openFolder(const std::optional<std::string>& key)
         folders->close(true);
 }
 
-void GridView::leaveFolder(const std::string& key)
-{
-    folders->leave(key);
-}
-
-const std::optional<std::string>& GridView::openFolderKey() const
-{
-    return folders->key();
-}
-
-const Rect& GridView::folderPanel() const
-{
-    return folders->panel();
-}
-
 QString GridView::hintText() const
 {
     if (arranging && (arranging->isEditing() || arranging->isOptionHeld()))
@@ -564,41 +496,6 @@ void GridView::emitHint()
 {
     if (onHint)
         onHint(hintText());
-}
-
-bool GridView::isLifted(const std::string& key, bool inBand) const
-{
-    return lift->isLifted(key, inBand);
-}
-
-void GridView::liftTile(const std::string& key, bool inBand)
-{
-    lift->lift(key, inBand);
-}
-
-void GridView::dropTile()
-{
-    lift->drop();
-}
-
-void GridView::moveLiftedTile(QPointF centre)
-{
-    lift->moveTo(mapToScene(centre.toPoint()));
-}
-
-void GridView::setWiggling(bool on)
-{
-    lift->setWiggling(on);
-}
-
-bool GridView::isWiggling() const
-{
-    return lift->isWiggling();
-}
-
-void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
-{
-    chrome->folder().setEjectBar(frame, armed);
 }
 
 // MARK: activation and keys
