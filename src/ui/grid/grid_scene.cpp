@@ -6,7 +6,9 @@
 #include "ui/grid/loading_overlay.h"
 #include "ui/grid/page_dots.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
 
 namespace veyra {
 
@@ -66,6 +68,24 @@ GridScene::GridScene(QObject& owner)
 
     folderChrome = std::make_unique<FolderChrome>(*graphics, zPanel, zTitle, zEject);
     loadingCard = std::make_unique<LoadingOverlay>(*graphics, zLoading);
+}
+
+void GridScene::attach(QGraphicsView& view, Size size) const
+{
+    view.setScene(graphics);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view.setTransformationAnchor(QGraphicsView::NoAnchor);
+    view.setResizeAnchor(QGraphicsView::NoAnchor);
+    view.setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    view.setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
+    view.setRenderHints(
+        QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    view.setBackgroundBrush(Qt::NoBrush);
+    view.viewport()->setAutoFillBackground(false);
+    view.setSceneRect(0, 0, size.width, size.height);
 }
 
 GridScene::~GridScene() = default;

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QGraphicsScene;
+class QGraphicsView;
 class QObject;
 
 namespace veyra {
@@ -36,6 +37,9 @@ public:
     GridScene& operator=(const GridScene&) = delete;
 
     QGraphicsScene& scene() const { return *graphics; }
+    // Makes `view` show the scene as the grid does: top-left aligned with nothing anchored, no frame
+    // or scroll bars, antialiased over a see-through background, `size` large until the first pass.
+    void attach(QGraphicsView& view, Size size) const;
     // The strip holds the main grid's tiles; it moves left by the scroll offset.
     ContainerItem& strip() const { return *pageStrip; }
     // The recents band's tiles and caption.

@@ -12,7 +12,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QWindow>
 
 #include <algorithm>
@@ -42,20 +41,8 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         monotonic.start();
     clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
 
-    setScene(&chrome->scene());
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setTransformationAnchor(QGraphicsView::NoAnchor);
-    setResizeAnchor(QGraphicsView::NoAnchor);
-    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
-    setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
-    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    setBackgroundBrush(Qt::NoBrush);
-    viewport()->setAutoFillBackground(false);
+    chrome->attach(*this, { defaultWidth, defaultHeight });
     setFocusPolicy(Qt::StrongFocus);
-    setSceneRect(0, 0, defaultWidth, defaultHeight);
 
     state.search = [this](const std::vector<TileList::NamedPath>& named, std::string_view query,
                        const std::vector<std::string>& recent, const std::vector<std::string>& pinned,
