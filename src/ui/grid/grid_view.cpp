@@ -2,18 +2,11 @@
 
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
-#include "ui/grid/folder_chrome.h"
-#include "ui/grid/folder_presenter.h"
 #include "ui/grid/grid_items.h"
 #include "ui/grid/grid_pointer.h"
-#include "ui/grid/grid_scene.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
-#include "ui/grid/page_dots.h"
-#include "ui/grid/page_scroller.h"
 #include "ui/grid/tile_arranger.h"
-#include "ui/grid/tile_lift.h"
-#include "ui/grid/tile_placer.h"
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
@@ -106,6 +99,11 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(*this);
+    hits = std::make_unique<GridHitFrames>(
+        shownTiles, gridMetrics, shownRecents, bandMetrics, *pages, *indicator, *folders);
+    hits->covered = [this] { return loadingIcons; };
+    hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
+    hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
     pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -264,46 +262,6 @@ long GridView::pageCount() const
     return gridMetrics.pageCount(std::max<long>(1, shownTiles.size()));
 }
 
-bool GridView::isRecentBandShown() const
-{
-    return bandShown;
-}
-
-long GridView::page() const
-{
-    return pages->page();
-}
-
-double GridView::scrollX() const
-{
-    return pages->scroll();
-}
-
-std::vector<PlateItem*> GridView::dots() const
-{
-    return indicator->dots();
-}
-
-const FolderChrome& GridView::folderChrome() const
-{
-    return chrome->folder();
-}
-
-const TextItem& GridView::emptyLabel() const
-{
-    return chrome->emptyLine();
-}
-
-const TextItem* GridView::dotCounter() const
-{
-    return indicator->counter();
-}
-
-bool GridView::isTurningPage() const
-{
-    return pages->isTurning();
-}
-
 const Tile* GridView::shownTile(const std::string& key) const
 {
     for (const Tile& tile : shownTiles) {
@@ -432,11 +390,6 @@ std::vector<std::string> GridView::drawnKeys(bool inBand) const
     return keys;
 }
 
-int GridView::runningMoves() const
-{
-    return placer->runningMoves();
-}
-
 void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
 {
     bandShown = !recents.empty();
@@ -534,21 +487,6 @@ void GridView::openFolder(const std::optional<std::string>& key)
         folders->close(true);
 }
 
-void GridView::leaveFolder(const std::string& key)
-{
-    folders->leave(key);
-}
-
-const std::optional<std::string>& GridView::openFolderKey() const
-{
-    return folders->key();
-}
-
-const Rect& GridView::folderPanel() const
-{
-    return folders->panel();
-}
-
 QString GridView::hintText() const
 {
     if (arranging && (arranging->isEditing() || arranging->isOptionHeld()))
@@ -560,41 +498,6 @@ void GridView::emitHint()
 {
     if (onHint)
         onHint(hintText());
-}
-
-bool GridView::isLifted(const std::string& key, bool inBand) const
-{
-    return lift->isLifted(key, inBand);
-}
-
-void GridView::liftTile(const std::string& key, bool inBand)
-{
-    lift->lift(key, inBand);
-}
-
-void GridView::dropTile()
-{
-    lift->drop();
-}
-
-void GridView::moveLiftedTile(QPointF centre)
-{
-    lift->moveTo(mapToScene(centre.toPoint()));
-}
-
-void GridView::setWiggling(bool on)
-{
-    lift->setWiggling(on);
-}
-
-bool GridView::isWiggling() const
-{
-    return lift->isWiggling();
-}
-
-void GridView::setEjectBar(const std::optional<Rect>& frame, bool armed)
-{
-    chrome->folder().setEjectBar(frame, armed);
 }
 
 // MARK: activation and keys
@@ -718,54 +621,6 @@ void GridView::keyPressEvent(QKeyEvent* event)
 }
 
 // MARK: pointer
-
-GridHit GridView::hitTest(QPointF point) const
-{
-    if (loadingIcons)
-        return {};
-    GridHitScene hits;
-    hits.metrics = gridMetrics;
-    hits.scrollX = pages->scroll();
-    hits.tileCount = static_cast<long>(shownTiles.size());
-    if (bandShown) {
-        hits.band = bandMetrics;
-        hits.bandCount = static_cast<long>(shownRecents.size());
-    }
-    hits.dots = indicator->frames();
-    hits.panel = folders->panel();
-    hits.folderTitle = folders->isShown();
-    if (arranging && arranging->isEditing())
-        hits.badge
-            = [this](long i) { return arranging->showsBadge(shownTiles[static_cast<std::size_t>(i)]); };
-    return veyra::hitTest(hits, { point.x(), point.y() });
-}
-
-const Tile* GridView::tileAt(const GridHit& hit) const
-{
-    const auto at = [&](const std::vector<Tile>& tiles) -> const Tile* {
-        return hit.index >= 0 && hit.index < static_cast<long>(tiles.size())
-            ? &tiles[static_cast<std::size_t>(hit.index)]
-            : nullptr;
-    };
-    switch (hit.area) {
-    case GridHit::Area::band:
-        return at(shownRecents);
-    case GridHit::Area::grid:
-    case GridHit::Area::badge:
-        return at(shownTiles);
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<std::string> GridView::tileKeyAt(QPointF point) const
-{
-    const GridHit hit = hitTest(point);
-    // A badge lies over its tile's icon: outside edit mode the press is the tile's.
-    if (const Tile* tile = tileAt(hit); tile && hit.area != GridHit::Area::badge)
-        return tile->key;
-    return std::nullopt;
-}
 
 void GridView::mousePressEvent(QMouseEvent* event)
 {

@@ -12,7 +12,6 @@
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/geometry/grid_metrics.h"
-#include "core/grid/grid_hit.h"
 #include "core/grid/grid_navigation.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_settings.h"
@@ -22,7 +21,14 @@
 #include "core/launcher/theme.h"
 #include "core/search/search_names.h"
 #include "core/state/aliases.h"
+#include "ui/grid/folder_chrome.h"
+#include "ui/grid/folder_presenter.h"
+#include "ui/grid/grid_hit_frames.h"
+#include "ui/grid/grid_scene.h"
+#include "ui/grid/page_dots.h"
+#include "ui/grid/page_scroller.h"
 #include "ui/grid/tile_layers.h"
+#include "ui/grid/tile_lift.h"
 #include "ui/grid/tile_placer.h"
 #include "ui/icons/icon_raster.h"
 
@@ -45,14 +51,8 @@ class PlateItem;
 class SpinnerItem;
 class ImageItem;
 class TileArranger;
-class FolderChrome;
-class FolderPresenter;
-class GridScene;
 class GridPointer;
 class LoadingOverlay;
-class PageDots;
-class PageScroller;
-class TileLift;
 class IconPresenter;
 
 class GridView : public QGraphicsView {
@@ -117,7 +117,7 @@ public:
     void openFolder(const std::optional<std::string>& folderKey);
     // Closes the open folder and makes `key` the selection (its ring shows while the keyboard
     // highlight is on).
-    void leaveFolder(const std::string& key);
+    void leaveFolder(const std::string& key) { folders->leave(key); }
     // Turns to `page` (clamped), with the spring or at once.
     void turnToPage(long page, bool animated = true);
     // Launches an application tile or opens a folder tile shown under this key.
@@ -140,16 +140,16 @@ public:
     // The tile a drag lifted (the recents band's tile of that key when `inBand`): it rides above the
     // others, a little larger and with a soft shadow, out of the strip so page turns slide the grid
     // under it; passes do not place it. One at a time; lifting another drops the first.
-    void liftTile(const std::string& key, bool inBand);
+    void liftTile(const std::string& key, bool inBand) { lift->lift(key, inBand); }
     // Puts the lifted tile back among the others, where the next pass places it.
-    void dropTile();
+    void dropTile() { lift->drop(); }
     // Centres the lifted tile on a point of the view.
-    void moveLiftedTile(QPointF centre);
-    bool isLifted(const std::string& key, bool inBand) const;
+    void moveLiftedTile(QPointF centre) { lift->moveTo(mapToScene(centre.toPoint())); }
+    bool isLifted(const std::string& key, bool inBand) const { return lift->isLifted(key, inBand); }
 
     // The edit mode's wiggle: every tile of the grid swings a little, out of step with its neighbours.
-    void setWiggling(bool on);
-    bool isWiggling() const;
+    void setWiggling(bool on) { lift->setWiggling(on); }
+    bool isWiggling() const { return lift->isWiggling(); }
 
     // Seconds on a monotonic clock; replaceable so tests can drive the wheel debounce.
     std::function<double()> clock;
@@ -158,23 +158,26 @@ public:
     const GridMetrics& metrics() const { return gridMetrics; }
     std::vector<Tile> currentTiles() const;
     std::vector<Tile> recentTiles() const;
-    long page() const;
+    long page() const { return pages->page(); }
     long pageCount() const;
-    double scrollX() const;
-    const std::optional<std::string>& openFolderKey() const;
+    double scrollX() const { return pages->scroll(); }
+    const std::optional<std::string>& openFolderKey() const { return folders->key(); }
     const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
     bool isSelectionInBand() const { return selection.inBand(); }
     bool keyboardHighlight() const { return selection.highlighted(); }
     bool isLoadingIcons() const { return loadingIcons; }
-    bool isTurningPage() const;
+    bool isTurningPage() const { return pages->isTurning(); }
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
-    const Rect& folderPanel() const;
+    const Rect& folderPanel() const { return folders->panel(); }
     // The open folder's panel and title, and the bar under it while one of its apps is dragged.
-    const FolderChrome& folderChrome() const;
+    const FolderChrome& folderChrome() const { return chrome->folder(); }
     // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
-    void setEjectBar(const std::optional<Rect>& frame, bool armed);
+    void setEjectBar(const std::optional<Rect>& frame, bool armed)
+    {
+        chrome->folder().setEjectBar(frame, armed);
+    }
     // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
     // has no items in the scene: not shown, or on a page away from the ones on screen and around them.
     std::optional<ShownTile> drawnTile(const std::string& key, bool inBand = false) const;
@@ -182,19 +185,19 @@ public:
     std::vector<std::string> drawnKeys(bool inBand = false) const;
     // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
-    std::vector<PlateItem*> dots() const;
-    const TextItem* dotCounter() const;
-    const TextItem& emptyLabel() const;
-    bool isRecentBandShown() const;
+    std::vector<PlateItem*> dots() const { return indicator->dots(); }
+    const TextItem* dotCounter() const { return indicator->counter(); }
+    const TextItem& emptyLabel() const { return chrome->emptyLine(); }
+    bool isRecentBandShown() const { return bandShown; }
     // How many tile position animations are running now.
-    int runningMoves() const;
+    int runningMoves() const { return placer->runningMoves(); }
     // What a point of the view is over, as the last pass laid things out; nothing while the loading
     // overlay shows.
-    GridHit hitTest(QPointF point) const;
+    GridHit hitTest(QPointF point) const { return hits->at(point); }
     // The tile of a band, grid or badge hit; null for any other.
-    const Tile* tileAt(const GridHit& hit) const;
+    const Tile* tileAt(const GridHit& hit) const { return hits->tileAt(hit); }
     // The tile (main grid or recents band) under a point of the view, if any.
-    std::optional<std::string> tileKeyAt(QPointF point) const;
+    std::optional<std::string> tileKeyAt(QPointF point) const { return hits->tileKeyAt(point); }
     // The recents band's row of cells as last laid out.
     const GridMetrics& recentBandMetrics() const { return bandMetrics; }
     // Drag and drop, edit mode, the tile menu and undo.
@@ -269,6 +272,7 @@ private:
     std::unique_ptr<FolderPresenter> folders;
 
     std::unique_ptr<TileArranger> arranging;
+    std::unique_ptr<GridHitFrames> hits;
     std::unique_ptr<GridPointer> pointer;
 };
 
