@@ -6,6 +6,7 @@
 #include "core/update/install_location.h"
 #include "core/util/text.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace veyra {
@@ -85,9 +86,18 @@ std::vector<IndexedApp> AppIndex::collect(const std::string& excluding, const Ap
         if (!app.identifier.empty())
             identifier = std::move(app.identifier);
         auto& indexed = result.emplace_back(std::move(path), std::move(name), std::move(identifier));
-        for (auto& other : app.otherNames)
-            if (other.text != indexed.name)
-                indexed.otherNames.push_back(std::move(other));
+        // The entry's list is shared as it is unless it repeats the shown name.
+        const auto& others = app.otherNames;
+        if (std::none_of(
+                others.begin(), others.end(), [&](const auto& o) { return o.text == indexed.name; })) {
+            indexed.otherNames = others;
+        } else {
+            std::vector<SearchRank::OtherName> kept;
+            for (const auto& other : others)
+                if (other.text != indexed.name)
+                    kept.push_back(other);
+            indexed.otherNames = std::move(kept);
+        }
     }
 
     AppCollation::sortByName(result, AppCollation::environmentLocale());

@@ -37,7 +37,7 @@ struct DesktopApp {
     std::string identifier; // its desktop-file ID ("org.example.Editor.desktop")
     std::string icon {}; // its Icon value as written: a theme name or an absolute path; may be empty
     // Its untranslated Name, GenericName and Keywords (localized and not) and its executable's name.
-    std::vector<SearchRank::OtherName> otherNames = {};
+    SearchRank::OtherNameList otherNames = {};
 };
 
 // Implementations are safe to call from any thread at once, and hold no state that changes results

@@ -99,8 +99,9 @@ void writeNames(Writer& w, const std::vector<SearchRank::OtherName>& names)
     }
 }
 
-bool readNames(Reader& r, std::vector<SearchRank::OtherName>& names, std::size_t bytes)
+bool readNames(Reader& r, SearchRank::OtherNameList& list, std::size_t bytes)
 {
+    std::vector<SearchRank::OtherName> names;
     std::uint64_t count = 0;
     if (!r.number(count) || count * 2 > bytes)
         return false;
@@ -112,6 +113,7 @@ bool readNames(Reader& r, std::vector<SearchRank::OtherName>& names, std::size_t
             return false;
         names.push_back({ static_cast<SearchRank::NameKind>(kind), std::move(text) });
     }
+    list = std::move(names);
     return true;
 }
 

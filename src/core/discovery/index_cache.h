@@ -32,7 +32,7 @@ struct CachedDesktopEntry {
     std::string name;
     std::string icon;
     // The untranslated Name, GenericName, Keywords and command search finds it by.
-    std::vector<SearchRank::OtherName> otherNames;
+    SearchRank::OtherNameList otherNames;
 
     friend bool operator==(const CachedDesktopEntry&, const CachedDesktopEntry&) = default;
 };

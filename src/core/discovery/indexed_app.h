@@ -25,7 +25,7 @@ struct IndexedApp {
     std::optional<std::string> bundleID;
     // The other names search finds it by (a desktop entry's untranslated Name, GenericName, Keywords
     // and command; a bundle's file name when it shows another name), without repeats or the name.
-    std::vector<SearchRank::OtherName> otherNames = {};
+    SearchRank::OtherNameList otherNames = {};
 };
 
 } // namespace veyra

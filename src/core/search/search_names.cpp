@@ -7,14 +7,24 @@ namespace veyra::SearchRank {
 std::shared_ptr<const OtherNames> otherNamesOf(const std::vector<IndexedApp>& apps, const AliasWords& aliases)
 {
     auto out = std::make_shared<OtherNames>();
-    for (const auto& [path, words] : aliases)
-        for (const auto& word : words)
-            (*out)[path].push_back({ NameKind::alias, word });
+    out->reserve(apps.size());
     for (const auto& app : apps)
-        if (!app.otherNames.empty()) {
-            auto& names = (*out)[app.path];
-            names.insert(names.end(), app.otherNames.begin(), app.otherNames.end());
+        if (!app.otherNames.empty())
+            out->emplace(app.path, app.otherNames); // shares the index's list
+    for (const auto& [path, words] : aliases) {
+        if (words.empty())
+            continue;
+        // The user's words rank before the entry's own names.
+        std::vector<OtherName> names;
+        for (const auto& word : words)
+            names.push_back({ NameKind::alias, word });
+        if (const auto it = out->find(path); it != out->end()) {
+            names.insert(names.end(), it->second.begin(), it->second.end());
+            it->second = std::move(names);
+        } else {
+            out->emplace(path, std::move(names));
         }
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace veyra;
@@ -148,6 +149,41 @@ TEST_F(SearchNamesTest, OtherNamesOfTheIndex)
     const auto all = SearchRank::allNames(lib.apps);
     EXPECT_NE(std::find(all.begin(), all.end(), "gedit"), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "微信"), all.end());
+}
+
+// The search reads the index's lists of other names instead of copying them; the user's words and a
+// change of one holder's list touch no other holder.
+TEST_F(SearchNamesTest, OtherNamesAreSharedWithTheIndexAndChangedOnlyWhereChanged)
+{
+    Library lib = desktop();
+    const IndexedApp& gedit = *std::find_if(
+        lib.apps.begin(), lib.apps.end(), [](const IndexedApp& a) { return a.otherNames.size() > 1; });
+    const auto before = gedit.otherNames.items();
+    auto names = SearchRank::otherNamesOf(lib.apps, {});
+    EXPECT_TRUE(names->at(gedit.path).sharesWith(gedit.otherNames));
+
+    names = SearchRank::otherNamesOf(lib.apps, { { gedit.path, { "mine" } } });
+    const auto& merged = names->at(gedit.path);
+    ASSERT_EQ(merged.size(), before.size() + 1);
+    EXPECT_EQ(merged[0], (SearchRank::OtherName { NameKind::alias, "mine" }));
+    EXPECT_EQ(gedit.otherNames, before) << "the index's list is left as it was";
+
+    SearchRank::OtherNameList copy = gedit.otherNames;
+    copy.push_back({ NameKind::keyword, "added" });
+    EXPECT_EQ(copy.size(), before.size() + 1);
+    EXPECT_EQ(gedit.otherNames, before);
+    EXPECT_FALSE(copy.sharesWith(gedit.otherNames));
+}
+
+// A rescan that gives an app other names replaces what the search finds it by.
+TEST_F(SearchNamesTest, OtherNamesOfANewScanReplaceTheOldOnes)
+{
+    Library lib = desktop();
+    lib.apps.push_back(app("Notes", { { NameKind::keyword, "jotter" } }));
+    ASSERT_EQ(lib.search("jotter"), paths({ "Notes" }));
+    lib.apps.back().otherNames = { { NameKind::keyword, "scribble" } };
+    EXPECT_EQ(lib.search("scribble"), paths({ "Notes" }));
+    EXPECT_EQ(lib.search("jotter"), paths({}));
 }
 
 } // namespace
