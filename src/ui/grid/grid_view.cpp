@@ -3,6 +3,7 @@
 #include "core/grid/grid_chrome.h"
 #include "core/search/search_rank.h"
 #include "ui/grid/grid_items.h"
+#include "ui/grid/grid_keys.h"
 #include "ui/grid/grid_pointer.h"
 #include "ui/grid/icon_presenter.h"
 #include "ui/grid/loading_overlay.h"
@@ -105,6 +106,8 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
     hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
     pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
+    keys = std::make_unique<GridKeys>(*this, selection, *folders, *pages,
+        GridKeys::Shown { shownTiles, gridMetrics, shownRecents, bandMetrics });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -515,93 +518,9 @@ void GridView::activate(const std::string& key)
     }
 }
 
-void GridView::selectIndex(long index)
-{
-    if (index < 0 || index >= static_cast<long>(shownTiles.size()))
-        return;
-    selection.select(shownTiles[static_cast<std::size_t>(index)].key);
-    const long page = GridNavigation::pageOf(index, gridMetrics.columns, gridMetrics.rows);
-    if (page != pages->page())
-        turnToPage(page, true);
-    layoutTiles(false);
-}
-
-void GridView::selectInBand(long index)
-{
-    if (index < 0 || index >= static_cast<long>(shownRecents.size()))
-        return;
-    selection.select(shownRecents[static_cast<std::size_t>(index)].key, true);
-    layoutTiles(false);
-}
-
-void GridView::moveSelection(GridNavigation::Move move)
-{
-    const GridNavigation::Target target = selection.arrow(
-        move, shownTiles, shownRecents, gridMetrics, bandMetrics, pages->page(), pages->scroll());
-    if (target.inBand)
-        selectInBand(target.index);
-    else
-        selectIndex(target.index);
-}
-
 bool GridView::handleKey(QKeyEvent* event)
 {
-    if (!event)
-        return false;
-    if (arranging->key(event))
-        return true;
-    // The overlay hides the tiles: nothing to move to or open, but Escape still leaves.
-    if (loadingIcons && event->key() != Qt::Key_Escape)
-        return false;
-    using GridNavigation::Move;
-    const int k = event->key();
-    // With nothing shown the arrows stay with whoever forwarded them (the search field's caret).
-    if (shownTiles.empty()
-        && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down))
-        return false;
-    switch (k) {
-    case Qt::Key_Left:
-        moveSelection(Move::left);
-        return true;
-    case Qt::Key_Right:
-        moveSelection(Move::right);
-        return true;
-    case Qt::Key_Up:
-        moveSelection(Move::up);
-        return true;
-    case Qt::Key_Down:
-        moveSelection(Move::down);
-        return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        const GridSelection::PageStep step
-            = selection.pageKey(k == Qt::Key_PageDown, shownTiles, gridMetrics, pages->page());
-        selectIndex(step.select);
-        if (step.turnTo)
-            turnToPage(*step.turnTo, true);
-        return true;
-    }
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (selection.highlighted() && selection.key() && shownTile(*selection.key())) {
-            activate(*selection.key());
-            return true;
-        }
-        return false;
-    case Qt::Key_Escape:
-        if (folders->isShown()) {
-            folders->close(true);
-        } else if (!state.query.empty()) {
-            setQuery(std::string());
-            if (onFocusSearch)
-                onFocusSearch(QString());
-        } else if (!suspendDismiss && onRequestDismiss) {
-            onRequestDismiss();
-        }
-        return true;
-    default:
-        return false;
-    }
+    return event && (arranging->key(event) || keys->handle(*event));
 }
 
 void GridView::keyPressEvent(QKeyEvent* event)

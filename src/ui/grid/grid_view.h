@@ -12,7 +12,6 @@
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/geometry/grid_metrics.h"
-#include "core/grid/grid_navigation.h"
 #include "core/grid/grid_selection.h"
 #include "core/grid/grid_settings.h"
 #include "core/grid/paging.h"
@@ -51,6 +50,7 @@ class PlateItem;
 class SpinnerItem;
 class ImageItem;
 class TileArranger;
+class GridKeys;
 class GridPointer;
 class LoadingOverlay;
 class IconPresenter;
@@ -233,11 +233,8 @@ private:
     void paintVisibleIcons();
     void showIconLoading(bool loading);
     void finishIconPresentation();
-    void selectIndex(long index);
-    void selectInBand(long index);
     void selectBestMatch();
     const Tile* shownTile(const std::string& key) const;
-    void moveSelection(GridNavigation::Move move);
     void emitHint();
     bool recentBandWanted(int columns) const;
     double readBackingScale() const;
@@ -274,6 +271,7 @@ private:
     std::unique_ptr<TileArranger> arranging;
     std::unique_ptr<GridHitFrames> hits;
     std::unique_ptr<GridPointer> pointer;
+    std::unique_ptr<GridKeys> keys;
 };
 
 } // namespace veyra

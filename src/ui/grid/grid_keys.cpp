@@ -1,0 +1,116 @@
+#include "ui/grid/grid_keys.h"
+
+#include "core/grid/grid_selection.h"
+#include "ui/grid/folder_presenter.h"
+#include "ui/grid/grid_view.h"
+#include "ui/grid/page_scroller.h"
+
+#include <QtGui/QKeyEvent>
+
+#include <algorithm>
+
+namespace veyra {
+
+GridKeys::GridKeys(GridView& grid, GridSelection& selection, FolderPresenter& folders,
+    const PageScroller& pages, Shown shown)
+    : grid(grid)
+    , selection(selection)
+    , folders(folders)
+    , pages(pages)
+    , shown(shown)
+{
+}
+
+bool GridKeys::handle(const QKeyEvent& event)
+{
+    const int k = event.key();
+    // The overlay hides the tiles: nothing to move to or open, but Escape still leaves.
+    if (grid.isLoadingIcons() && k != Qt::Key_Escape)
+        return false;
+    using GridNavigation::Move;
+    // With nothing shown the arrows stay with whoever forwarded them (the search field's caret).
+    if (shown.tiles.empty()
+        && (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down))
+        return false;
+    switch (k) {
+    case Qt::Key_Left:
+        move(Move::left);
+        return true;
+    case Qt::Key_Right:
+        move(Move::right);
+        return true;
+    case Qt::Key_Up:
+        move(Move::up);
+        return true;
+    case Qt::Key_Down:
+        move(Move::down);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const GridSelection::PageStep step
+            = selection.pageKey(k == Qt::Key_PageDown, shown.tiles, shown.metrics, pages.page());
+        select(step.select);
+        if (step.turnTo)
+            grid.turnToPage(*step.turnTo, true);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selection.highlighted() && selection.key() && isShown(*selection.key())) {
+            grid.activate(*selection.key());
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (folders.isShown()) {
+            folders.close(true);
+        } else if (!grid.query().empty()) {
+            grid.setQuery(std::string());
+            if (grid.onFocusSearch)
+                grid.onFocusSearch(QString());
+        } else if (!grid.suspendDismiss && grid.onRequestDismiss) {
+            grid.onRequestDismiss();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GridKeys::move(GridNavigation::Move move)
+{
+    const GridNavigation::Target target = selection.arrow(
+        move, shown.tiles, shown.bandTiles, shown.metrics, shown.bandMetrics, pages.page(), pages.scroll());
+    if (target.inBand)
+        selectInBand(target.index);
+    else
+        select(target.index);
+}
+
+void GridKeys::select(long index)
+{
+    if (index < 0 || index >= static_cast<long>(shown.tiles.size()))
+        return;
+    selection.select(shown.tiles[static_cast<std::size_t>(index)].key);
+    const long page = GridNavigation::pageOf(index, shown.metrics.columns, shown.metrics.rows);
+    if (page != pages.page())
+        grid.turnToPage(page, true);
+    grid.layoutTiles(false);
+}
+
+void GridKeys::selectInBand(long index)
+{
+    if (index < 0 || index >= static_cast<long>(shown.bandTiles.size()))
+        return;
+    selection.select(shown.bandTiles[static_cast<std::size_t>(index)].key, true);
+    grid.layoutTiles(false);
+}
+
+bool GridKeys::isShown(const std::string& key) const
+{
+    const auto has = [&](const Tile& tile) { return tile.key == key; };
+    return std::any_of(shown.tiles.begin(), shown.tiles.end(), has)
+        || std::any_of(shown.bandTiles.begin(), shown.bandTiles.end(), has);
+}
+
+} // namespace veyra
