@@ -322,7 +322,9 @@ void GridView::layoutChrome()
 
 void GridView::applyScroll()
 {
-    strip->setPos(-pages->scroll(), 0);
+    // The strip moves by whole device pixels: every tile keeps the fraction of a pixel it sits at
+    // through a page turn, so its pixel-aligned copies serve each frame instead of a filtered draw.
+    strip->setPos(-std::round(pages->scroll() * scale) / scale, 0);
     // A page turn builds the pages it reaches as it goes, and lets go of those it left.
     if (!placer->isBuiltFor(shownPages())) {
         placer->placeGrid(shownTiles, gridMetrics, shownPages(), false);

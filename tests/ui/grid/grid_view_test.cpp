@@ -7,6 +7,7 @@
 #include <QtWidgets/QMenu>
 
 #include <cmath>
+#include <set>
 
 using namespace veyra;
 using namespace veyra::testing;
@@ -249,6 +250,29 @@ TEST_F(GridTest, OneWheelGestureTurnsOnePageAndSettlesOnItsBoundary)
     EXPECT_EQ(view->page(), 0);
     VEYRA_WAIT_UNTIL(!view->isTurningPage());
     EXPECT_EQ(view->scrollX(), 0);
+}
+
+// Tiles sliding through a page turn stay at the same fraction of a device pixel, so each frame copies
+// their pixel-aligned pictures instead of filtering them anew.
+TEST_F(GridTest, APageTurnMovesTheTilesByWholeDevicePixels)
+{
+    view->setNodes(numberedApps(100));
+    const std::string key = appKey(appPath(5));
+    const double rest = drawn(key).centre.x(), scale = view->backingScale();
+    std::set<double> offsets;
+    std::vector<double> off;
+    view->turnToPage(1, true);
+    VEYRA_WAIT_UNTIL(([&] {
+        if (const auto tile = view->drawnTile(key)) {
+            const double pixels = (tile->centre.x() - rest) * scale;
+            offsets.insert(pixels);
+            if (std::abs(pixels - std::round(pixels)) > 1e-6)
+                off.push_back(pixels);
+        }
+        return !view->isTurningPage();
+    }()));
+    EXPECT_GT(offsets.size(), 3u) << "the turn was seen in motion";
+    EXPECT_TRUE(off.empty()) << off.size() << " positions between device pixels, first " << off.front();
 }
 
 TEST_F(GridTest, DotClicksAndPageKeysTurnPages)
