@@ -2,6 +2,7 @@
 // a page turn, one full frame, and a search keystroke (query set, tiles rebuilt, frame painted).
 
 #include "grid_bench_main.h"
+#include "sample_grid.h"
 
 #include "core/catalog/catalog.h"
 #include "core/discovery/app_index.h"
@@ -25,44 +26,6 @@ namespace {
 constexpr int viewWidth = 1920;
 constexpr int viewHeight = 1080;
 
-const char* const words[] = { "Safari", "微信", "Studio", "终端", "Photo", "日历", "Note", "钉钉", "Music",
-    "计算器", "Mail", "地图", "Code", "照片", "Writer", "飞书", "Player", "设置", "Editor", "天气" };
-
-std::string appName(int i)
-{
-    return std::string(words[i % 20]) + " " + words[(i / 20) % 20] + " " + std::to_string(i);
-}
-
-Layout apps(int count)
-{
-    Layout nodes;
-    for (int i = 0; i < count; ++i) {
-        if (i % 25 == 7) {
-            nodes.push_back(Node::folder("f" + std::to_string(i), "文件夹 " + std::to_string(i),
-                { "/Applications/" + appName(i) + ".app", "/Applications/" + appName(i + 1) + ".app",
-                    "/Applications/" + appName(i + 2) + ".app" }));
-            i += 2;
-        } else {
-            nodes.push_back(Node::app("/Applications/" + appName(i) + ".app"));
-        }
-    }
-    return nodes;
-}
-
-IconRaster::RenderFunction solidIcons()
-{
-    return [](const std::string& path, int edge) {
-        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(edge * 0.08, edge * 0.08, edge * 0.84, edge * 0.84), edge * 0.2, edge * 0.2);
-        return image;
-    };
-}
-
 TileList::RecentsSource noRecents()
 {
     TileList::RecentsSource source;
@@ -75,13 +38,13 @@ TileList::RecentsSource noRecents()
 
 std::unique_ptr<GridView> makeView(int count)
 {
-    auto view = std::make_unique<GridView>(solidIcons());
+    auto view = std::make_unique<GridView>(bench::solidIcons());
     view->setRecentsSource(noRecents());
     view->setGridSettings({ false, 0, GridDensity::automatic });
     view->resize(viewWidth, viewHeight);
     view->show();
     (void)QTest::qWaitForWindowExposed(view.get());
-    view->setNodes(apps(count));
+    view->setNodes(bench::sampleLayout(count));
     view->prepareForShow();
     (void)QTest::qWaitFor([&] { return !view->isLoadingIcons(); }, 10000);
     return view;
@@ -203,7 +166,7 @@ void BM_Keystroke(benchmark::State& state)
 }
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// An index naming the apps of `apps(count)` as a scan of desktop entries would: the shown name, and
+// An index naming the apps of `sampleLayout(count)` as a scan of desktop entries would: the shown name, and
 // six other names each (an untranslated name, a generic name in two languages, two keywords and the
 // command), which the search looks through as well.
 std::unique_ptr<AppIndex> indexWithOtherNames(const Layout& nodes)

@@ -10,6 +10,7 @@
 // other screens.
 
 #include "bench_report.h"
+#include "sample_grid.h"
 
 #include "core/catalog/node.h"
 #include "core/state/preferences.h"
@@ -43,44 +44,6 @@ namespace {
 
 constexpr int appCount = 1000;
 constexpr int settleTimeoutMs = 30000;
-
-const char* const words[] = { "Safari", "微信", "Studio", "终端", "Photo", "日历", "Note", "钉钉", "Music",
-    "计算器", "Mail", "地图", "Code", "照片", "Writer", "飞书", "Player", "设置", "Editor", "天气" };
-
-std::string appName(int i)
-{
-    return std::string(words[i % 20]) + " " + words[(i / 20) % 20] + " " + std::to_string(i);
-}
-
-Layout apps(int count)
-{
-    Layout nodes;
-    for (int i = 0; i < count; ++i) {
-        if (i % 25 == 7) {
-            nodes.push_back(Node::folder("f" + std::to_string(i), "文件夹 " + std::to_string(i),
-                { "/Applications/" + appName(i) + ".app", "/Applications/" + appName(i + 1) + ".app",
-                    "/Applications/" + appName(i + 2) + ".app" }));
-            i += 2;
-        } else {
-            nodes.push_back(Node::app("/Applications/" + appName(i) + ".app"));
-        }
-    }
-    return nodes;
-}
-
-IconRaster::RenderFunction solidIcons()
-{
-    return [](const std::string& path, int edge) {
-        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor::fromHsv(static_cast<int>(std::hash<std::string> {}(path) % 360), 160, 220));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(edge * 0.08, edge * 0.08, edge * 0.84, edge * 0.84), edge * 0.2, edge * 0.2);
-        return image;
-    };
-}
 
 // A wallpaper-like picture of the desktop: gradients and soft shapes, at the screen's pixels.
 QImage desktopPicture(QSize pixels)
@@ -164,14 +127,14 @@ struct Launcher {
     {
         LauncherController::Services services;
         services.opener = makeDesktopAppOpener();
-        services.renderIcon = solidIcons();
+        services.renderIcon = bench::solidIcons();
         services.collect = [] { return std::vector<IndexedApp> {}; };
         LauncherController::Options options;
         options.fadeIn = 0;
         options.fadeOut = 0;
         options.pictureDesktop = false;
         controller = std::make_unique<LauncherController>(std::move(services), options);
-        controller->setNodes(apps(appCount));
+        controller->setNodes(bench::sampleLayout(appCount));
         controller->show();
         settle([&] {
             return !controller->grid().isLoadingIcons() && controller->grid().rasters().queuedCount() == 0;

@@ -8,23 +8,6 @@
 
 namespace veyra {
 
-namespace {
-
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(size));
-    font.setWeight(weight);
-    return font;
-}
-
-} // namespace
-
 FolderChrome::FolderChrome(QGraphicsScene& scene, double panelZ, double titleZ, double ejectZ)
     : panel(new PlateItem)
     , title(new TextItem)

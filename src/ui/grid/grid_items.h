@@ -4,6 +4,7 @@
 // scale changes, so moving items (paging, position animations) never re-rasterises glyphs or icons.
 // Main thread only, like everything in Qt's graphics view.
 
+#include "core/geometry/rect.h"
 #include "core/launcher/theme.h"
 #include "ui/launcher/theme_colors.h"
 
@@ -19,6 +20,20 @@
 class QVariantAnimation;
 
 namespace veyra {
+
+inline QRectF toQt(const Rect& r)
+{
+    return { r.x, r.y, r.width, r.height };
+}
+
+// A font sized in pixels: the grid's texts take their sizes in points as pixels.
+inline QFont pixelFont(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(size));
+    font.setWeight(weight);
+    return font;
+}
 
 // A pixmap made at the device's scale, drawn where an item paints it. Where it lands between device
 // pixels (icons and titles centred in their cells do), the smoothly filtered drawing is made once

@@ -21,19 +21,6 @@ constexpr double zPanel = 0, zRecents = 1, zStrip = 2, zDots = 3, zEmpty = 4, zT
 const char* const emptyText = "没有匹配的应用";
 const char* const captionText = "最近使用";
 
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(size));
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 GridScene::GridScene(QObject& owner)

@@ -16,14 +16,6 @@ constexpr int iconPixels = 256;
 constexpr double imageAboveMiddle = 34; // from the view's middle up to the icon's bottom
 constexpr double rowGap = 8; // between the spinner and the text
 
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(size));
-    font.setWeight(weight);
-    return font;
-}
-
 QImage appIconImage()
 {
     initUiResources();

@@ -8,15 +8,6 @@
 
 namespace veyra {
 
-namespace {
-
-QRectF toQt(const Rect& r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
-
-} // namespace
-
 PageDots::PageDots(QGraphicsScene& scene, double z)
     : layer(new ContainerItem)
 {
