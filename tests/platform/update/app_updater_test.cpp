@@ -5,6 +5,8 @@
 #include "support/wait.h"
 #include "update_fixtures.h"
 
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -204,10 +206,15 @@ TEST_F(AppUpdaterTest, ASecondCheckWhileOneIsInFlightIsIgnored)
     u->checkForUpdates(true);
     u->checkForUpdates(true);
     u->checkForUpdates(false);
-    VEYRA_WAIT_UNTIL(server.requests().size() >= 1);
-    // Give a second request every chance to arrive: the first one's connection is answered by now.
-    QTest::qWait(0);
-    EXPECT_EQ(server.requests().size(), 1);
+    VEYRA_WAIT_UNTIL(server.count("/latest.json") >= 1);
+    // A request sent after the checks, on a connection of its own, arrives after anything the checks
+    // sent: once the server has it, a second check's request would have been seen.
+    server.answer("/after", 200, "ok");
+    QNetworkAccessManager other;
+    std::unique_ptr<QNetworkReply> after(other.get(QNetworkRequest(server.url("/after"))));
+    VEYRA_WAIT_UNTIL(after->isFinished());
+    EXPECT_EQ(server.count("/after"), 1);
+    EXPECT_EQ(server.count("/latest.json"), 1);
     EXPECT_TRUE(u->checking());
 }
 

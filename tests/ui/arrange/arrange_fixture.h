@@ -136,7 +136,7 @@ protected:
         };
         view->resize(1200, 800);
         view->show();
-        (void)QTest::qWaitForWindowExposed(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
     void TearDown() override
     {

@@ -73,7 +73,7 @@ protected:
         view->setSearch(substringSearch());
         view->resize(1200, 800);
         view->show();
-        (void)QTest::qWaitForWindowExposed(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
     void TearDown() override { view.reset(); }
 
