@@ -11,6 +11,7 @@
 
 #include "bench_environment.h"
 #include "bench_report.h"
+#include "bench_settle.h"
 #include "desktop_entry_set.h"
 
 #include "core/catalog/catalog.h"
@@ -35,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -174,17 +176,7 @@ protected:
     }
 };
 
-template <class Condition> bool settle(Condition done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > settleTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::settle;
 
 void BM_ShowRunningToFirstFrame(benchmark::State& state)
 {

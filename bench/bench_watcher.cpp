@@ -7,6 +7,7 @@
 // Uses the offscreen platform.
 
 #include "bench_report.h"
+#include "bench_settle.h"
 
 #include "core/catalog/catalog.h"
 #include "core/discovery/app_index.h"
@@ -56,17 +57,7 @@ void writeEntry(const fs::path& folder, const std::string& id, const std::string
     fs::rename(temporary, folder / (id + ".desktop"));
 }
 
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > settleTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::settle;
 
 std::size_t appsShown(const LauncherController& launcher)
 {

@@ -10,6 +10,7 @@
 // other screens.
 
 #include "bench_report.h"
+#include "bench_settle.h"
 #include "sample_grid.h"
 
 #include "core/catalog/node.h"
@@ -35,6 +36,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -109,17 +111,7 @@ double area(const QRegion& region)
     return sum;
 }
 
-template <class Condition> bool settle(Condition done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > settleTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::settle;
 
 // One shown launcher for every benchmark, with a picture of the desktop behind it as on X11.
 struct Launcher {
