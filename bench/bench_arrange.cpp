@@ -15,6 +15,7 @@
 #include "core/state/preferences.h"
 #include "core/state/state_store.h"
 #include "platform/workspace/app_opener.h"
+#include "support/inert_services.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
 #include "ui/launcher/launcher_controller.h"
@@ -198,20 +199,8 @@ void BM_ReconcileMainThread(benchmark::State& state)
 }
 BENCHMARK(BM_ReconcileMainThread)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class NoSources : public AppSources {
-public:
-    const DirectoryLister& lister() const override { std::abort(); }
-    DiscoveryRoots roots() const override { return {}; }
-    BundleFacts bundleFacts(const std::string&) const override { return {}; }
-    std::vector<DesktopApp> desktopApps() const override { return {}; }
-    std::string ownBundlePath() const override { return {}; }
-};
-
-class NoOpener : public AppOpener {
-public:
-    bool open(const std::string&) override { return true; }
-    void reveal(const std::string&) override { }
-};
+using testing::NoOpener;
+using testing::NoSources;
 
 void BM_StartOverAHundredThousandNamedApps(benchmark::State& state)
 {

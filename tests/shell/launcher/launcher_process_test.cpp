@@ -70,6 +70,26 @@ protected:
     }
     Outcome run(const QStringList& args) { return run(args, env); }
 
+    fs::path settingsFile() const { return dir / "config" / "Vorela" / "settings.json"; }
+
+    // An account that has seen the welcome, so a start goes straight to the launcher.
+    void welcomeSeen()
+    {
+        fs::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << R"({"vorela.didShowWelcome": true})";
+    }
+
+    // A start that goes straight to the launcher, offscreen and alone on no bus, with its caches under
+    // the test's folder, and ends once its first frame is shown.
+    void startOnceToItsFirstFrame()
+    {
+        welcomeSeen();
+        env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VEYRA_STARTUP_TRACE", "exit");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+
     std::vector<std::string> userFiles() const
     {
         std::vector<std::string> files;
@@ -147,15 +167,6 @@ protected:
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
-    fs::path settingsFile() const { return dir / "config" / "Vorela" / "settings.json"; }
-
-    // An account that has seen the welcome, so a start goes straight to the launcher.
-    void welcomeSeen()
-    {
-        fs::create_directories(settingsFile().parent_path());
-        std::ofstream(settingsFile()) << R"({"vorela.didShowWelcome": true})";
-    }
-
     void startPrimary(const QStringList& args)
     {
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -206,13 +217,7 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
     fs::create_directories(cache);
     std::ofstream(cache / "index.cache") << "damaged beyond reading";
     std::ofstream(cache / ".index.cache.Ab12Cd") << "left behind by a killed save";
-    // An account that has seen the welcome, so the start goes straight to the launcher.
-    fs::create_directories(dir / "config" / "Vorela");
-    std::ofstream(dir / "config" / "Vorela" / "settings.json") << R"({"vorela.didShowWelcome": true})";
-    env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VEYRA_STARTUP_TRACE", "exit");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    startOnceToItsFirstFrame();
     const Outcome r = run({});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_FALSE(fs::exists(cache / ".index.cache.Ab12Cd"));
@@ -224,12 +229,7 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
 
 TEST_F(LauncherProcess, AStartKeepsItsFirstIconsDrawnAndTheNextReadsThemBack)
 {
-    fs::create_directories(dir / "config" / "Vorela");
-    std::ofstream(dir / "config" / "Vorela" / "settings.json") << R"({"vorela.didShowWelcome": true})";
-    env.insert("XDG_CACHE_HOME", QString::fromStdString((dir / "cache").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VEYRA_STARTUP_TRACE", "exit");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    startOnceToItsFirstFrame();
     const fs::path icons = dir / "cache" / "Vorela" / "icons";
     // Each entry by name, with its inode: a render written again would be a new file.
     const auto entries = [&] {

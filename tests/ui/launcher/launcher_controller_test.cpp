@@ -6,6 +6,7 @@
 #include "core/state/recents.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
+#include "support/inert_services.h"
 #include "support/numbered_apps.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -71,14 +72,7 @@ struct FakeScans {
     }
 };
 
-class NoSources : public AppSources {
-public:
-    const DirectoryLister& lister() const override { std::abort(); }
-    DiscoveryRoots roots() const override { return {}; }
-    BundleFacts bundleFacts(const std::string&) const override { return {}; }
-    std::vector<DesktopApp> desktopApps() const override { return {}; }
-    std::string ownBundlePath() const override { return {}; }
-};
+using testing::NoSources;
 
 struct LauncherControllerTest : ::testing::Test {
     testing::TempUserFolders folders;

@@ -6,6 +6,7 @@
 #include "platform/discovery/app_watcher.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
+#include "support/inert_services.h"
 #include "support/wait.h"
 #include "ui/grid/grid_view.h"
 #include "ui/launcher/launcher_controller.h"
@@ -21,11 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NoOpener : public AppOpener {
-public:
-    bool open(const std::string&) override { return true; }
-    void reveal(const std::string&) override { }
-};
+using testing::NoOpener;
 
 fs::path applications()
 {

@@ -9,6 +9,7 @@
 #include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "platform/workspace/app_opener.h"
+#include "support/inert_services.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "ui/grid/grid_view.h"
@@ -33,15 +34,6 @@ public:
     std::vector<std::string> revealed;
     bool open(const std::string&) override { return true; }
     void reveal(const std::string& path) override { revealed.push_back(path); }
-};
-
-class NoSources : public AppSources {
-public:
-    const DirectoryLister& lister() const override { std::abort(); }
-    DiscoveryRoots roots() const override { return {}; }
-    BundleFacts bundleFacts(const std::string&) const override { return {}; }
-    std::vector<DesktopApp> desktopApps() const override { return {}; }
-    std::string ownBundlePath() const override { return {}; }
 };
 
 // What an alert showed, and the button the test pressed.
