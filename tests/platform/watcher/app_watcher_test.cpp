@@ -53,45 +53,40 @@ struct Desktop {
 struct Counted {
     std::unique_ptr<AppWatcher> watcher;
     int calls = 0;
-    QElapsedTimer sinceStart;
 
     Counted(const Desktop& desktop, double debounce)
         : watcher(std::make_unique<AppWatcher>(desktop.options(debounce)))
     {
         watcher->onChange = [this] { ++calls; };
         watcher->start();
-        sinceStart.start();
     }
 };
-
-// Runs the event loop until `ms` have passed on `clock` (the spacing of events a test makes).
-void runUntil(const QElapsedTimer& clock, qint64 ms)
-{
-    VEYRA_WAIT_UNTIL(clock.elapsed() >= ms);
-}
 } // namespace
 
-TEST(AppWatcher, TenBatchesHalfASecondApartGiveOneCallTheDebounceAfterTheLast)
+// How the calls are spaced over time is the debounce's own business, tested on its own clock. What
+// only the platform shows: the events of a burst reach the watcher and end in one call, no earlier
+// than the debounce after the last of them, with nothing pending afterwards. The burst is written
+// before the event loop runs again, so however slow the machine, the watcher sees it as one.
+TEST(AppWatcher, ABurstOfWritesGivesOneCallAndNothingStaysPending)
 {
+    constexpr double debounce = 0.3;
     Desktop desktop;
-    Counted watched(desktop, ChangeDebounce::debounceSeconds);
+    Counted watched(desktop, debounce);
     ASSERT_TRUE(watched.watcher->isWatching());
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastWrite = 0;
-    for (int i = 0; i < 10; ++i) {
-        runUntil(clock, 500 * i);
+    for (int i = 0; i < 10; ++i)
         writeText(desktop.entries / ("app-" + std::to_string(i) + ".desktop"), "[Desktop Entry]\n");
-        lastWrite = clock.elapsed();
-        EXPECT_EQ(watched.calls, 0) << "called during the burst, before write " << i;
-    }
+    QElapsedTimer sinceLastWrite;
+    sinceLastWrite.start();
     VEYRA_WAIT_UNTIL(watched.calls > 0);
-    const qint64 after = clock.elapsed() - lastWrite;
-    EXPECT_GE(after, 1500 - 20); // timers may fire a few milliseconds early, never a debounce early
-    EXPECT_LT(after, 1500 + 1000); // a loaded machine may run the timer late, never a burst late
-    // Nothing is pending any more: no second call comes.
-    EXPECT_FALSE(watched.watcher->isPending());
+    // Timers may fire a few milliseconds early, never a debounce early.
+    EXPECT_GE(sinceLastWrite.elapsed(), qint64(debounce * 1000) - 20);
     EXPECT_EQ(watched.calls, 1);
+    EXPECT_FALSE(watched.watcher->isPending());
+    // The watch goes on: the next change is one more call, so the burst left nothing behind.
+    writeText(desktop.entries / "later.desktop", "[Desktop Entry]\n");
+    VEYRA_WAIT_UNTIL(watched.calls > 1);
+    EXPECT_EQ(watched.calls, 2);
+    EXPECT_FALSE(watched.watcher->isPending());
 }
 
 // Each case makes a pending call go away one way; a control watcher with a longer debounce sees the
@@ -108,14 +103,25 @@ TEST(AppWatcher, APendingCallThatIsStoppedClearedOrDestroyedNeverComes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Desktop desktop;
-        Counted cancelled(desktop, 0.2);
-        Counted control(desktop, 0.5);
-        fs::create_directories(desktop.system / "New.app");
-        VEYRA_WAIT_UNTIL(cancelled.watcher->isPending());
-        c.cancel(cancelled);
-        VEYRA_WAIT_UNTIL(control.calls == 1);
-        EXPECT_EQ(cancelled.calls, 0);
+        // The call has to be pending when it is cancelled. A machine that stalls past the debounce
+        // before the test gets to cancel has made the call already: that proves nothing either way,
+        // and the case is tried again with a longer debounce.
+        bool cancelledWhilePending = false;
+        for (double debounce : { 0.2, 1.0, 4.0 }) {
+            Desktop desktop;
+            Counted cancelled(desktop, debounce);
+            Counted control(desktop, debounce + 0.3);
+            fs::create_directories(desktop.system / "New.app");
+            VEYRA_WAIT_UNTIL(cancelled.watcher->isPending() || cancelled.calls > 0);
+            if (cancelled.calls > 0)
+                continue;
+            c.cancel(cancelled);
+            cancelledWhilePending = true;
+            VEYRA_WAIT_UNTIL(control.calls > 0);
+            EXPECT_EQ(cancelled.calls, 0);
+            break;
+        }
+        EXPECT_TRUE(cancelledWhilePending) << "the call came before it could be cancelled at every debounce";
     }
 }
 
@@ -139,11 +145,13 @@ TEST(AppWatcher, IconFolderChangesAreToldApartFromAppChanges)
 {
     Desktop desktop;
     Counted watched(desktop, 0.1);
+    // Each write's events are queued before the loop runs again, so each is one call, at any speed.
     writeText(desktop.icons / "hicolor" / "48x48" / "apps" / "x.png", "png");
-    VEYRA_WAIT_UNTIL(watched.calls == 1);
+    VEYRA_WAIT_UNTIL(watched.calls > 0);
     EXPECT_TRUE(watched.watcher->lastChangeTouchedIcons());
     writeText(desktop.entries / "x.desktop", "[Desktop Entry]\n");
-    VEYRA_WAIT_UNTIL(watched.calls == 2);
+    VEYRA_WAIT_UNTIL(watched.calls > 1);
+    EXPECT_EQ(watched.calls, 2);
     EXPECT_FALSE(watched.watcher->lastChangeTouchedIcons());
 }
 
