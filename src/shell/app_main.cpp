@@ -15,6 +15,7 @@
 #include "platform/cleanup/dock_cleanup.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/desktop/quit_signals.h"
 #include "platform/desktop/settings_watch.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/discovery/app_watcher.h"
@@ -485,6 +486,9 @@ int AppMain::run(int argc, char** argv)
     initUiResources();
     // The launcher hides rather than closes; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A logout's SIGTERM (or a kill, or the cleanup helper stopping a copy whose bundle was trashed)
+    // ends Veyra as its menu's quit does, with what it still has to write saved.
+    QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
 
     // A running Veyra takes this request over; this process then has nothing left to do. The bus name
     // is the usual road; the lock in the runtime folder also stands when there is no bus, and keeps a

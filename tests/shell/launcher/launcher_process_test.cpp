@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -280,6 +281,26 @@ TEST_F(SingleInstanceProcess, AFirstStartWelcomesEvenWhenQuiet)
         EXPECT_FALSE(isShowing());
         primary.terminate();
         ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
+}
+
+// A logout's SIGTERM, a terminal's Ctrl+C or hang-up, or the cleanup helper stopping a copy whose bundle
+// went: each ends Veyra as a quit from its menu does, not as a crash.
+TEST_F(SingleInstanceProcess, SignalsToEndQuitCleanly)
+{
+    welcomeSeen();
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(::strsignal(signal));
+        startPrimary({ "--quiet" });
+        ::kill(static_cast<pid_t>(primary.processId()), signal);
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        EXPECT_EQ(primary.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(primary.exitCode(), 0);
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
                 return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
