@@ -9,8 +9,9 @@
 
 namespace veyra::testing {
 
-// Long enough for a loaded CI machine; a passing wait returns as soon as its condition holds.
-inline constexpr int waitTimeoutMs = 5000;
+// Long enough for a loaded machine that stalls for seconds at a time; a passing wait returns as soon
+// as its condition holds, so only a failing one waits this long.
+inline constexpr int waitTimeoutMs = 20000;
 
 } // namespace veyra::testing
 

@@ -1,5 +1,6 @@
 #include "fake_portal.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "support/wait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -23,18 +24,20 @@ TEST(DesktopAppearanceTest, ReadsThePortalAndFollowsItsChanges)
 {
     testing::FakePortal portal(1);
     DesktopAppearance appearance;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.portalPrefersDark().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return appearance.portalPrefersDark().has_value(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_TRUE(appearance.isDark());
 
     QSignalSpy changed(&appearance, &DesktopAppearance::changed);
     portal.change(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_FALSE(changed.first().first().toBool());
     EXPECT_FALSE(appearance.isDark());
 
     // No preference: the palette decides, which is light offscreen.
     portal.change(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !appearance.portalPrefersDark().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !appearance.portalPrefersDark().has_value(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_EQ(appearance.isDark(), DesktopAppearance::paletteIsDark());
 }
 
@@ -51,7 +54,7 @@ TEST(DesktopAppearanceTest, WithoutAPortalThePaletteDecides)
     QSignalSpy changed(&appearance, &DesktopAppearance::changed);
     QGuiApplication::setPalette(dark);
     EXPECT_TRUE(DesktopAppearance::paletteIsDark());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_TRUE(appearance.isDark());
     QGuiApplication::setPalette(QPalette());
 }

@@ -124,7 +124,7 @@ struct LauncherControllerTest : ::testing::Test {
         scans->results.push_back(std::move(paths));
         const int before = applied;
         launcher->rescan(index, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return applied > before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return applied > before; }, ::veyra::testing::waitTimeoutMs));
     }
 
     void showAndWait()
@@ -238,7 +238,7 @@ TEST_F(LauncherControllerTest, HideWithAFadeCompletesOnceHidden)
     launcher->hide([&] { ++done; });
     EXPECT_FALSE(launcher->isShowing());
     EXPECT_EQ(done, 0) << "still fading";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, ::veyra::testing::waitTimeoutMs));
     EXPECT_FALSE(launcher->window().isVisible());
     launcher->hide([&] { ++done; });
     EXPECT_EQ(done, 2) << "hiding a hidden launcher completes at once";
@@ -290,7 +290,7 @@ TEST_F(LauncherControllerTest, OnlyTheNewestRescanIsApplied)
     launcher->rescan(index, true);
     EXPECT_EQ(launcher->rescanGeneration(), 2);
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return applied == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied == 1; }, ::veyra::testing::waitTimeoutMs));
     // Scans run one after another, so the stale one finished (and was dropped) before the fresh one.
     EXPECT_EQ(scans->calls, 2u);
     EXPECT_EQ(applied, 1);
@@ -397,10 +397,12 @@ TEST_F(LauncherControllerTest, FirstIconPreparationShowsAsAPanel)
     make();
     launcher->setNodes(apps({ "/apps/A.app", "/apps/B.app" }));
     showAndWait();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->root().isIconLoadPanel(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return launcher->root().isIconLoadPanel(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_FALSE(launcher->search().isVisible());
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher->root().isIconLoadPanel(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !launcher->root().isIconLoadPanel(); }, ::veyra::testing::waitTimeoutMs));
     EXPECT_TRUE(launcher->search().isVisible());
 
     // Later preparations happen inside the full launcher.
