@@ -126,7 +126,7 @@ def unescape_value(value):
 
 def exec_arguments(exec_value):
     """The arguments of an Exec value: words split at blanks, double quotes removed with the
-    backslash escapes inside them undone, "%%" read as "%"."""
+    backslash escapes inside them undone, "%%" read as "%" inside quotes and out."""
     text = unescape_value(exec_value)
     args, word, in_word, quoted, i = [], [], False, False, 0
     while i < len(text):
@@ -135,6 +135,9 @@ def exec_arguments(exec_value):
             if c == "\\" and i + 1 < len(text):
                 i += 1
                 word.append(text[i])
+            elif c == "%" and i + 1 < len(text) and text[i + 1] == "%":
+                word.append("%")
+                i += 1
             elif c == '"':
                 quoted = False
             else:

@@ -1,5 +1,8 @@
 #include "platform/cleanup/dock_cleanup.h"
 
+#include "core/shell/autostart_entry.h"
+#include "core/update/install_location.h"
+
 #include "support/temp_dir.h"
 
 #include <QtCore/QProcess>
@@ -282,41 +285,51 @@ TEST_F(DockCleanupTest, TheSweepAtStartRemovesOnlyVeyrasOwnEntriesForABundleThat
     // a drive that is not there now.
     const fs::path gone = bundle;
     fs::remove_all(gone);
-    const fs::path spaced = home / "Applications" / "My Veyra.app";
+    // A name with every character the quoting of a command treats specially.
+    const fs::path odd = home / "Applications" / "My \"100%\" $Veyra `x` \\ it's.app";
+    const std::string oddExe = (odd / "Contents" / "MacOS" / "veyra").string();
     const std::string goneExe = (gone / "Contents" / "MacOS" / "veyra").string();
-    bundle = home / "Other" / "Veyra.app";
+    bundle = home / "Other" / odd.filename(); // still there
     writeText(bundleExe(), "#!/bin/sh\n");
     const std::string menuId = "local.qol.vorela.desktop";
     struct Case {
         fs::path path;
-        std::string exec;
+        std::string text;
         bool removed;
     };
     const std::vector<Case> cases {
-        { menu / menuId, goneExe, true }, { menu / menuId, "\"" + goneExe + "\" %U", true },
-        { menu / menuId, (gone / "Contents" / "MacOS" / ".." / "MacOS" / "veyra").string(), true },
-        { autostart / "veyra.desktop", goneExe + " --login", true },
-        { autostart / menuId, "\"" + (spaced / "Contents" / "MacOS" / "veyra").string() + "\" --login",
+        // As Veyra writes them.
+        { menu / menuId, InstallLocation::desktopEntry(odd.string(), oddExe, ""), true },
+        { autostart / "veyra.desktop", entry("Veyra", *AutostartEntry::execValue(oddExe, { "--login" })),
             true },
-        { menu / menuId, bundleExe().string(), false }, // that bundle is still there
-        { menu / menuId, (dir / "unmounted" / "Veyra.app" / "Contents" / "MacOS" / "veyra").string(), false },
-        { menu / menuId, (gone / "Contents" / "MacOS" / "veyra-tool").string(), false },
-        { menu / menuId, "/usr/bin/env " + goneExe, false },
-        { menu / menuId, "~/Veyra/tools/mytool.appimage", false },
-        { menu / menuId, "\"~/Veyra backups/office.application\"", false },
-        { menu / "veyra.desktop", goneExe, false }, // not Veyra's desktop-file ID
-        { menu / "veyra-notes.desktop", goneExe, false },
-        { autostart / "veyra-sync.desktop", goneExe, false },
-        { dir / "system" / "applications" / menuId, goneExe, false }, // not the user's to remove
+        { autostart / menuId, entry("Veyra", *AutostartEntry::execValue(goneExe, { "--login" })), true },
+        { menu / menuId, entry("Veyra", "\"" + goneExe + "\" %U"), true },
+        { menu / menuId, entry("Veyra", (gone / "Contents" / "MacOS" / ".." / "MacOS" / "veyra").string()),
+            true },
+        // That bundle is still there.
+        { menu / menuId, InstallLocation::desktopEntry(bundle.string(), bundleExe().string(), ""), false },
+        { autostart / menuId, entry("Veyra", *AutostartEntry::execValue(bundleExe().string(), { "--login" })),
+            false },
+        { menu / menuId,
+            entry("Veyra", (dir / "unmounted" / "Veyra.app" / "Contents" / "MacOS" / "veyra").string()),
+            false },
+        { menu / menuId, entry("Veyra", (gone / "Contents" / "MacOS" / "veyra-tool").string()), false },
+        { menu / menuId, entry("Veyra", "/usr/bin/env " + goneExe), false },
+        { menu / menuId, entry("Veyra", "~/Veyra/tools/mytool.appimage"), false },
+        { menu / menuId, entry("Veyra", "\"~/Veyra backups/office.application\""), false },
+        { menu / menuId, "[Other Group]\nExec=" + goneExe + "\n", false },
+        { menu / "veyra.desktop", entry("Veyra", goneExe), false }, // not Veyra's desktop-file ID
+        { menu / "veyra-notes.desktop", entry("Veyra Notes", goneExe), false },
+        { autostart / "veyra-sync.desktop", entry("Veyra Sync", goneExe), false },
+        { dir / "system" / "applications" / menuId, entry("Veyra", goneExe), false }, // not the user's
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.string() + " Exec=" + c.exec);
-        const std::string text = entry("Veyra", c.exec);
-        writeText(c.path, text);
+        SCOPED_TRACE(c.path.string() + ":\n" + c.text);
+        writeText(c.path, c.text);
         sweep();
         EXPECT_EQ(fs::exists(c.path), !c.removed);
         if (!c.removed && fs::exists(c.path)) {
-            EXPECT_EQ(readText(c.path), text);
+            EXPECT_EQ(readText(c.path), c.text);
         }
         fs::remove(c.path);
     }
