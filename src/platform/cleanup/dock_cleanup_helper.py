@@ -156,6 +156,8 @@ def exec_arguments(exec_value):
             word.append(c)
             in_word = True
         i += 1
+    if quoted:
+        return []  # a quote left open: no command can be told from it
     if in_word:
         args.append("".join(word))
     return args
@@ -236,9 +238,10 @@ def file_url_path(url):
     return urllib.parse.unquote(split.path)
 
 
-def atomic_replace(path, data):
+def atomic_replace(path, data, was):
     """Replaces the file at `path` (a link's target, in the target's folder) with `data`, keeping its
-    mode; the file is either the old one or the new one at every moment."""
+    mode; the file is either the old one or the new one at every moment. Answers False, changing
+    nothing, when the file no longer holds `was` (its owner wrote it meanwhile)."""
     target = os.path.realpath(path)
     folder = os.path.dirname(target)
     mode = os.stat(target).st_mode & 0o7777
@@ -249,7 +252,12 @@ def atomic_replace(path, data):
             f.flush()
             os.fchmod(f.fileno(), mode)
             os.fsync(f.fileno())
+        with open(target, "rb") as f:
+            if f.read(len(was) + 1) != was:
+                os.unlink(temp)
+                return False
         os.replace(temp, target)
+        return True
     except BaseException:
         try:
             os.unlink(temp)
@@ -387,7 +395,9 @@ class Sweep:
         if dry:
             return False, True
         try:
-            atomic_replace(path, b"".join(lines))
+            if not atomic_replace(path, b"".join(lines), data):
+                log("plasma launchers changed meanwhile, left for the next pass")
+                return False, True
         except OSError as error:
             log("could not change plasma launchers: %s" % error.strerror)
             return False, True
@@ -467,8 +477,12 @@ def format_string_array(items):
 def clear_tiles(sweep):
     time.sleep(CLEAR_FIRST_WAIT)
     for _ in range(CLEAR_TRIES):
-        changed, _ = sweep.pass_once()
-        _, present = sweep.pass_once(dry=True)
+        try:
+            changed, _ = sweep.pass_once()
+            _, present = sweep.pass_once(dry=True)
+        except Exception as error:  # whatever a file held, Veyra must still be stopped
+            log("cleanup failed: %r" % error)
+            return
         if not changed and not present:
             return
         time.sleep(CLEAR_RETRY_WAIT)

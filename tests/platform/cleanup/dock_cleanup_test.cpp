@@ -147,7 +147,8 @@ protected:
     // Plasma's panels as Plasma writes them, with Veyra's launcher among others; no line break at the end.
     static std::string plasmaApplets(const std::string& launchers)
     {
-        return "[Containments][2][Applets][5]\nimmutability=1\nplugin=org.kde.plasma.icontasks\n\n"
+        return "[Containments][2][Applets][5]\nimmutability=1\nplugin=org.kde.plasma.icontasks\nname=\xc3("
+               "\n\n"
                "[Containments][2][Applets][5][Configuration][General]\r\n"
                "launchers="
             + launchers
@@ -318,6 +319,8 @@ TEST_F(DockCleanupTest, TheSweepAtStartRemovesOnlyVeyrasOwnEntriesForABundleThat
         { menu / menuId, entry("Veyra", "~/Veyra/tools/mytool.appimage"), false },
         { menu / menuId, entry("Veyra", "\"~/Veyra backups/office.application\""), false },
         { menu / menuId, "[Other Group]\nExec=" + goneExe + "\n", false },
+        { menu / menuId, entry("Veyra", "\"" + goneExe), false }, // a quote left open
+        { menu / menuId, entry("Veyra", goneExe + "\xff\xfe"), false },
         { menu / "veyra.desktop", entry("Veyra", goneExe), false }, // not Veyra's desktop-file ID
         { menu / "veyra-notes.desktop", entry("Veyra Notes", goneExe), false },
         { autostart / "veyra-sync.desktop", entry("Veyra Sync", goneExe), false },
