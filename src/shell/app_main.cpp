@@ -324,9 +324,12 @@ void AppMain::applyTaskbarPolicy()
 void AppMain::startCleanupHelper()
 {
     // A bundle install looks after its own removal: the helper outlives the program and clears what
-    // points at the bundle once it is gone.
+    // points at the bundle once it is gone. Any copy has it clear, in its own process, what a bundle
+    // removed while Veyra was not running left behind.
     if (const auto bundle = ownBundle())
         DockCleanup::watchUntilExit(*bundle);
+    else if (!alongside)
+        DockCleanup::sweepLeftovers();
 }
 
 void AppMain::loadLayoutAndRescan()

@@ -5,7 +5,7 @@
 //
 // Seams for the parts that arrive with their own work, each one call in the start's order:
 // - `startCleanupHelper()` (step 5): a bundle install starts the helper that tidies up after the
-//   program's removal (DockCleanup).
+//   program's removal (DockCleanup); any other copy has it sweep once what an earlier removal left.
 // - `startAppWatcher()` (step 13): the install watcher (`startInstallWatcher`), whose settled changes
 //   queue a rescan.
 // - `startBundleWatch()` (step 14): a bundle install watches its own bundle; on its removal, unless

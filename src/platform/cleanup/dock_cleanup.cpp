@@ -77,19 +77,32 @@ std::string writeScript(const std::string& folder)
     return path;
 }
 
-bool startHelper(
-    const std::string& python, const std::string& script, pid_t pid, const std::string& bundlePath)
+namespace {
+bool startDetached(const std::string& python, const QStringList& arguments)
 {
-    if (python.empty() || script.empty())
+    if (python.empty() || arguments.value(0).isEmpty())
         return false;
     QProcess process;
     process.setProgram(QString::fromStdString(python));
-    process.setArguments({ QString::fromStdString(script), QString::number(pid),
-        QString::fromUtf8(bundlePath.data(), static_cast<qsizetype>(bundlePath.size())) });
+    process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();
+}
+} // namespace
+
+bool startHelper(
+    const std::string& python, const std::string& script, pid_t pid, const std::string& bundlePath)
+{
+    return startDetached(python,
+        { QString::fromStdString(script), QString::number(pid),
+            QString::fromUtf8(bundlePath.data(), static_cast<qsizetype>(bundlePath.size())) });
+}
+
+bool startSweep(const std::string& python, const std::string& script)
+{
+    return startDetached(python, { QString::fromStdString(script), QStringLiteral("--sweep") });
 }
 
 void watchUntilExit(const std::string& bundlePath)
@@ -99,6 +112,16 @@ void watchUntilExit(const std::string& bundlePath)
         return;
     const std::string script = writeScript(QDir::tempPath().toStdString());
     if (!startHelper(python, script, ::getpid(), bundlePath) && !script.empty())
+        ::unlink(script.c_str());
+}
+
+void sweepLeftovers()
+{
+    const std::string python = pythonPath();
+    if (python.empty())
+        return;
+    const std::string script = writeScript(QDir::tempPath().toStdString());
+    if (!startSweep(python, script) && !script.empty())
         ::unlink(script.c_str());
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The cleanup helper that outlives Veyra: started at every launch of a bundle install, it waits for
-// Veyra to end and, when the bundle is gone (moved to the Trash, deleted), stops Veyra if it still runs
-// and removes what points at the bundle: Veyra's own desktop entry, its GNOME Shell favourite, its Plank
-// launchers and its autostart file. After a normal quit it exits within about five seconds without
-// touching anything. Its log is "veyra-dock-helper.log" in `$XDG_STATE_HOME/Vorela/`.
+// The cleanup helper. Started at every launch of a bundle install, it outlives Veyra, waits for it to
+// end and, when the bundle is gone (moved to the Trash, deleted), stops Veyra if it still runs and
+// removes Veyra's own desktop entry and autostart entry when they run the removed bundle's program, and
+// the GNOME Shell favourite, Plank items and Plasma panel launchers that would then open nothing. After
+// a normal quit it exits within about five seconds without touching anything. Any copy also has it
+// sweep, once, what a removal left while Veyra was not running. Its log is "veyra-dock-helper.log" in
+// `$XDG_STATE_HOME/Vorela/`.
 //
 // Threads: any. Everything here is best effort: failures are silent.
 
@@ -25,8 +27,16 @@ std::string writeScript(const std::string& folder);
 bool startHelper(
     const std::string& python, const std::string& script, pid_t pid, const std::string& bundlePath);
 
+// Starts `python` on `script` for one sweep of what earlier removals left (no watch), detached.
+// Returns whether it started.
+bool startSweep(const std::string& python, const std::string& script);
+
 // Writes the helper into the temporary folder and starts it for this process and `bundlePath`; returns
 // at once. Nothing happens when no Python 3 is installed.
 void watchUntilExit(const std::string& bundlePath);
+
+// For a copy without a bundle of its own (a package install): writes the helper and starts its sweep;
+// returns at once.
+void sweepLeftovers();
 
 } // namespace veyra::DockCleanup

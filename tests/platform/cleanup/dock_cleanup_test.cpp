@@ -1,8 +1,12 @@
 #include "platform/cleanup/dock_cleanup.h"
 
+#include "core/shell/autostart_entry.h"
+#include "core/update/install_location.h"
+
 #include "support/temp_dir.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -76,28 +80,102 @@ protected:
             value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     }
 
-    // What points at Veyra, and look-alikes that do not.
+    struct Planted {
+        fs::path path;
+        std::string text;
+        bool survives;
+    };
+
+    fs::path bundleExe() const { return bundle / "Contents" / "MacOS" / "veyra"; }
+
+    // Veyra's own entries and pins for the bundle, and look-alikes of the user's that only resemble them.
+    std::vector<Planted> lookAlikes() const
+    {
+        const std::string exe = bundleExe().string();
+        const std::string h = home.string();
+        return {
+            { menu / "local.qol.vorela.desktop", entry("Veyra", "\"" + exe + "\""), false },
+            { autostart / "veyra.desktop", entry("Veyra", exe + " --login"), false },
+            { plank / "veyra.dockitem", dockItem("file://" + (menu / "local.qol.vorela.desktop").string()),
+                false },
+            { plank / "bundle.dockitem", dockItem(fileUrl(exe)), false },
+            // The same name or a command with "Veyra" and ".app" in it is no proof.
+            { menu / "veyra-notes.desktop", entry("Veyra Notes", "/opt/veyra-notes/run"), true },
+            { menu / "mytool.desktop", entry("Veyra Tool", "~/Veyra/tools/mytool.appimage"), true },
+            { menu / "mytool-home.desktop", entry("My tool", h + "/Veyra/tools/mytool.appimage %U"), true },
+            { menu / "office.desktop", entry("Office", "\"~/Veyra backups/office.application\""), true },
+            { menu / "veyrax-sync.desktop", entry("VeyraX Sync", "~/Apps/VeyraXSync.appimage"), true },
+            { menu / "veyra.desktop", entry("Veyra", exe), true }, // not Veyra's desktop-file ID
+            { menu / "tools" / "veyra.desktop", entry("Veyra Tools", "/opt/tools"), true },
+            { dir / "system" / "applications" / "system-veyra.desktop", entry("Veyra", "/usr/bin/veyra"),
+                true },
+            { autostart / "veyra-sync.desktop", entry("Veyra Sync", "/usr/bin/veyra-sync"), true },
+            // Veyra's autostart name, but the bundle's program is only an argument.
+            { autostart / "local.qol.vorela.desktop", entry("Veyra", "/usr/bin/env " + exe + " --login"),
+                true },
+            { autostart / "other.desktop", entry("Other", "/usr/bin/other"), true },
+            { plank / "notes.dockitem", dockItem("file://" + (menu / "veyra-notes.desktop").string()), true },
+            { plank / "mytool.dockitem", dockItem(fileUrl(h + "/Veyra/tools/mytool.appimage")), true },
+            { plank / "sync.dockitem", dockItem(fileUrl(h + "/Apps/VeyraXSync.appimage")), true },
+            // Beside the bundle, its name a prefix of this one's.
+            { plank / "image.dockitem", dockItem(fileUrl(h + "/Applications/Veyra.appimage")), true },
+        };
+    }
+
+    static std::string dockItem(const std::string& launcher)
+    {
+        return "[PlankDockItemPreferences]\nLauncher=" + launcher + "\n";
+    }
+    static std::string fileUrl(const std::string& path)
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+    }
+
+    void plant(const std::vector<Planted>& planted)
+    {
+        for (const auto& p : planted)
+            writeText(p.path, p.text);
+    }
+
     void plantEntries()
     {
-        const std::string exe = (bundle / "Contents" / "MacOS" / "veyra").string();
-        writeText(menu / "local.qol.vorela.desktop", entry("Veyra", exe));
-        writeText(menu / "veyra-pro.desktop", entry("Veyra Pro", "/opt/veyrapro/run"));
-        writeText(menu / "veyrax.desktop", entry("VeyraX", "/opt/veyrax/bin/veyrax"));
-        writeText(menu / "veyrax-bundle.desktop", entry("VeyraX", "/srv/Apps/VeyraX.app/Contents/MacOS/x"));
-        writeText(menu / "editor.desktop", entry("Editor", "gedit %U"));
-        writeText(menu / "tools" / "veyra.desktop", entry("Veyra Tools", "/opt/tools"));
-        writeText(dir / "system" / "applications" / "system-veyra.desktop", entry("Veyra", "/usr/bin/veyra"));
-        writeText(plank / "veyra.dockitem",
-            "[PlankDockItemPreferences]\nLauncher=file://" + (menu / "local.qol.vorela.desktop").string()
-                + "\n");
-        writeText(plank / "old.dockitem",
-            "[PlankDockItemPreferences]\nLauncher=file:///srv/Old%20Veyra.app/Contents/MacOS/veyra\n");
-        writeText(plank / "editor.dockitem",
-            "[PlankDockItemPreferences]\nLauncher=file://" + (menu / "editor.desktop").string() + "\n");
-        writeText(autostart / "veyra.desktop", entry("Veyra", exe + " --login"));
-        writeText(autostart / "other.desktop", entry("Other", "/usr/bin/other"));
-        setFavourites("['editor.desktop', 'local.qol.vorela.desktop', 'veyrax.desktop', "
-                      "'system-veyra.desktop', 'veyra-pro.desktop', 'tools-veyra.desktop']");
+        plant(lookAlikes());
+        setFavourites("['veyra-notes.desktop', 'local.qol.vorela.desktop', 'veyrax-sync.desktop', "
+                      "'veyra.desktop', 'mytool.desktop', 'office.desktop']");
+    }
+
+    // Plasma's panels as Plasma writes them, with Veyra's launcher among others; no line break at the end.
+    static std::string plasmaApplets(const std::string& launchers)
+    {
+        return "[Containments][2][Applets][5]\nimmutability=1\nplugin=org.kde.plasma.icontasks\nname=\xc3("
+               "\n\n"
+               "[Containments][2][Applets][5][Configuration][General]\r\n"
+               "launchers="
+            + launchers
+            + "\r\n"
+              "launchersExtra=applications:local.qol.vorela.desktop\n"
+              "# applications:local.qol.vorela.desktop\n\n"
+              "[Containments][9][Applets][11][Configuration][General]\n"
+              "launchers=applications:local.qol.vorela.desktop";
+    }
+    // The same with Veyra's launchers gone from both panels.
+    static std::string plasmaAppletsWithout(const std::string& others)
+    {
+        std::string text = plasmaApplets(others);
+        const std::string last = "launchers=applications:local.qol.vorela.desktop";
+        return text.replace(text.rfind(last), last.size(), "launchers=");
+    }
+    fs::path plasmaFile() const { return configHome / "plasma-org.kde.plasma.desktop-appletsrc"; }
+
+    // Runs the helper's one sweep of what earlier removals left and waits for its end.
+    void sweep()
+    {
+        const std::string script = DockCleanup::writeScript(tmp.string());
+        ASSERT_FALSE(script.empty());
+        QProcess process;
+        process.start("/usr/bin/python3", { QString::fromStdString(script), "--sweep" });
+        ASSERT_TRUE(process.waitForFinished(helperTimeoutMs));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
     void setFavourites(const std::string& value)
@@ -149,9 +227,16 @@ protected:
     QProcess program;
 };
 
-TEST_F(DockCleanupTest, TrashingTheBundleStopsVeyraAndRemovesWhatPointsAtIt)
+TEST_F(DockCleanupTest, TrashingTheBundleStopsVeyraAndRemovesOnlyWhatIsProvablyItsOwn)
 {
     plantEntries();
+    const std::string others = "applications:systemsettings.desktop,applications:veyra-notes.desktop,"
+        + fileUrl((home / "Applications" / "Veyra.appimage").string());
+    writeText(plasmaFile(),
+        plasmaApplets("applications:systemsettings.desktop,applications:local.qol.vorela.desktop,"
+                      "applications:veyra-notes.desktop,"
+            + fileUrl((home / "Applications" / "Veyra.appimage").string()) + ","
+            + fileUrl(bundleExe().string())));
     startHelper();
     fs::create_directories(dataHome / "Trash" / "files");
     fs::rename(bundle, dataHome / "Trash" / "files" / "Veyra.app");
@@ -161,23 +246,153 @@ TEST_F(DockCleanupTest, TrashingTheBundleStopsVeyraAndRemovesWhatPointsAtIt)
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
     EXPECT_NE(log().find("bundle gone alive=True"), std::string::npos) << log();
 
-    const std::map<fs::path, bool> kept {
-        { menu / "local.qol.vorela.desktop", false },
-        { menu / "veyra-pro.desktop", false }, // "Veyra" and a space: ours
-        { menu / "veyrax.desktop", true }, // no space and no bundle path: not ours
-        { menu / "veyrax-bundle.desktop", false }, // "Veyra" and ".app" in its path: ours
-        { menu / "editor.desktop", true },
-        { menu / "tools" / "veyra.desktop", false },
-        { dir / "system" / "applications" / "system-veyra.desktop", true }, // not the user's to remove
-        { plank / "veyra.dockitem", false },
-        { plank / "old.dockitem", false },
-        { plank / "editor.dockitem", true },
-        { autostart / "veyra.desktop", false },
-        { autostart / "other.desktop", true },
+    for (const auto& p : lookAlikes()) {
+        EXPECT_EQ(fs::exists(p.path), p.survives) << p.path;
+        if (p.survives && fs::exists(p.path)) {
+            EXPECT_EQ(readText(p.path), p.text) << p.path;
+        }
+    }
+    EXPECT_EQ(favourites(),
+        "['veyra-notes.desktop', 'veyrax-sync.desktop', 'veyra.desktop', 'mytool.desktop', "
+        "'office.desktop']");
+    // Only the "launchers=" values changed, every other byte is as it was.
+    EXPECT_EQ(readText(plasmaFile()), plasmaAppletsWithout(others));
+}
+
+TEST_F(DockCleanupTest, PinsByDesktopIdStayWhileAnotherEntryOfThatIdStillStartsVeyra)
+{
+    // The package is installed too: its entry of the same ID starts a program that exists.
+    const fs::path packaged = dir / "system" / "bin" / "veyra";
+    writeText(packaged, "#!/bin/sh\n");
+    fs::permissions(packaged, fs::perms::owner_all);
+    writeText(
+        dir / "system" / "applications" / "local.qol.vorela.desktop", entry("Veyra", packaged.string()));
+    writeText(menu / "local.qol.vorela.desktop", entry("Veyra", bundleExe().string()));
+    writeText(plasmaFile(), plasmaApplets("applications:local.qol.vorela.desktop"));
+    const std::string plasmaBefore = readText(plasmaFile());
+    setFavourites("['local.qol.vorela.desktop']");
+    startHelper();
+    fs::remove_all(bundle);
+
+    ASSERT_TRUE(waitFor([&] { return helperDone(); })) << log();
+    EXPECT_FALSE(fs::exists(menu / "local.qol.vorela.desktop"));
+    EXPECT_EQ(favourites(), "['local.qol.vorela.desktop']");
+    EXPECT_EQ(readText(plasmaFile()), plasmaBefore);
+}
+
+TEST_F(DockCleanupTest, TheSweepAtStartRemovesOnlyVeyrasOwnEntriesForABundleThatIsGone)
+{
+    // "gone" was a bundle beside the fixture's one, in a folder that is still there; "unmounted" lies on
+    // a drive that is not there now.
+    const fs::path gone = bundle;
+    fs::remove_all(gone);
+    // A name with every character the quoting of a command treats specially.
+    const fs::path odd = home / "Applications" / "My \"100%\" $Veyra `x` \\ it's.app";
+    const std::string oddExe = (odd / "Contents" / "MacOS" / "veyra").string();
+    const std::string goneExe = (gone / "Contents" / "MacOS" / "veyra").string();
+    bundle = home / "Other" / odd.filename(); // still there
+    writeText(bundleExe(), "#!/bin/sh\n");
+    const std::string menuId = "local.qol.vorela.desktop";
+    struct Case {
+        fs::path path;
+        std::string text;
+        bool removed;
     };
-    for (const auto& [path, exists] : kept)
-        EXPECT_EQ(fs::exists(path), exists) << path;
-    EXPECT_EQ(favourites(), "['editor.desktop', 'veyrax.desktop']");
+    const std::vector<Case> cases {
+        // As Veyra writes them.
+        { menu / menuId, InstallLocation::desktopEntry(odd.string(), oddExe, ""), true },
+        { autostart / "veyra.desktop", entry("Veyra", *AutostartEntry::execValue(oddExe, { "--login" })),
+            true },
+        { autostart / menuId, entry("Veyra", *AutostartEntry::execValue(goneExe, { "--login" })), true },
+        { menu / menuId, entry("Veyra", "\"" + goneExe + "\" %U"), true },
+        { menu / menuId, entry("Veyra", (gone / "Contents" / "MacOS" / ".." / "MacOS" / "veyra").string()),
+            true },
+        // That bundle is still there.
+        { menu / menuId, InstallLocation::desktopEntry(bundle.string(), bundleExe().string(), ""), false },
+        { autostart / menuId, entry("Veyra", *AutostartEntry::execValue(bundleExe().string(), { "--login" })),
+            false },
+        { menu / menuId,
+            entry("Veyra", (dir / "unmounted" / "Veyra.app" / "Contents" / "MacOS" / "veyra").string()),
+            false },
+        { menu / menuId, entry("Veyra", (gone / "Contents" / "MacOS" / "veyra-tool").string()), false },
+        { menu / menuId, entry("Veyra", "/usr/bin/env " + goneExe), false },
+        { menu / menuId, entry("Veyra", "~/Veyra/tools/mytool.appimage"), false },
+        { menu / menuId, entry("Veyra", "\"~/Veyra backups/office.application\""), false },
+        { menu / menuId, "[Other Group]\nExec=" + goneExe + "\n", false },
+        { menu / menuId, entry("Veyra", "\"" + goneExe), false }, // a quote left open
+        { menu / menuId, entry("Veyra", goneExe + "\xff\xfe"), false },
+        { menu / "veyra.desktop", entry("Veyra", goneExe), false }, // not Veyra's desktop-file ID
+        { menu / "veyra-notes.desktop", entry("Veyra Notes", goneExe), false },
+        { autostart / "veyra-sync.desktop", entry("Veyra Sync", goneExe), false },
+        { dir / "system" / "applications" / menuId, entry("Veyra", goneExe), false }, // not the user's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string() + ":\n" + c.text);
+        writeText(c.path, c.text);
+        sweep();
+        EXPECT_EQ(fs::exists(c.path), !c.removed);
+        if (!c.removed && fs::exists(c.path)) {
+            EXPECT_EQ(readText(c.path), c.text);
+        }
+        fs::remove(c.path);
+    }
+}
+
+TEST_F(DockCleanupTest, TheSweepAtStartDropsPinsThatWouldOpenNothing)
+{
+    const fs::path goneExe = bundleExe();
+    fs::remove_all(bundle);
+    for (const bool packaged : { false, true }) {
+        SCOPED_TRACE(packaged ? "with the package" : "without the package");
+        const fs::path packageEntry = dir / "system" / "applications" / "local.qol.vorela.desktop";
+        if (packaged)
+            writeText(packageEntry, entry("Veyra", "sh"));
+        else
+            fs::remove(packageEntry);
+        writeText(menu / "local.qol.vorela.desktop", entry("Veyra", goneExe.string()));
+        writeText(
+            plank / "veyra.dockitem", dockItem("file://" + (menu / "local.qol.vorela.desktop").string()));
+        writeText(plank / "bundle.dockitem", dockItem(fileUrl(goneExe.string())));
+        writeText(plank / "package.dockitem", dockItem("file://" + packageEntry.string()));
+        writeText(
+            plasmaFile(), plasmaApplets("applications:local.qol.vorela.desktop,applications:a.desktop"));
+        setFavourites("['a.desktop', 'local.qol.vorela.desktop']");
+
+        sweep();
+        EXPECT_FALSE(fs::exists(menu / "local.qol.vorela.desktop"));
+        EXPECT_FALSE(fs::exists(plank / "veyra.dockitem")); // its entry is gone
+        EXPECT_FALSE(fs::exists(plank / "bundle.dockitem"));
+        EXPECT_EQ(fs::exists(plank / "package.dockitem"), packaged);
+        EXPECT_EQ(favourites(), packaged ? "['a.desktop', 'local.qol.vorela.desktop']" : "['a.desktop']");
+        const std::string launchers = "applications:local.qol.vorela.desktop,applications:a.desktop";
+        EXPECT_EQ(readText(plasmaFile()),
+            packaged ? plasmaApplets(launchers) : plasmaAppletsWithout("applications:a.desktop"));
+    }
+}
+
+TEST_F(DockCleanupTest, ABundleCopyClearsTheLeftoversOfAnotherButKeepsTheEntryItWritesItself)
+{
+    const fs::path goneExe = home / "Applications" / "Old" / "Veyra.app" / "Contents" / "MacOS" / "veyra";
+    fs::create_directories(home / "Applications" / "Old");
+    writeText(autostart / "veyra.desktop", entry("Veyra", goneExe.string() + " --login"));
+    writeText(menu / "local.qol.vorela.desktop", entry("Veyra", goneExe.string()));
+    setFavourites("['local.qol.vorela.desktop']");
+    startHelper();
+    ASSERT_TRUE(waitFor([&] { return log().find("swept leftovers") != std::string::npos; })) << log();
+
+    EXPECT_FALSE(fs::exists(autostart / "veyra.desktop"));
+    EXPECT_TRUE(fs::exists(menu / "local.qol.vorela.desktop"));
+    EXPECT_EQ(favourites(), "['local.qol.vorela.desktop']");
+}
+
+TEST_F(DockCleanupTest, ACopyWithoutABundleStartsTheSweep)
+{
+    const fs::path goneExe = bundleExe();
+    fs::remove_all(bundle);
+    writeText(menu / "local.qol.vorela.desktop", entry("Veyra", goneExe.string()));
+    DockCleanup::sweepLeftovers();
+    ASSERT_TRUE(waitFor([&] { return log().find("done sweep") != std::string::npos; })) << log();
+    EXPECT_FALSE(fs::exists(menu / "local.qol.vorela.desktop"));
 }
 
 TEST_F(DockCleanupTest, ANormalQuitLeavesEverythingAsItWas)
