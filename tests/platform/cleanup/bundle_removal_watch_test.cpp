@@ -1,6 +1,7 @@
 #include "platform/cleanup/bundle_removal_watch.h"
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Waits on the event loop; false when the condition did not come true in time.
-[[nodiscard]] bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+[[nodiscard]] bool waitFor(const std::function<bool()>& condition, int ms = testing::waitTimeoutMs)
 {
     return QTest::qWaitFor(condition, ms);
 }
