@@ -40,7 +40,7 @@ bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nod
 // Older versions staged the replaced layout as "<file>.previous.next" and could be killed before
 // putting it in place. A staged copy that is neither the layout nor one of the kept arrangements joins
 // them by its time, behind every newer one (so it never overwrites a newer kept arrangement); one that
-// is already there, or unreadable, goes.
+// is already there, older than ten kept ones, or unreadable, goes.
 void finishInterruptedReplace(const std::filesystem::path& file);
 
 // How many arrangements are kept: "<file>.previous" (the newest), then "<file>.previous.1" … ".9".
