@@ -187,7 +187,7 @@ Arrangement::Restore Arrangement::restorePrevious(const std::string& id)
                 chosen = &kept;
     }
     if (!chosen)
-        return Restore::missing;
+        return Restore::gone;
     if (chosen->reading.status != Store::Reading::Status::ok)
         return chosen->reading.status == Store::Reading::Status::missing ? Restore::missing
                                                                          : Restore::unreadable;

@@ -111,8 +111,8 @@ public:
     // (apps gone since stay out, new ones come at the end, hidden ones stay hidden); the layout it
     // replaces is kept as the newest, so restoring that one undoes it. The history starts over (cause
     // `replace`). Nothing changes unless it answers `restored`; an `id` no kept arrangement has any
-    // more (the kept ones moved on since it was listed) answers `missing`.
-    enum class Restore { restored, missing, unreadable, unchanged };
+    // more (the kept ones moved on since it was listed) answers `gone`.
+    enum class Restore { restored, missing, unreadable, unchanged, gone };
     Restore restorePrevious(const std::string& id = {});
     // Whether any arrangement is kept at all (it may still turn out unreadable).
     bool keepsPreviousLayout() const;

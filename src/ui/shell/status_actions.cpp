@@ -248,7 +248,8 @@ void StatusActions::restorePreviousLayout(const std::string& id)
         return;
     const QString text = result == Arrangement::Restore::missing
         ? QString::fromUtf8(ShellTexts::restoreMissingText)
-        : QString::fromUtf8(ShellTexts::restoreUnreadableText)
+        : result == Arrangement::Restore::gone ? QString::fromUtf8(ShellTexts::restoreGoneText)
+                                               : QString::fromUtf8(ShellTexts::restoreUnreadableText)
             + QString::fromStdString(Store::keptPath(Store::fileURL(), keptSlot(id)).string());
     auto box = AlertRunner::alert(
         QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) });

@@ -333,10 +333,10 @@ TEST(ArrangementTest, AnyKeptArrangementCanBeChosenByWhenItWasKeptAndWhatItBring
         Arrangement::Restore result;
     };
     for (const Case& c : std::initializer_list<Case> {
-             { "3@999", Arrangement::Restore::missing }, // listed before the kept ones moved on
+             { "3@999", Arrangement::Restore::gone }, // listed before the kept ones moved on
              { "2@200", Arrangement::Restore::unreadable },
              { "0@300", Arrangement::Restore::unchanged },
-             { "garbage", Arrangement::Restore::missing },
+             { "garbage", Arrangement::Restore::gone },
          }) {
         EXPECT_EQ(f.model.restorePrevious(c.id), c.result) << c.id;
         EXPECT_EQ(f.model.layout(), now) << c.id;

@@ -276,6 +276,28 @@ TEST_F(StatusActionsTest, ADamagedKeptArrangementIsReportedAndChangesNothing)
     EXPECT_EQ(testing::readText(Store::previousURL()), "[{\"folder\":");
 }
 
+// The menu stayed open while the kept arrangement it lists went (an import elsewhere rotated it out).
+TEST_F(StatusActionsTest, AKeptArrangementGoneSinceTheMenuOpenedIsReportedAndChangesNothing)
+{
+    make();
+    rescanAndWait();
+    const Layout current = launcher->nodes();
+    ASSERT_TRUE(Store::keep(Store::fileURL(), { Node::app("/apps/Beta.app") }));
+    QMenu menu;
+    actions->populate(menu);
+    const QList<QAction*> items = keptItems(menu);
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(std::filesystem::remove(Store::previousURL()));
+    ASSERT_TRUE(Store::keep(Store::fileURL(), { Node::app("/apps/Zeta.app") }));
+    items[0]->trigger();
+    VEYRA_WAIT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "无法恢复上一次的排列");
+    EXPECT_TRUE(seen[0].informative.contains("请重新打开菜单")) << seen[0].informative.toStdString();
+    EXPECT_EQ(launcher->grid().nodes(), current);
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), current);
+}
+
 TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
 {
     make();
