@@ -86,12 +86,17 @@ int transferLayout(const CommandLine& line)
         }
         return 0;
     }
-    if (!Store::importFrom(*line.importLayout)) {
+    const std::optional<Layout> before = Store::readFile(Store::fileURL());
+    const std::optional<Layout> imported = Store::importFrom(*line.importLayout);
+    if (!imported) {
         std::fprintf(stderr, "veyra: %s is no layout file that can be imported; nothing changed\n",
             line.importLayout->c_str());
         return 1;
     }
-    std::printf("veyra: layout imported; the one before is kept as %s\n", Store::previousURL().c_str());
+    if (before == imported)
+        std::printf("veyra: %s is the arrangement already; nothing changed\n", line.importLayout->c_str());
+    else
+        std::printf("veyra: layout imported; the one before is kept as %s\n", Store::previousURL().c_str());
     return 0;
 }
 

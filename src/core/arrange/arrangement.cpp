@@ -140,19 +140,58 @@ bool Arrangement::replaceLayout(Layout nodes)
     return true;
 }
 
-Arrangement::Restore Arrangement::restorePrevious()
+Layout Arrangement::fitted(Layout kept) const
 {
-    Store::Reading kept = store->previousLayout();
-    if (kept.status != Store::Reading::Status::ok)
-        return kept.status == Store::Reading::Status::missing ? Restore::missing : Restore::unreadable;
-    Layout next = std::move(kept.layout);
     if (!found.empty()) {
         const std::unordered_set<std::string> hiddenSet(state->hidden.begin(), state->hidden.end());
-        next = Catalog::reconcile(next, found, hiddenSet);
-    } else {
-        for (const auto& path : state->hidden)
-            next = Catalog::remove(path, next);
+        return Catalog::reconcile(kept, found, hiddenSet);
     }
+    for (const auto& path : state->hidden)
+        kept = Catalog::remove(path, kept);
+    return kept;
+}
+
+std::vector<Arrangement::KeptLayout> Arrangement::keptLayouts() const
+{
+    std::vector<KeptLayout> all;
+    for (const StateStore::Kept& kept : store->keptLayouts()) {
+        KeptLayout entry;
+        entry.id = std::to_string(kept.slot) + "@" + std::to_string(kept.time);
+        entry.slot = kept.slot;
+        entry.time = kept.time;
+        entry.readable = kept.reading.status == Store::Reading::Status::ok;
+        if (entry.readable) {
+            const Layout next = fitted(kept.reading.layout);
+            entry.folders = int(std::count_if(
+                next.begin(), next.end(), [](const Node& node) { return node.asFolder() != nullptr; }));
+            entry.apps = int(Catalog::apps(next).size());
+            entry.current = next == state->layout;
+        }
+        all.push_back(std::move(entry));
+    }
+    return all;
+}
+
+Arrangement::Restore Arrangement::restorePrevious(const std::string& id)
+{
+    const std::vector<StateStore::Kept> all = store->keptLayouts();
+    if (all.empty())
+        return Restore::missing;
+    const StateStore::Kept* chosen = id.empty() ? &all.front() : nullptr;
+    if (!chosen) {
+        // The slot and the time it was listed with; the slot alone may hold another one by now.
+        const auto at = id.find('@');
+        const std::string slot = id.substr(0, at), time = at == std::string::npos ? "" : id.substr(at + 1);
+        for (const auto& kept : all)
+            if (std::to_string(kept.time) == time && (!chosen || std::to_string(kept.slot) == slot))
+                chosen = &kept;
+    }
+    if (!chosen)
+        return Restore::gone;
+    if (chosen->reading.status != Store::Reading::Status::ok)
+        return chosen->reading.status == Store::Reading::Status::missing ? Restore::missing
+                                                                         : Restore::unreadable;
+    Layout next = fitted(chosen->reading.layout);
     if (next == state->layout)
         return Restore::unchanged;
     steps.reset(next);

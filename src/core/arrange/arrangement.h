@@ -90,14 +90,31 @@ public:
 
     // The layout as the owner has it (at start, or in tests): replaces it, starts the history over.
     bool replaceLayout(Layout nodes);
+    // `kept` as restoring it would make it: fitted to the last scan, without the hidden apps.
+    Layout fitted(Layout kept) const;
 
-    // The layout kept before the last save that dropped something ("layout.json.previous") made the
-    // layout again, fitted to the last scan (apps gone since stay out, new ones come at the end, hidden
-    // ones stay hidden); the layout it replaces becomes the previous one, so restoring again undoes it.
-    // The history starts over (cause `replace`). Nothing changes unless it answers `restored`.
-    enum class Restore { restored, missing, unreadable, unchanged };
-    Restore restorePrevious();
-    // Whether a previous layout is kept at all (it may still turn out unreadable).
+    // A kept arrangement (see StateStore::keptLayouts) as the menu offers it: `id` names it for
+    // `restorePrevious`; the counts are of what restoring it would give now.
+    struct KeptLayout {
+        std::string id;
+        int slot = 0;
+        std::int64_t time = 0; // nanoseconds since the epoch
+        bool readable = true;
+        int folders = 0; // top-level folders
+        int apps = 0; // apps, in folders or not
+        bool current = false; // restoring it would change nothing
+        bool operator==(const KeptLayout&) const = default;
+    };
+    std::vector<KeptLayout> keptLayouts() const;
+
+    // The kept arrangement `id` (the newest when empty) made the layout again, fitted to the last scan
+    // (apps gone since stay out, new ones come at the end, hidden ones stay hidden); the layout it
+    // replaces is kept as the newest, so restoring that one undoes it. The history starts over (cause
+    // `replace`). Nothing changes unless it answers `restored`; an `id` no kept arrangement has any
+    // more (the kept ones moved on since it was listed) answers `gone`.
+    enum class Restore { restored, missing, unreadable, unchanged, gone };
+    Restore restorePrevious(const std::string& id = {});
+    // Whether any arrangement is kept at all (it may still turn out unreadable).
     bool keepsPreviousLayout() const;
 
     // Arranging steps; each one is an undo step.

@@ -4,15 +4,19 @@
 
 #include "core/catalog/node.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace veyra::Store {
 
 std::filesystem::path fileURL();
 
-// "layout.json.previous" beside the layout: the layout as it was before the last save that dropped an
-// app or a folder (one generation), so a bad start can be undone.
+// "layout.json.previous" beside the layout: the newest of the arrangements kept before a save that
+// dropped an app or a folder, an import or a restore, so a bad start can be undone.
 std::filesystem::path previousURL();
 
 // The saved layout; empty when there is none or it cannot be read.
@@ -23,19 +27,48 @@ void save(const Layout& nodes);
 
 // Writes `nodes` to the layout file `file` atomically; whether it took effect. An unreadable file is
 // kept as "<file>.unreadable" first; a readable one that holds an app or a folder `nodes` lacks is
-// first copied to "<file>.previous".
+// first kept as the newest arrangement (keep).
 bool saveTo(const std::filesystem::path& file, const Layout& nodes);
 
-// Writes `nodes` to the layout file `file` and keeps the readable layout it replaces as
-// "<file>.previous", whatever it drops (an import, a restore: restoring again swaps them back). The
-// copy is staged beside its place before the layout is written and put in place after, so a failure at
-// any step loses neither layout. Whether the layout took effect.
+// Writes `nodes` to the layout file `file` and keeps the readable layout it replaces as the newest
+// arrangement, whatever it drops (an import, a restore: restoring again swaps them back). A layout
+// equal to the current one changes nothing, the kept ones included. The replaced layout is kept
+// before the new one is written, so a replace stopped at any step loses neither. Whether the layout
+// is `nodes` afterwards.
 bool replaceKeepingPrevious(const std::filesystem::path& file, const Layout& nodes);
 
-// Ends what a replace killed between its writes left: a staged copy that differs from the layout file
-// is the layout the replace wrote over, and takes its place as "<file>.previous"; one equal to it (the
-// layout was never written) or unreadable goes.
+// Older versions staged the replaced layout as "<file>.previous.next" and could be killed before
+// putting it in place. A staged copy that is neither the layout nor one of the kept arrangements joins
+// them by its time, behind every newer one (so it never overwrites a newer kept arrangement); one that
+// is already there, older than ten kept ones, or unreadable, goes.
 void finishInterruptedReplace(const std::filesystem::path& file);
+
+// How many arrangements are kept: "<file>.previous" (the newest), then "<file>.previous.1" … ".9".
+inline constexpr int keptCount = 10;
+// Where the kept arrangement `slot` (0 the newest) of the layout file `file` is (beside the file a
+// link "<file>.previous" ends at).
+std::filesystem::path keptPath(const std::filesystem::path& file, int slot);
+
+// One kept arrangement as found: its slot, when it was kept (the file's modification time, in
+// nanoseconds since the epoch) and what its file identity is, so a reader may cache its contents.
+struct KeptFile {
+    int slot = 0;
+    std::filesystem::path path;
+    std::int64_t time = 0;
+    std::string identity; // device, inode, size and time: changes whenever the file does
+};
+// The kept arrangements there are, newest first (gaps a stopped rotation left are skipped).
+std::vector<KeptFile> keptFiles(const std::filesystem::path& file = fileURL());
+
+// Keeps `layout` as the newest arrangement of `file`: the kept ones move one slot older and the oldest
+// goes when all slots are taken. Only a file that reads as a layout is ever dropped that way, and only
+// from the slots this rotation fills, so nothing Veyra did not keep is deleted. A layout equal to the
+// newest kept one is not kept twice. Whether it is kept.
+bool keep(const std::filesystem::path& file, const Layout& layout);
+
+// For tests: called before each step that changes a file while keeping or replacing; false stops the
+// operation there as a kill would (nothing after it runs, nothing is undone). Empty: no stops.
+void setStepHook(std::function<bool()> hook);
 
 // A layout file as read: missing, there but no layout (not JSON, no layout, not a regular file), or
 // its nodes.

@@ -27,6 +27,8 @@ inline constexpr const char* ok = "好";
 
 inline constexpr const char* restoreFailed = "无法恢复上一次的排列";
 inline constexpr const char* restoreMissingText = "还没有保存过上一次的排列。";
+inline constexpr const char* restoreGoneText
+    = "这份排列已不在保存的排列之中，当前的排列没有改动。请重新打开菜单选择。";
 inline constexpr const char* restoreUnreadableText = "保存的上一次排列无法读取，当前的排列没有改动。文件：";
 
 inline constexpr const char* feedbackTitle = "反馈问题";

@@ -1,5 +1,8 @@
 #include "core/shell/status_menu.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace veyra::StatusMenu {
 
 namespace {
@@ -100,6 +103,29 @@ StatusMenuItem hiddenMenu(const StatusMenuState& s)
     return menu;
 }
 
+std::chrono::sys_days dayOf(const std::tm& t)
+{
+    return std::chrono::year_month_day { std::chrono::year(t.tm_year + 1900),
+        std::chrono::month(unsigned(t.tm_mon + 1)), std::chrono::day(unsigned(t.tm_mday)) };
+}
+
+StatusMenuItem restoreMenu(const StatusMenuState& s)
+{
+    // Greyed until a save that dropped something, an import or a restore kept an arrangement.
+    if (s.kept.empty()) {
+        StatusMenuItem none = action(restoreTitle, StatusAction::restorePreviousLayout);
+        none.enabled = false;
+        return none;
+    }
+    std::vector<StatusMenuItem> items;
+    for (const auto& kept : s.kept) {
+        StatusMenuItem item = action(keptTitle(kept, s.now), StatusAction::restorePreviousLayout, kept.value);
+        item.enabled = !kept.current;
+        items.push_back(std::move(item));
+    }
+    return submenu(restoreTitle, std::move(items));
+}
+
 std::vector<StatusMenuItem> helpItems(const StatusMenuState& s)
 {
     std::vector<StatusMenuItem> items;
@@ -115,6 +141,27 @@ std::vector<StatusMenuItem> helpItems(const StatusMenuState& s)
 }
 } // namespace
 
+std::string keptTitle(const KeptLayoutEntry& entry, const std::tm& now)
+{
+    const auto days = (dayOf(now) - dayOf(entry.when)).count();
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", entry.when.tm_hour, entry.when.tm_min);
+    std::string title = days == 0 ? "今天 "
+        : days == 1
+        ? "昨天 "
+        : std::to_string(entry.when.tm_mon + 1) + "月" + std::to_string(entry.when.tm_mday) + "日 ";
+    title += clock;
+    title += " · ";
+    if (!entry.readable)
+        return title + "无法读取";
+    if (entry.folders > 0)
+        title += std::to_string(entry.folders) + " 个文件夹，";
+    title += std::to_string(entry.apps) + " 个应用";
+    if (entry.current)
+        title += "（与现在相同）";
+    return title;
+}
+
 std::string recentsCountTitle(std::int64_t count)
 {
     return "最多 " + std::to_string(count) + " 个";
@@ -125,10 +172,7 @@ std::vector<StatusMenuItem> build(const StatusMenuState& s)
     std::vector<StatusMenuItem> items;
     items.push_back(action(openTitle, StatusAction::toggleLauncher));
     items.push_back(action(rescanTitle, StatusAction::rescan));
-    // Greyed until a save that dropped something (or an import) kept the arrangement before it.
-    StatusMenuItem restore = action(restoreTitle, StatusAction::restorePreviousLayout);
-    restore.enabled = s.keepsPreviousLayout;
-    items.push_back(std::move(restore));
+    items.push_back(restoreMenu(s));
     items.push_back(separator());
     items.push_back(submenu(displayTitle, displayItems(s)));
     items.push_back(submenu(systemTitle, systemItems(s)));

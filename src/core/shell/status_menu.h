@@ -8,6 +8,7 @@
 #include "core/state/preferences.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct StatusMenuItem {
     bool operator==(const StatusMenuItem&) const = default;
 };
 
+// One kept arrangement, as "恢复上一次的排列" offers it.
+struct KeptLayoutEntry {
+    std::string value; // what choosing it passes to restorePreviousLayout
+    std::tm when {}; // local time it was kept
+    bool readable = true;
+    int folders = 0; // what restoring it would bring back
+    int apps = 0;
+    bool current = false; // the arrangement as it is now: nothing to restore
+};
+
 struct HiddenAppEntry {
     std::string path;
     std::string name;
@@ -65,7 +76,8 @@ struct StatusMenuState {
     bool showInTaskbar = true;
     bool startsAtLogin = false;
     bool updaterAvailable = false;
-    bool keepsPreviousLayout = false; // "layout.json.previous" is there
+    std::vector<KeptLayoutEntry> kept; // newest first
+    std::tm now {}; // local time, for the kept arrangements' dates
     std::vector<HiddenAppEntry> hidden; // in the order the menu lists them
     bool hasFeedbackAddress = false;
     bool hasQQGroup = false;
@@ -99,6 +111,10 @@ inline constexpr const char* quitTitle = "退出";
 inline constexpr std::int64_t recentsCounts[] = { 4, 6, 8 };
 
 std::vector<StatusMenuItem> build(const StatusMenuState& state);
+
+// "今天 10:42 · 2 个文件夹，14 个应用": when it was kept ("今天", "昨天" or "M月d日", by `now`), then
+// what it holds.
+std::string keptTitle(const KeptLayoutEntry& entry, const std::tm& now);
 
 // "最多 N 个".
 std::string recentsCountTitle(std::int64_t count);

@@ -209,15 +209,24 @@ void FileStateStore::enqueue(Job job)
 
 bool FileStateStore::keepsPreviousLayout() const
 {
-    std::error_code ignored;
-    return std::filesystem::exists(fileOf(StatePart::layout).string() + ".previous", ignored);
+    return !Store::keptFiles(fileOf(StatePart::layout)).empty();
 }
 
-Store::Reading FileStateStore::previousLayout()
+std::vector<StateStore::Kept> FileStateStore::keptLayouts()
 {
-    // A write still queued may be the one that changes it.
+    // A write still queued may be the one that changes them.
     flush();
-    return Store::read(fileOf(StatePart::layout).string() + ".previous");
+    std::vector<std::pair<Store::KeptFile, Store::Reading>> read;
+    std::vector<Kept> all;
+    for (const Store::KeptFile& file : Store::keptFiles(fileOf(StatePart::layout))) {
+        const auto cached = std::find_if(keptCache.begin(), keptCache.end(), [&](const auto& entry) {
+            return entry.first.path == file.path && entry.first.identity == file.identity;
+        });
+        read.emplace_back(file, cached != keptCache.end() ? cached->second : Store::read(file.path));
+        all.push_back({ file.slot, file.time, read.back().second });
+    }
+    keptCache = std::move(read);
+    return all;
 }
 
 void FileStateStore::flush()

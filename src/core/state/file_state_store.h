@@ -39,7 +39,7 @@ public:
     StateParts refresh(UserState& state) override;
     // The data folder and the settings folder.
     std::vector<std::string> watchedFolders() const override;
-    Store::Reading previousLayout() override;
+    std::vector<Kept> keptLayouts() override;
     bool keepsPreviousLayout() const override;
     void saveKeepingPrevious(const UserState& state) override;
 
@@ -70,6 +70,9 @@ private:
     int pending[statePartCount] = {}; // writes asked for and not yet done, per file part
     std::string signatures[statePartCount]; // what each file looked like when last read or written here
     std::thread writer;
+    // The kept arrangements as last read, by path, with the identity of the file they were read from:
+    // the menu lists them every time it opens, and they rarely change.
+    std::vector<std::pair<Store::KeptFile, Store::Reading>> keptCache;
 };
 
 } // namespace veyra

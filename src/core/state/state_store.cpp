@@ -39,9 +39,32 @@ void MemoryStateStore::save(StateParts parts, const UserState& state)
     changed &= ~parts;
 }
 
+Store::Reading StateStore::previousLayout()
+{
+    const std::vector<Kept> all = keptLayouts();
+    return all.empty() ? Store::Reading {} : all.front().reading;
+}
+
+void MemoryStateStore::setPrevious(Store::Reading newest)
+{
+    kept.clear();
+    if (newest.status != Store::Reading::Status::missing)
+        kept.push_back({ 0, 0, std::move(newest) });
+}
+
 void MemoryStateStore::saveKeepingPrevious(const UserState& state)
 {
-    previous = { Store::Reading::Status::ok, stored.layout };
+    if (state.layout == stored.layout)
+        return;
+    const Store::Reading current { Store::Reading::Status::ok, stored.layout };
+    // As the files do: not kept twice in a row, the oldest goes when every slot is taken.
+    if (kept.empty() || !(kept.front().reading == current)) {
+        kept.insert(kept.begin(), { 0, ++keptClock, current });
+        if (kept.size() > std::size_t(Store::keptCount))
+            kept.resize(Store::keptCount);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            kept[i].slot = int(i);
+    }
     save(static_cast<unsigned>(StatePart::layout), state);
 }
 

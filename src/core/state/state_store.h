@@ -14,6 +14,7 @@
 #include "core/state/aliases.h"
 #include "core/state/json_lists.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,13 +81,23 @@ public:
     // `refresh` when they change); none for a store of no files.
     virtual std::vector<std::string> watchedFolders() const { return {}; }
 
-    // The layout kept as it was before the last save that dropped something, an import or a restore
-    // ("layout.json.previous"), read once every write asked for is done.
-    virtual Store::Reading previousLayout() = 0;
-    // Whether a previous layout is there at all (a cheap look, for a menu).
+    // The arrangements kept before the saves that dropped something, the imports and the restores
+    // ("layout.json.previous", then ".1" … ".9"), newest first, read once every write asked for is
+    // done. Each names its slot and when it was kept.
+    struct Kept {
+        int slot = 0;
+        std::int64_t time = 0; // nanoseconds since the epoch
+        Store::Reading reading;
+        bool operator==(const Kept&) const = default;
+    };
+    virtual std::vector<Kept> keptLayouts() = 0;
+    // The newest kept arrangement; missing when none is kept.
+    Store::Reading previousLayout();
+    // Whether any arrangement is kept at all (a cheap look, for a menu).
     virtual bool keepsPreviousLayout() const = 0;
-    // Writes `state.layout` as the layout, keeping the one it replaces as the previous layout whatever
-    // it drops, so restoring the previous layout again swaps the two back.
+    // Writes `state.layout` as the layout, keeping the one it replaces as the newest kept arrangement
+    // whatever it drops, so restoring that one again swaps the two back. A layout equal to the
+    // current one changes nothing.
     virtual void saveKeepingPrevious(const UserState& state) = 0;
 };
 
@@ -100,12 +111,14 @@ public:
     void save(StateParts parts, const UserState& state) override;
     void flush() override { }
     StateParts refresh(UserState& state) override;
-    Store::Reading previousLayout() override { return previous; }
-    bool keepsPreviousLayout() const override { return previous.status != Store::Reading::Status::missing; }
+    std::vector<Kept> keptLayouts() override { return kept; }
+    bool keepsPreviousLayout() const override { return !kept.empty(); }
     void saveKeepingPrevious(const UserState& state) override;
 
-    // The previous layout as another run left it.
-    void setPrevious(Store::Reading kept) { previous = std::move(kept); }
+    // The newest kept arrangement as another run left it (none when `kept` is missing).
+    void setPrevious(Store::Reading kept);
+    // The kept arrangements as another run left them, newest first.
+    void setKept(std::vector<Kept> all) { kept = std::move(all); }
 
     // What was saved last, and how many times each part was written.
     const UserState& saved() const { return stored; }
@@ -114,7 +127,8 @@ public:
 
 private:
     UserState stored;
-    Store::Reading previous;
+    std::vector<Kept> kept;
+    std::int64_t keptClock = 0; // stands in for the files' times
     StateParts changed = 0;
     int writeCount[statePartCount] = {};
 };

@@ -17,6 +17,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <charconv>
+#include <ctime>
 
 namespace veyra {
 
@@ -34,6 +35,14 @@ bool isChoice(StatusAction action)
 {
     return action == StatusAction::setScreenPlacement || action == StatusAction::setAppearanceMode
         || action == StatusAction::setGridDensity || action == StatusAction::setRecentsMaxCount;
+}
+
+// The slot a kept arrangement's id names ("<slot>@<time>"); the newest for an empty one.
+int keptSlot(const std::string& id)
+{
+    int slot = 0;
+    std::from_chars(id.data(), id.data() + id.size(), slot);
+    return slot;
 }
 
 template <class E> std::optional<E> parsed(const std::string& value)
@@ -61,7 +70,16 @@ StatusMenuState StatusActions::state() const
     s.showInTaskbar = Preferences::showInDock();
     s.startsAtLogin = services.loginItem && services.loginItem->isEnabled();
     s.updaterAvailable = bool(checkForUpdates);
-    s.keepsPreviousLayout = services.launcher && services.launcher->arrangement().keepsPreviousLayout();
+    if (services.launcher) {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &s.now);
+        for (const auto& kept : services.launcher->arrangement().keptLayouts()) {
+            KeptLayoutEntry entry { kept.id, {}, kept.readable, kept.folders, kept.apps, kept.current };
+            const std::time_t when = std::time_t(kept.time / 1'000'000'000);
+            localtime_r(&when, &entry.when);
+            s.kept.push_back(std::move(entry));
+        }
+    }
     const std::vector<std::string> none;
     for (const auto& path : services.launcher ? services.launcher->arrangement().hidden() : none)
         s.hidden.push_back({ path, services.index ? services.index->name(path) : path });
@@ -153,7 +171,7 @@ void StatusActions::perform(StatusAction action, const std::string& value)
             launcher->rescan(*services.index, false);
         return;
     case StatusAction::restorePreviousLayout:
-        restorePreviousLayout();
+        restorePreviousLayout(value);
         return;
     case StatusAction::setScreenPlacement:
         if (const auto v = parsed<Preferences::ScreenPlacement>(value))
@@ -217,10 +235,10 @@ void StatusActions::perform(StatusAction action, const std::string& value)
     }
 }
 
-void StatusActions::restorePreviousLayout()
+void StatusActions::restorePreviousLayout(const std::string& id)
 {
     LauncherController& launcher = *services.launcher;
-    const Arrangement::Restore result = launcher.arrangement().restorePrevious();
+    const Arrangement::Restore result = launcher.arrangement().restorePrevious(id);
     if (result == Arrangement::Restore::restored || result == Arrangement::Restore::unchanged) {
         // The grid takes the restored arrangement in with its animation; the user sees it.
         launcher.show();
@@ -230,8 +248,9 @@ void StatusActions::restorePreviousLayout()
         return;
     const QString text = result == Arrangement::Restore::missing
         ? QString::fromUtf8(ShellTexts::restoreMissingText)
-        : QString::fromUtf8(ShellTexts::restoreUnreadableText)
-            + QString::fromStdString(Store::previousURL().string());
+        : result == Arrangement::Restore::gone ? QString::fromUtf8(ShellTexts::restoreGoneText)
+                                               : QString::fromUtf8(ShellTexts::restoreUnreadableText)
+            + QString::fromStdString(Store::keptPath(Store::fileURL(), keptSlot(id)).string());
     auto box = AlertRunner::alert(
         QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) });
     services.alerts->run(*box);

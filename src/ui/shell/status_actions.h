@@ -52,7 +52,7 @@ public:
     void applySettings();
 
 private:
-    void restorePreviousLayout();
+    void restorePreviousLayout(const std::string& id);
     void toggleLoginItem();
     void showFeedback();
     void showQQGroup();

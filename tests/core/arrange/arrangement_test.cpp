@@ -307,6 +307,56 @@ TEST(ArrangementTest, RestoringThePreviousLayoutFitsItToTheScanAndRestoringAgain
     EXPECT_EQ(f.store->previousLayout().layout, restored);
 }
 
+TEST(ArrangementTest, AnyKeptArrangementCanBeChosenByWhenItWasKeptAndWhatItBringsBack)
+{
+    using Status = Store::Reading::Status;
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    f.model.reconcile({ A, B, C });
+    const Layout now = f.model.layout();
+    const Layout older { Node::folder("F", "Work", { A, B }), Node::folder("G", "Play", { C, "/gone.app" }) };
+    f.store->setKept({
+        { 0, 300, { Status::ok, now } },
+        { 2, 200, { Status::unreadable, {} } },
+        { 3, 100, { Status::ok, older } },
+    });
+    // The counts are those of the arrangement a restore would make: the gone app is left out, and
+    // the folder it leaves with one app dissolves.
+    const std::vector<Arrangement::KeptLayout> expected {
+        { "0@300", 0, 300, true, 0, 3, true },
+        { "2@200", 2, 200, false, 0, 0, false },
+        { "3@100", 3, 100, true, 1, 3, false },
+    };
+    EXPECT_EQ(f.model.keptLayouts(), expected);
+
+    struct Case {
+        std::string id;
+        Arrangement::Restore result;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { "3@999", Arrangement::Restore::gone }, // listed before the kept ones moved on
+             { "2@200", Arrangement::Restore::unreadable },
+             { "0@300", Arrangement::Restore::unchanged },
+             { "garbage", Arrangement::Restore::gone },
+         }) {
+        EXPECT_EQ(f.model.restorePrevious(c.id), c.result) << c.id;
+        EXPECT_EQ(f.model.layout(), now) << c.id;
+    }
+    EXPECT_EQ(f.store->writes(StatePart::layout), 0);
+
+    // A slot that holds another one by now: the time finds it where it moved.
+    f.store->setKept({ { 0, 400, { Status::ok, { Node::app(C) } } }, { 4, 100, { Status::ok, older } } });
+    ASSERT_EQ(f.model.restorePrevious("3@100"), Arrangement::Restore::restored);
+    const Layout restored { Node::folder("F", "Work", { A, B }), Node::app(C) };
+    EXPECT_EQ(f.model.layout(), restored);
+    EXPECT_EQ(f.store->saved().layout, restored);
+    // The replaced one is kept as the newest; the others stay, one slot older.
+    const auto kept = f.store->keptLayouts();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].reading, (Store::Reading { Status::ok, now }));
+    EXPECT_EQ(kept[1].reading.layout, (Layout { Node::app(C) }));
+    EXPECT_EQ(kept[2].reading.layout, older);
+}
+
 TEST(ArrangementTest, WithoutAReadablePreviousLayoutARestoreChangesNothing)
 {
     using Status = Store::Reading::Status;

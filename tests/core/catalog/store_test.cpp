@@ -24,6 +24,17 @@ protected:
     std::filesystem::path file() const { return folders.data() / "layout.json"; }
 };
 
+// Whether any kept arrangement (the newest or an older one) is `layout`.
+bool keptAnywhere(const std::filesystem::path& file, const Layout& layout)
+{
+    for (int slot = 0; slot < 10; ++slot) {
+        const auto name = file.string() + ".previous" + (slot ? "." + std::to_string(slot) : "");
+        if (Store::readFile(name) == layout)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(StoreTest, SaveCreatesTheFolderAndRoundTrips)
 {
     const Layout layout { Node::app("/Applications/Safari.app"),
@@ -133,7 +144,8 @@ TEST_F(StoreTest, ASaveThatDropsSomethingKeepsThePreviousLayout)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Store::saveTo(file(), before)) << c.name;
-        std::filesystem::remove(Store::previousURL());
+        for (const auto& kept : Store::keptFiles(file()))
+            std::filesystem::remove(kept.path);
         ASSERT_TRUE(Store::saveTo(file(), c.next)) << c.name;
         EXPECT_EQ(Store::load(), c.next) << c.name;
         EXPECT_EQ(std::filesystem::exists(Store::previousURL()), c.keepsPrevious) << c.name;
@@ -141,6 +153,18 @@ TEST_F(StoreTest, ASaveThatDropsSomethingKeepsThePreviousLayout)
             EXPECT_EQ(Store::readFile(Store::previousURL()), before) << c.name;
         }
     }
+}
+
+// A start that lost a folder, then a hide: the arrangement with the folder is still kept.
+TEST_F(StoreTest, TwoSavesThatDropSomethingKeepBothArrangementsBeforeThem)
+{
+    const Layout withFolder { Node::folder("F", "Kept", { "A", "B" }), Node::app("C") },
+        afterStart { Node::app("C") }, afterHide {};
+    Store::save(withFolder);
+    ASSERT_TRUE(Store::saveTo(file(), afterStart));
+    ASSERT_TRUE(Store::saveTo(file(), afterHide));
+    EXPECT_EQ(Store::readFile(Store::previousURL()), afterStart);
+    EXPECT_EQ(Store::readFile(Store::previousURL().string() + ".1"), withFolder);
 }
 
 TEST_F(StoreTest, ReplacingKeepsTheCurrentLayoutAsThePreviousSoASecondReplaceSwapsBack)
@@ -172,7 +196,8 @@ TEST_F(StoreTest, AReplaceThatFailsAtAnyWriteLosesNeitherLayout)
         EXPECT_FALSE(Store::replaceKeepingPrevious(file(), next));
         AtomicFile::setFaultHook({});
         EXPECT_EQ(Store::load(), current);
-        EXPECT_EQ(Store::readFile(Store::previousURL()), kept);
+        EXPECT_TRUE(keptAnywhere(file(), kept));
+        EXPECT_TRUE(std::filesystem::exists(Store::previousURL())) << "the newest keeps its name";
         EXPECT_FALSE(std::filesystem::exists(Store::previousURL().string() + ".next"));
     }
 }
@@ -208,6 +233,137 @@ TEST_F(StoreTest, AStartEndsAReplaceThatWasKilledBetweenItsWrites)
     }
     Store::finishInterruptedReplace(file()); // nothing staged: nothing happens
     EXPECT_EQ(Store::readFile(Store::previousURL()), kept);
+}
+
+TEST_F(StoreTest, AnImportOfTheCurrentArrangementKeepsWhatWasKept)
+{
+    const Layout current { Node::app("A"), Node::app("B") }, kept { Node::folder("F", "Kept", { "A", "B" }) };
+    Store::save(current);
+    ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+    const std::string keptBytes = readText(Store::previousURL());
+    EXPECT_EQ(Store::importFrom(file()), current);
+    EXPECT_EQ(Store::load(), current);
+    EXPECT_EQ(readText(Store::previousURL()), keptBytes);
+    EXPECT_FALSE(std::filesystem::exists(Store::previousURL().string() + ".1")) << "nothing new kept";
+}
+
+// Older versions staged the replaced layout as "layout.json.previous.next" and left it there when
+// killed. A save (of this run, or of a running Veyra) may change the layout before the next start
+// settles it: the settling must still never lose what was kept.
+TEST_F(StoreTest, AStagedCopyLeftByAKilledReplaceNeverCostsTheKeptArrangement)
+{
+    const Layout flat { Node::app("A"), Node::app("B") }, imported { Node::app("B"), Node::app("A") },
+        kept { Node::folder("F", "Kept", { "A", "B" }) };
+    const auto staged = std::filesystem::path(Store::previousURL().string() + ".next");
+    struct Case {
+        const char* what;
+        Layout layoutAtKill; // the replace was killed with the layout file holding this
+        Layout laterSave; // then this was saved, before a start settled the copy
+    };
+    const Case cases[] = {
+        { "killed before the layout was written, then an app was added", flat,
+            { Node::app("A"), Node::app("B"), Node::app("C") } },
+        { "killed before the layout was written, then an app was hidden", flat, { Node::app("A") } },
+        { "killed after the layout was written, then an app was added", imported,
+            { Node::app("B"), Node::app("A"), Node::app("C") } },
+        { "killed after the layout was written, then an app was hidden", imported, { Node::app("B") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folders.data());
+        ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+        Store::save(c.layoutAtKill);
+        ASSERT_TRUE(Store::writeFile(staged, flat));
+        Store::save(c.laterSave);
+        Store::finishInterruptedReplace(file()); // the restart
+        EXPECT_FALSE(std::filesystem::exists(staged));
+        EXPECT_EQ(Store::load(), c.laterSave);
+        EXPECT_TRUE(keptAnywhere(file(), kept));
+        // A second start finds nothing more to settle.
+        Store::finishInterruptedReplace(file());
+        EXPECT_TRUE(keptAnywhere(file(), kept));
+    }
+}
+
+// A replace (an import, a restore) killed at any of its steps, then a save and a restart: the kept
+// arrangement survives, the layout is the old or the new one, and nothing is left to settle.
+TEST_F(StoreTest, AReplaceKilledAtAnyStepNeverCostsTheKeptArrangement)
+{
+    const Layout flat { Node::app("A"), Node::app("B") }, imported { Node::app("B"), Node::app("A") },
+        kept { Node::folder("F", "Kept", { "A", "B" }) };
+    bool completed = false;
+    for (int stopAt = 1; !completed; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        ASSERT_LT(stopAt, 40) << "a replace takes a few steps";
+        std::filesystem::remove_all(folders.data());
+        // Some older ones too, so the rotation has something to move.
+        for (const char* name : { "O2", "O1" })
+            ASSERT_TRUE(Store::keep(file(), { Node::app(name) }));
+        ASSERT_TRUE(Store::keep(file(), kept));
+        Store::save(flat);
+        int steps = 0;
+        Store::setStepHook([&] { return ++steps < stopAt; });
+        completed = Store::replaceKeepingPrevious(file(), imported);
+        Store::setStepHook({});
+        const Layout atKill = Store::load();
+        EXPECT_TRUE(atKill == flat || atKill == imported);
+        EXPECT_EQ(completed, atKill == imported);
+        Store::finishInterruptedReplace(file()); // the restart
+        Store::save({ Node::app("A") }); // drops an app: keeps the layout as it was
+        Store::finishInterruptedReplace(file());
+        EXPECT_TRUE(keptAnywhere(file(), kept));
+        EXPECT_TRUE(keptAnywhere(file(), atKill));
+        EXPECT_TRUE(keptAnywhere(file(), { Node::app("O1") }));
+        EXPECT_TRUE(keptAnywhere(file(), { Node::app("O2") }));
+        EXPECT_EQ(Store::load(), (Layout { Node::app("A") }));
+    }
+}
+
+TEST_F(StoreTest, TheLastTenArrangementsAreKeptNewestFirst)
+{
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(Store::keep(file(), { Node::app(std::to_string(i)) }));
+    ASSERT_TRUE(Store::keep(file(), { Node::app("11") })) << "the newest again: not kept twice";
+    const auto kept = Store::keptFiles(file());
+    ASSERT_EQ(kept.size(), 10u);
+    for (int slot = 0; slot < 10; ++slot) {
+        EXPECT_EQ(kept[slot].slot, slot);
+        EXPECT_EQ(kept[slot].path, Store::keptPath(file(), slot));
+        EXPECT_EQ(Store::readFile(kept[slot].path), (Layout { Node::app(std::to_string(11 - slot)) }));
+    }
+    EXPECT_EQ(kept[0].path, Store::previousURL()) << "the newest keeps the name it always had";
+    EXPECT_EQ(Store::keptPath(file(), 9), folders.data() / "layout.json.previous.9");
+    // The times tell them apart for the menu: never newer further down.
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_GE(kept[i - 1].time, kept[i].time);
+}
+
+// Only what Veyra kept goes when the slots are full: something else under a slot's name stays, and so
+// does a name beyond the last slot.
+TEST_F(StoreTest, TheRotationDropsOnlyArrangementsItKept)
+{
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(Store::keep(file(), { Node::app(std::to_string(i)) }));
+    writeText(Store::keptPath(file(), 9), "notes of mine");
+    writeText(Store::previousURL().string() + ".10", "more notes");
+    std::filesystem::create_directory(Store::previousURL().string() + ".x");
+    ASSERT_TRUE(Store::keep(file(), { Node::app("9") }));
+    EXPECT_EQ(readText(Store::keptPath(file(), 9)), "notes of mine");
+    EXPECT_EQ(readText(Store::previousURL().string() + ".10"), "more notes");
+    EXPECT_TRUE(std::filesystem::is_directory(Store::previousURL().string() + ".x"));
+    // Slots 0 to 8 move on, the oldest of them ("0") goes.
+    for (int slot = 0; slot < 9; ++slot)
+        EXPECT_EQ(
+            Store::readFile(Store::keptPath(file(), slot)), (Layout { Node::app(std::to_string(9 - slot)) }));
+    // Every slot holding something that is not Veyra's: nothing can be kept, and the save goes on.
+    for (int slot = 0; slot < 10; ++slot)
+        writeText(Store::keptPath(file(), slot), "mine " + std::to_string(slot));
+    Store::save({ Node::app("A") });
+    EXPECT_FALSE(Store::keep(file(), { Node::app("B") }));
+    Store::save({});
+    EXPECT_EQ(Store::load(), Layout {});
+    for (int slot = 0; slot < 10; ++slot)
+        EXPECT_EQ(readText(Store::keptPath(file(), slot)), "mine " + std::to_string(slot));
 }
 
 TEST_F(StoreTest, TheKeptLayoutReadsAsMissingUnreadableOrItsNodes)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 
 namespace veyra {
@@ -156,17 +157,57 @@ TEST(StatusMenuTest, EachItemCarriesItsActionAndValue)
     EXPECT_EQ(find(items, "记事本")->iconPath, "/apps/b.desktop");
 }
 
-TEST(StatusMenuTest, RestoringThePreviousArrangementIsOfferedWhenOneIsKept)
+std::tm at(int year, int month, int day, int hour, int minute)
+{
+    std::tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    return t;
+}
+
+TEST(StatusMenuTest, RestoringOffersEveryKeptArrangementByTimeAndWhatItBringsBack)
 {
     StatusMenuState state;
-    for (const bool kept : { false, true }) {
-        state.keepsPreviousLayout = kept;
+    state.now = at(2026, 3, 1, 9, 5);
+    {
         const auto items = StatusMenu::build(state);
         ASSERT_GE(items.size(), 3u);
         // Beside the rescan: both are about what the grid holds.
         EXPECT_EQ(items[1].title, "刷新应用");
         EXPECT_EQ(items[2].title, "恢复上一次的排列");
-        EXPECT_EQ(items[2].enabled, kept);
+        EXPECT_FALSE(items[2].enabled) << "nothing kept";
+        EXPECT_TRUE(items[2].children.empty());
+    }
+    state.kept = {
+        { "0@3", at(2026, 3, 1, 8, 7), true, 2, 14, false },
+        { "1@2", at(2026, 2, 28, 23, 59), true, 0, 3, true },
+        { "2@1", at(2026, 2, 27, 10, 42), false, 0, 0, false },
+        { "3@0", at(2025, 12, 31, 0, 0), true, 1, 1, false },
+    };
+    const auto items = StatusMenu::build(state);
+    ASSERT_EQ(items[2].title, "恢复上一次的排列");
+    EXPECT_TRUE(items[2].enabled);
+    const struct {
+        const char* title;
+        bool enabled;
+    } expected[] = {
+        { "今天 08:07 · 2 个文件夹，14 个应用", true },
+        // The arrangement as it is now: nothing to bring back.
+        { "昨天 23:59 · 3 个应用（与现在相同）", false },
+        // Chosen, it says why it cannot be restored.
+        { "2月27日 10:42 · 无法读取", true },
+        { "12月31日 00:00 · 1 个文件夹，1 个应用", true },
+    };
+    ASSERT_EQ(items[2].children.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const StatusMenuItem& item = items[2].children[i];
+        EXPECT_EQ(item.title, expected[i].title);
+        EXPECT_EQ(item.enabled, expected[i].enabled) << item.title;
+        EXPECT_EQ(item.action, StatusAction::restorePreviousLayout);
+        EXPECT_EQ(item.value, state.kept[i].value);
     }
 }
 

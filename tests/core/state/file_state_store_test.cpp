@@ -212,6 +212,39 @@ TEST(MemoryStateStoreTest, CountsWritesAndReportsChangesBehindIt)
     EXPECT_EQ(store.refresh(mine), 0u);
 }
 
+// A removal that dissolved a folder, then a hide: both arrangements before them stay kept, and the
+// older one comes back by its id, keeping the one it replaces as the newest.
+TEST_F(FileStateStoreTest, EachSaveThatDropsSomethingKeepsAnArrangementAndAnyOfThemComesBack)
+{
+    const Layout start { Node::folder("F", "Work", { "/A.app", "/B.app" }), Node::app("/C.app") };
+    Store::save(start);
+    {
+        auto store = std::make_shared<FileStateStore>();
+        Arrangement model(store);
+        EXPECT_FALSE(model.keepsPreviousLayout());
+        ASSERT_TRUE(model.removeApp("/B.app"));
+        model.flush(); // a write still waiting would be replaced by the next one
+        ASSERT_TRUE(model.hide("/C.app"));
+        const Layout afterRemoval { Node::app("/A.app"), Node::app("/C.app") };
+        const auto kept = model.keptLayouts();
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_TRUE(model.keepsPreviousLayout());
+        // No scan yet: only the hidden app is left out of what a restore brings back.
+        EXPECT_EQ(kept[1].folders, 1) << "the arrangement with the folder";
+        EXPECT_EQ(kept[1].apps, 2);
+        EXPECT_EQ(kept[0].apps, 1);
+        EXPECT_TRUE(kept[0].current) << "without the hidden app it is the layout as it is now";
+        EXPECT_GE(kept[0].time, kept[1].time);
+
+        ASSERT_EQ(model.restorePrevious(kept[1].id), Arrangement::Restore::restored);
+        EXPECT_EQ(model.layout(), (Layout { Node::folder("F", "Work", { "/A.app", "/B.app" }) }));
+        model.flush();
+        EXPECT_EQ(Store::readFile(Store::previousURL()), (Layout { Node::app("/A.app") }));
+        EXPECT_EQ(Store::readFile(Store::keptPath(Store::fileURL(), 1)), afterRemoval);
+        EXPECT_EQ(Store::readFile(Store::keptPath(Store::fileURL(), 2)), start);
+    }
+}
+
 TEST_F(FileStateStoreTest, ARestoreSwapsTheLayoutWithThePreviousOneAndADamagedOneChangesNothing)
 {
     const Layout a { Node::app("/A.app"), Node::folder("F", "Work", { "/B.app", "/C.app" }) };

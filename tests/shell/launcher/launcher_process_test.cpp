@@ -357,6 +357,15 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
     EXPECT_EQ(testing::readText(layout), mine);
     EXPECT_EQ(testing::readText(dir / "data" / "Vorela" / "layout.json.previous"),
         R"([{"app":{"path":"/C.app"}}])");
+
+    // The arrangement imported onto itself: nothing changes, the kept one included.
+    const Outcome same = run({ "--import-layout", QString::fromStdString(layout.string()) });
+    ASSERT_EQ(same.status, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.contains("nothing changed")) << same.out.toStdString();
+    EXPECT_EQ(testing::readText(layout), mine);
+    EXPECT_EQ(testing::readText(dir / "data" / "Vorela" / "layout.json.previous"),
+        R"([{"app":{"path":"/C.app"}}])");
+    EXPECT_FALSE(fs::exists(dir / "data" / "Vorela" / "layout.json.previous.1"));
 }
 
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a

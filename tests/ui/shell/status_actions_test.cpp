@@ -17,6 +17,13 @@ namespace {
 class StatusActionsTest : public testing::ShellFixture {
 protected:
     void TearDown() override { AtomicFile::setFaultHook({}); }
+
+    // The items of "恢复上一次的排列", newest first.
+    static QList<QAction*> keptItems(QMenu& menu)
+    {
+        QAction* restore = find(menu, { "恢复上一次的排列" });
+        return restore && restore->menu() ? restore->menu()->actions() : QList<QAction*> {};
+    }
 };
 
 // The Qt menu as text, in the form the core menu is printed in below.
@@ -182,7 +189,7 @@ TEST_F(StatusActionsTest, HiddenAppsComeBackFromTheMenu)
     EXPECT_FALSE(find(menu, { "已隐藏的应用" })->isEnabled());
 }
 
-TEST_F(StatusActionsTest, ThePreviousArrangementComesBackFromTheMenuAndASecondRestoreUndoesIt)
+TEST_F(StatusActionsTest, AKeptArrangementComesBackFromTheMenuAndTheOneItReplacesIsKept)
 {
     make();
     rescanAndWait();
@@ -190,38 +197,76 @@ TEST_F(StatusActionsTest, ThePreviousArrangementComesBackFromTheMenuAndASecondRe
         QMenu menu;
         actions->populate(menu);
         EXPECT_FALSE(find(menu, { "恢复上一次的排列" })->isEnabled()) << "nothing kept yet";
+        EXPECT_TRUE(keptItems(menu).isEmpty());
     }
     const Layout current = launcher->nodes();
-    const Layout kept { Node::folder("F", "工具", { "/apps/Gamma.app", "/apps/Alpha.app" }),
+    const Layout older { Node::folder("F", "工具", { "/apps/Gamma.app", "/apps/Alpha.app" }),
         Node::app("/apps/Zeta.app"), Node::app("/apps/Beta.app") };
-    ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+    const Layout newer { Node::folder("G", "游戏", { "/apps/Beta.app", "/apps/Delta.app" }),
+        Node::folder("H", "办公", { "/apps/Zeta.app", "/apps/Eta.app" }) };
+    ASSERT_TRUE(Store::keep(Store::fileURL(), older));
+    ASSERT_TRUE(Store::keep(Store::fileURL(), newer));
     launcher->hide();
 
-    choose({ "恢复上一次的排列" });
-    // Fitted to what is installed: the apps the kept one lacks come after it.
-    const Layout restored = Catalog::reconcile(kept, launcher->arrangement().installed(), {});
-    ASSERT_EQ(restored.size(), kept.size() + installed.size() - 4);
-    ASSERT_TRUE(std::equal(kept.begin(), kept.end(), restored.begin()));
+    const QString menuPath = "恢复上一次的排列";
+    QMenu menu;
+    actions->populate(menu);
+    const QList<QAction*> items = keptItems(menu);
+    ASSERT_EQ(items.size(), 2);
+    // Each by when it was kept and what restoring it brings back, fitted to what is installed.
+    const auto count = [&](const Layout& kept) {
+        const Layout fitted = Catalog::reconcile(kept, launcher->arrangement().installed(), {});
+        return std::to_string(std::count_if(
+                   fitted.begin(), fitted.end(), [](const Node& n) { return n.asFolder() != nullptr; }))
+            + " 个文件夹，" + std::to_string(Catalog::apps(fitted).size()) + " 个应用";
+    };
+    EXPECT_TRUE(items[0]->text().endsWith(QString::fromStdString(" · " + count(newer))))
+        << items[0]->text().toStdString();
+    EXPECT_TRUE(items[1]->text().endsWith(QString::fromStdString(" · " + count(older))))
+        << items[1]->text().toStdString();
+    EXPECT_TRUE(items[0]->text().startsWith("今天 ")) << "kept just now";
+    EXPECT_EQ(items[1]->menu(), nullptr);
+
+    // The older one, as a click would choose it.
+    choose({ menuPath, items[1]->text() });
+    const Layout restored = Catalog::reconcile(older, launcher->arrangement().installed(), {});
+    ASSERT_TRUE(std::equal(older.begin(), older.end(), restored.begin()));
     VEYRA_WAIT_EQ(launcher->grid().nodes(), restored);
     EXPECT_TRUE(launcher->isShowing()) << "the launcher opens on the restored arrangement";
     EXPECT_TRUE(seen.empty());
     launcher->flushSaves();
     EXPECT_EQ(Store::load(), restored);
+    // The replaced arrangement is the newest kept one; the others stay.
     EXPECT_EQ(Store::readFile(Store::previousURL()), current);
+    EXPECT_EQ(Store::readFile(Store::keptPath(Store::fileURL(), 1)), newer);
+    EXPECT_EQ(Store::readFile(Store::keptPath(Store::fileURL(), 2)), older);
 
-    choose({ "恢复上一次的排列" });
+    // The newest undoes the restore; the one now shown is offered greyed.
+    {
+        QMenu again;
+        actions->populate(again);
+        const QList<QAction*> now = keptItems(again);
+        ASSERT_EQ(now.size(), 3);
+        EXPECT_FALSE(now[2]->isEnabled()) << now[2]->text().toStdString();
+        choose({ menuPath, now[0]->text() });
+    }
     VEYRA_WAIT_EQ(launcher->grid().nodes(), current);
     launcher->flushSaves();
     EXPECT_EQ(Store::readFile(Store::previousURL()), restored);
 }
 
-TEST_F(StatusActionsTest, ADamagedPreviousArrangementIsReportedAndChangesNothing)
+TEST_F(StatusActionsTest, ADamagedKeptArrangementIsReportedAndChangesNothing)
 {
     make();
     rescanAndWait();
     const Layout current = launcher->nodes();
     testing::writeText(Store::previousURL(), "[{\"folder\":");
-    choose({ "恢复上一次的排列" });
+    QMenu menu;
+    actions->populate(menu);
+    const QList<QAction*> items = keptItems(menu);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0]->text().endsWith(" · 无法读取")) << items[0]->text().toStdString();
+    choose({ "恢复上一次的排列", items[0]->text() });
     VEYRA_WAIT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, "无法恢复上一次的排列");
     EXPECT_TRUE(seen[0].informative.contains(QString::fromStdString(Store::previousURL().string())))
@@ -229,6 +274,28 @@ TEST_F(StatusActionsTest, ADamagedPreviousArrangementIsReportedAndChangesNothing
     EXPECT_EQ(launcher->grid().nodes(), current);
     launcher->flushSaves();
     EXPECT_EQ(testing::readText(Store::previousURL()), "[{\"folder\":");
+}
+
+// The menu stayed open while the kept arrangement it lists went (an import elsewhere rotated it out).
+TEST_F(StatusActionsTest, AKeptArrangementGoneSinceTheMenuOpenedIsReportedAndChangesNothing)
+{
+    make();
+    rescanAndWait();
+    const Layout current = launcher->nodes();
+    ASSERT_TRUE(Store::keep(Store::fileURL(), { Node::app("/apps/Beta.app") }));
+    QMenu menu;
+    actions->populate(menu);
+    const QList<QAction*> items = keptItems(menu);
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(std::filesystem::remove(Store::previousURL()));
+    ASSERT_TRUE(Store::keep(Store::fileURL(), { Node::app("/apps/Zeta.app") }));
+    items[0]->trigger();
+    VEYRA_WAIT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "无法恢复上一次的排列");
+    EXPECT_TRUE(seen[0].informative.contains("请重新打开菜单")) << seen[0].informative.toStdString();
+    EXPECT_EQ(launcher->grid().nodes(), current);
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), current);
 }
 
 TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
