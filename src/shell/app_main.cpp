@@ -512,9 +512,10 @@ int AppMain::run(int argc, char** argv)
         case InstanceLock::Outcome::unguarded:
             break;
         }
-        // The only writer now: what killed saves left behind can go, the index cache's included.
+        // The only writer now: what killed saves left behind can go, the caches' included.
         removeStaleTemporaries();
         AtomicFile::removeStaleTemporaries(IndexCache::filePath());
+        RenderedIconCache::removeStaleTemporaries(RenderedIconCache::defaultFolder());
         Store::finishInterruptedReplace(Store::fileURL());
     }
 

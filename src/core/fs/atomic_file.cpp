@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t writeChunk = 256 * 1024;
 // The "XXXXXX" of the temporary file's name pattern.
 constexpr std::size_t temporarySuffixLength = 6;
+// The copy of a file that could not be read, and the name it is staged under.
+constexpr const char* unreadableSuffix = ".unreadable";
+constexpr const char* stagingSuffix = ".new";
 
 FaultHook& faultHook()
 {
@@ -178,8 +181,8 @@ std::filesystem::path keepAside(const std::filesystem::path& requested)
 {
     // A link's target is what the coming write replaces, so that is the file to keep.
     const auto path = resolveLinks(requested);
-    const std::filesystem::path aside = path.string() + ".unreadable";
-    const std::filesystem::path staging = path.string() + ".unreadable.new";
+    const std::filesystem::path aside = path.string() + unreadableSuffix;
+    const std::filesystem::path staging = aside.string() + stagingSuffix;
     ::unlink(staging.c_str());
     if (::link(path.c_str(), staging.c_str()) == 0) {
         if (::rename(staging.c_str(), aside.c_str()) == 0)
@@ -209,6 +212,22 @@ void removeStaleTemporaries(const std::filesystem::path& requested)
         struct stat info { };
         if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
             ::unlink(it->path().c_str());
+    }
+    // keepAside() stages its copy as a second name of the file it keeps; killed before the rename, that
+    // name is left. It is ours only while it still names the very file (the target or its copy): then
+    // removing it loses no byte. Anything else of that name is left alone.
+    const std::filesystem::path staging = target.string() + unreadableSuffix + stagingSuffix;
+    struct stat staged { };
+    if (::lstat(staging.c_str(), &staged) != 0 || !S_ISREG(staged.st_mode))
+        return;
+    for (const std::filesystem::path& twin :
+        { target, std::filesystem::path(target.string() + unreadableSuffix) }) {
+        struct stat info { };
+        if (::lstat(twin.c_str(), &info) == 0 && info.st_dev == staged.st_dev
+            && info.st_ino == staged.st_ino) {
+            ::unlink(staging.c_str());
+            return;
+        }
     }
 }
 

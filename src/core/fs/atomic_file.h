@@ -53,8 +53,9 @@ constexpr int maxLinkHops = 40;
 std::filesystem::path resolveLinks(const std::filesystem::path& path);
 
 // Removes the temporary files that interrupted writes to `target` left beside it (".<name>.XXXXXX",
-// regular files owned by this user). Only safe while no other write to `target` is under way: call it
-// at start, once this process is the only writer.
+// regular files owned by this user), and the staged name of an interrupted keepAside() while it still
+// names the target or its copy. Only safe while no other write to `target` is under way: call it at
+// start, once this process is the only writer.
 void removeStaleTemporaries(const std::filesystem::path& target);
 
 } // namespace veyra::AtomicFile
