@@ -4,6 +4,7 @@
 #include "core/discovery/index_cache.h"
 #include "core/fs/atomic_file.h"
 #include "core/search/search_rank.h"
+#include "core/shell/layout_transfer.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
 #include "core/state/data_folder.h"
@@ -78,20 +79,10 @@ constexpr int usageStatus = 2;
 // `--export-layout FILE` and `--import-layout FILE`: no display, no window; one line on failure.
 int transferLayout(const CommandLine& line)
 {
-    if (line.exportLayout) {
-        if (!Store::exportTo(*line.exportLayout)) {
-            std::fprintf(stderr, "veyra: cannot export the layout to %s\n", line.exportLayout->c_str());
-            return 1;
-        }
-        return 0;
-    }
-    if (!Store::importFrom(*line.importLayout)) {
-        std::fprintf(stderr, "veyra: %s is no layout file that can be imported; nothing changed\n",
-            line.importLayout->c_str());
-        return 1;
-    }
-    std::printf("veyra: layout imported; the one before is kept as %s\n", Store::previousURL().c_str());
-    return 0;
+    const LayoutTransfer::Outcome outcome = LayoutTransfer::run(line);
+    std::fputs(outcome.out.c_str(), stdout);
+    std::fputs(outcome.err.c_str(), stderr);
+    return outcome.status;
 }
 
 bool hasDisplay()

@@ -46,6 +46,9 @@ public:
     // How long the user's folders must be quiet after a change before it is taken in: an editor or
     // another program writes a file in several steps.
     static constexpr int filesSettleMs = 150;
+    // How often saves that failed (a full disk) are tried again while they keep failing; a change and
+    // a hide try them at once.
+    static constexpr int saveRetryMs = 30000;
 
     struct Services {
         // Opens and reveals applications; never null.
@@ -79,6 +82,8 @@ public:
         int fadeOut = fadeOutMs;
         // Whether the screen behind is pictured for the backdrop before each show.
         bool pictureDesktop = true;
+        // The interval of the tries again of failed saves.
+        int saveRetry = saveRetryMs;
     };
 
     LauncherController(Services services, Options options);
@@ -96,6 +101,12 @@ public:
     // first save keeps the copy aside and leaves a readable file, so the next start says nothing.
     static constexpr const char* unreadableLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
     void tellOfUnreadableLayout();
+
+    // When a save fails, the hint line says once that changes cannot be saved and why
+    // (SaveFailureText), until the launcher next hides or the changes land; it is said again only
+    // after they landed and a save fails anew. The failed saves are tried again with each change, at
+    // each hide and every `Options::saveRetry` milliseconds until they land.
+    bool isTellingOfSaveFailure() const { return toldSaveProblem; }
 
     // Replaces the layout wholesale (the undo history starts over).
     void setNodes(Layout nodes);
@@ -150,6 +161,7 @@ private:
     void raiseWindow();
     void finishHide();
     void launch(const std::string& path);
+    void followSaves();
 
     Services services;
     Options options;
@@ -163,6 +175,9 @@ private:
     std::unique_ptr<Arrangement> model;
     QFileSystemWatcher* files;
     QTimer* filesSettle;
+    QTimer* saveRetry;
+    bool toldSaveProblem = false;
+    QString saveProblemHint; // what the hint line was given for it
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
     bool showing = false;

@@ -402,6 +402,20 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
         R"([{"app":{"path":"/C.app"}}])");
 }
 
+// An import whose save failed used to say the file held no layout; the line gives the true reason.
+TEST_F(LauncherProcess, AnImportThatCannotBeSavedSaysWhy)
+{
+    testing::writeText(dir / "good.json", R"([{"app":{"path":"/A.app"}}])");
+    testing::writeText(dir / "a-file", "where the data folder would be");
+    env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "a-file").string()));
+    const Outcome r = run({ "--import-layout", QString::fromStdString((dir / "good.json").string()) });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot write " + QString::fromStdString((dir / "a-file").string())))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Not a directory")) << r.err.toStdString();
+}
+
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a
 // first one that is stopped says so and exits instead of becoming a second writer.
 TEST_F(SingleInstanceProcess, WithoutABusTheLockHandsOverOrRefusesASecondWriter)
