@@ -324,6 +324,8 @@ void AppMain::loadLayoutAndRescan()
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
     // the original is.
     controller->tellOfUnreadableLayout();
+    // So is a settings file that could not be read.
+    actions->tellOfUnreadableSettings();
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.

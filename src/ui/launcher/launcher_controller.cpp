@@ -353,6 +353,12 @@ void LauncherController::tellOfUnreadableLayout()
         rootView->setHint(QString::fromUtf8(unreadableLayoutHint).arg(QString::fromStdString(copy.string())));
 }
 
+void LauncherController::tellOfUnreadableSettings(const std::filesystem::path& copy, bool keptPrevious)
+{
+    const char* text = keptPrevious ? unreadableSettingsKeptHint : unreadableSettingsDefaultsHint;
+    rootView->setHint(QString::fromUtf8(text).arg(QString::fromStdString(copy.string())));
+}
+
 void LauncherController::followSaves()
 {
     const auto problem = model->saveProblem();

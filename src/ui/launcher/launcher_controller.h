@@ -17,6 +17,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,15 @@ public:
     // first save keeps the copy aside and leaves a readable file, so the next start says nothing.
     static constexpr const char* unreadableLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
     void tellOfUnreadableLayout();
+
+    // The settings file could not be read: says so in the hint line until the launcher next hides,
+    // naming where its copy is kept, and whether the settings read before stay (a file broken while the
+    // program ran) or the defaults took their place (at start).
+    static constexpr const char* unreadableSettingsKeptHint
+        = "设置文件无法读取，仍沿用之前的设置；原文件保留为 %1";
+    static constexpr const char* unreadableSettingsDefaultsHint
+        = "设置文件无法读取，已改用默认设置；原文件保留为 %1";
+    void tellOfUnreadableSettings(const std::filesystem::path& copy, bool keptPrevious);
 
     // When a save fails, the hint line says once that changes cannot be saved and why
     // (SaveFailureText), until the launcher next hides or the changes land; it is said again only
