@@ -4,6 +4,7 @@
 #include "core/discovery/index_cache.h"
 #include "core/fs/atomic_file.h"
 #include "core/search/search_rank.h"
+#include "core/shell/layout_transfer.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
 #include "core/state/data_folder.h"
@@ -79,25 +80,10 @@ constexpr int usageStatus = 2;
 // `--export-layout FILE` and `--import-layout FILE`: no display, no window; one line on failure.
 int transferLayout(const CommandLine& line)
 {
-    if (line.exportLayout) {
-        if (!Store::exportTo(*line.exportLayout)) {
-            std::fprintf(stderr, "veyra: cannot export the layout to %s\n", line.exportLayout->c_str());
-            return 1;
-        }
-        return 0;
-    }
-    const std::optional<Layout> before = Store::readFile(Store::fileURL());
-    const std::optional<Layout> imported = Store::importFrom(*line.importLayout);
-    if (!imported) {
-        std::fprintf(stderr, "veyra: %s is no layout file that can be imported; nothing changed\n",
-            line.importLayout->c_str());
-        return 1;
-    }
-    if (before == imported)
-        std::printf("veyra: %s is the arrangement already; nothing changed\n", line.importLayout->c_str());
-    else
-        std::printf("veyra: layout imported; the one before is kept as %s\n", Store::previousURL().c_str());
-    return 0;
+    const LayoutTransfer::Outcome outcome = LayoutTransfer::run(line);
+    std::fputs(outcome.out.c_str(), stdout);
+    std::fputs(outcome.err.c_str(), stderr);
+    return outcome.status;
 }
 
 bool hasDisplay()
@@ -342,6 +328,8 @@ void AppMain::loadLayoutAndRescan()
     // A layout.json that could not be read starts the arrangement afresh; the user is told once where
     // the original is.
     controller->tellOfUnreadableLayout();
+    // So is a settings file that could not be read.
+    actions->tellOfUnreadableSettings();
 
     // The saved layout is on screen at once (the controller's arrangement loaded it, named from the
     // index of the last run); the first rescan brings both up to date in the background.
@@ -524,9 +512,10 @@ int AppMain::run(int argc, char** argv)
         case InstanceLock::Outcome::unguarded:
             break;
         }
-        // The only writer now: what killed saves left behind can go, the index cache's included.
+        // The only writer now: what killed saves left behind can go, the caches' included.
         removeStaleTemporaries();
         AtomicFile::removeStaleTemporaries(IndexCache::filePath());
+        RenderedIconCache::removeStaleTemporaries(RenderedIconCache::defaultFolder());
         Store::finishInterruptedReplace(Store::fileURL());
     }
 

@@ -679,6 +679,21 @@ void Arrangement::flush()
     store->flush();
 }
 
+std::optional<SaveProblem> Arrangement::saveProblem() const
+{
+    return store->saveProblem();
+}
+
+void Arrangement::retrySaves()
+{
+    store->retrySaves();
+}
+
+void Arrangement::onSaveProblem(std::function<void()> changed)
+{
+    store->onSaveProblem(std::move(changed));
+}
+
 std::vector<std::string> Arrangement::watchedFolders() const
 {
     return store->watchedFolders();

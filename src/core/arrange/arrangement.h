@@ -31,6 +31,7 @@
 namespace veyra {
 
 class StateStore;
+struct SaveProblem;
 struct UserState;
 
 class Arrangement {
@@ -199,8 +200,13 @@ public:
     // Adopts what someone else changed in the files since they were read or written here (one Change
     // with the cause `disk`). The undo history starts over when the layout changed that way.
     bool refresh();
-    // Returns once every write is on disk.
+    // Returns once every write is on disk, or failed.
     void flush();
+    // The saves that failed and wait to be tried again (see StateStore): what is not on disk and why,
+    // a new try, and a function called on the store's writer thread whenever the answer changes.
+    std::optional<SaveProblem> saveProblem() const;
+    void retrySaves();
+    void onSaveProblem(std::function<void()> changed);
     // Where a watcher should look for changes made by others (then call `refresh`).
     std::vector<std::string> watchedFolders() const;
 

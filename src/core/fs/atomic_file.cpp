@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace veyra::AtomicFile {
@@ -17,20 +19,42 @@ namespace {
 constexpr std::size_t writeChunk = 256 * 1024;
 // The "XXXXXX" of the temporary file's name pattern.
 constexpr std::size_t temporarySuffixLength = 6;
+// The copy of a file that could not be read, and the name it is staged under.
+constexpr const char* unreadableSuffix = ".unreadable";
+constexpr const char* stagingSuffix = ".new";
 
-FaultHook& faultHook()
+struct Hook {
+    std::mutex lock;
+    std::shared_ptr<const FaultHook> hook;
+};
+
+Hook& faultHook()
 {
-    static FaultHook hook;
+    static Hook hook;
     return hook;
+}
+
+thread_local int lastFailure = 0;
+
+// Records the outcome of a public call: `ok`, or failed with errno's value.
+bool noted(bool ok)
+{
+    lastFailure = ok ? 0 : (errno ? errno : EIO);
+    return ok;
 }
 
 // True when the hook asks this step to fail; errno is set to its error.
 bool injected(Step step)
 {
-    auto& hook = faultHook();
-    if (!hook)
+    std::shared_ptr<const FaultHook> hook;
+    {
+        auto& shared = faultHook();
+        std::lock_guard guard(shared.lock);
+        hook = shared.hook;
+    }
+    if (!hook || !*hook)
         return false;
-    if (int error = hook(step)) {
+    if (int error = (*hook)(step)) {
         errno = error;
         return true;
     }
@@ -76,14 +100,33 @@ bool syncFolder(const std::filesystem::path& folder)
 
 void setFaultHook(FaultHook hook)
 {
-    faultHook() = std::move(hook);
+    auto replacement = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+    auto& shared = faultHook();
+    std::lock_guard guard(shared.lock);
+    shared.hook = std::move(replacement);
+}
+
+int lastError()
+{
+    return lastFailure;
+}
+
+void setLastError(int error)
+{
+    lastFailure = error;
 }
 
 bool ensureFolder(const std::filesystem::path& folder)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
+    std::error_code made, looked;
+    std::filesystem::create_directories(folder, made);
+    if (std::filesystem::is_directory(folder, looked)) {
+        lastFailure = 0;
+        return true;
+    }
+    // The reason the folder could not be made; a name taken by a file says so itself.
+    lastFailure = made ? made.value() : (looked ? looked.value() : ENOTDIR);
+    return false;
 }
 
 std::filesystem::path resolveLinks(const std::filesystem::path& path)
@@ -107,32 +150,38 @@ bool write(const std::filesystem::path& requested, std::string_view bytes)
     const auto folder = target.parent_path();
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     if (injected(Step::createTemp))
-        return false;
+        return noted(false);
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // mkostemp creates the file with mode 0600
     if (fd < 0)
-        return false;
+        return noted(false);
     const std::filesystem::path temp = pattern;
 
+    // The first failure is the reason given; what fails after it (close, say) only follows from it.
+    int failure = 0;
+    const auto fail = [&failure] {
+        if (!failure)
+            failure = errno ? errno : EIO;
+    };
     // The replacement keeps the mode the user gave the file (a 0644 layout stays 0644).
     struct stat existing { };
-    bool ok = true;
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, bytes);
-    if (ok && (injected(Step::fsyncFile) || ::fsync(fd) != 0))
-        ok = false;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        fail();
+    if (!failure && !writeAll(fd, bytes))
+        fail();
+    if (!failure && (injected(Step::fsyncFile) || ::fsync(fd) != 0))
+        fail();
     if (::close(fd) != 0)
-        ok = false;
-    if (ok && (injected(Step::rename) || ::rename(temp.c_str(), target.c_str()) != 0))
-        ok = false;
-    if (!ok) {
-        int saved = errno;
+        fail();
+    if (!failure && (injected(Step::rename) || ::rename(temp.c_str(), target.c_str()) != 0))
+        fail();
+    if (failure) {
         ::unlink(temp.c_str());
-        errno = saved;
-        return false;
+        errno = failure;
+        return noted(false);
     }
     // The new file is in place; a failed folder sync only means it may not survive a power cut.
-    return syncFolder(folder);
+    return noted(syncFolder(folder));
 }
 
 ReadResult read(const std::filesystem::path& path, std::uintmax_t limit)
@@ -178,8 +227,8 @@ std::filesystem::path keepAside(const std::filesystem::path& requested)
 {
     // A link's target is what the coming write replaces, so that is the file to keep.
     const auto path = resolveLinks(requested);
-    const std::filesystem::path aside = path.string() + ".unreadable";
-    const std::filesystem::path staging = path.string() + ".unreadable.new";
+    const std::filesystem::path aside = path.string() + unreadableSuffix;
+    const std::filesystem::path staging = aside.string() + stagingSuffix;
     ::unlink(staging.c_str());
     if (::link(path.c_str(), staging.c_str()) == 0) {
         if (::rename(staging.c_str(), aside.c_str()) == 0)
@@ -209,6 +258,22 @@ void removeStaleTemporaries(const std::filesystem::path& requested)
         struct stat info { };
         if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
             ::unlink(it->path().c_str());
+    }
+    // keepAside() stages its copy as a second name of the file it keeps; killed before the rename, that
+    // name is left. It is ours only while it still names the very file (the target or its copy): then
+    // removing it loses no byte. Anything else of that name is left alone.
+    const std::filesystem::path staging = target.string() + unreadableSuffix + stagingSuffix;
+    struct stat staged { };
+    if (::lstat(staging.c_str(), &staged) != 0 || !S_ISREG(staged.st_mode))
+        return;
+    for (const std::filesystem::path& twin :
+        { target, std::filesystem::path(target.string() + unreadableSuffix) }) {
+        struct stat info { };
+        if (::lstat(twin.c_str(), &info) == 0 && info.st_dev == staged.st_dev
+            && info.st_ino == staged.st_ino) {
+            ::unlink(staging.c_str());
+            return;
+        }
     }
 }
 

@@ -21,7 +21,8 @@ namespace veyra::AtomicFile {
 enum class Step { createTemp, write, fsyncFile, rename, fsyncFolder };
 
 // For tests: called before each step; a non-zero return is taken as that step failing with this
-// errno value. An empty hook (the default) injects nothing. Not thread-safe to change while writing.
+// errno value. An empty hook (the default) injects nothing. May be changed while another thread
+// writes; that write sees the old hook or the new one.
 using FaultHook = std::function<int(Step)>;
 void setFaultHook(FaultHook hook);
 
@@ -30,6 +31,12 @@ bool write(const std::filesystem::path& target, std::string_view bytes);
 
 // Creates the folder and its parents; false when it does not exist as a folder afterwards.
 bool ensureFolder(const std::filesystem::path& folder);
+
+// Why the last write() or ensureFolder() of this thread failed, as an errno value; 0 when it
+// succeeded. Writers built on these read it to say why a save did not land, and note with
+// setLastError() a failure of their own that comes before either (content that cannot be encoded).
+int lastError();
+void setLastError(int error);
 
 struct ReadResult {
     enum class Status { missing, ok, unreadable };
@@ -53,8 +60,9 @@ constexpr int maxLinkHops = 40;
 std::filesystem::path resolveLinks(const std::filesystem::path& path);
 
 // Removes the temporary files that interrupted writes to `target` left beside it (".<name>.XXXXXX",
-// regular files owned by this user). Only safe while no other write to `target` is under way: call it
-// at start, once this process is the only writer.
+// regular files owned by this user), and the staged name of an interrupted keepAside() while it still
+// names the target or its copy. Only safe while no other write to `target` is under way: call it at
+// start, once this process is the only writer.
 void removeStaleTemporaries(const std::filesystem::path& target);
 
 } // namespace veyra::AtomicFile

@@ -2,6 +2,8 @@
 
 #include "core/fs/atomic_file.h"
 
+#include <cerrno>
+
 namespace veyra::StateFile {
 
 namespace {
@@ -65,8 +67,10 @@ bool writeJson(const std::filesystem::path& path, const nlohmann::json& value,
     const std::function<bool(const nlohmann::json&)>& accepts)
 {
     auto bytes = encode(value);
-    if (!bytes)
+    if (!bytes) {
+        AtomicFile::setLastError(EILSEQ);
         return false;
+    }
     if (!AtomicFile::ensureFolder(path.parent_path()))
         return false;
     auto current = AtomicFile::read(path);

@@ -16,7 +16,10 @@ namespace {
 constexpr const char* folderName = "Vorela";
 // The files written atomically there, whose temporaries a killed save may leave behind.
 constexpr const char* stateFileNames[] = { "layout.json", "layout.json.previous", "hidden.json",
-    "recents.json", "pinned.json", "launch-counts.json" };
+    "recents.json", "pinned.json", "launch-counts.json", "aliases.json" };
+// The copy a restore stages beside the previous layout before it puts it in place; its own write
+// leaves temporaries like any other.
+constexpr const char* stagedSuffix = ".next";
 constexpr const char* settingsFileName = "settings.json";
 // The mode of the fallback folder in the shared temporary folder.
 constexpr mode_t privateMode = 0700;
@@ -93,8 +96,12 @@ std::filesystem::path homeFolder()
 
 void removeStaleTemporaries()
 {
+    const auto data = dataFolder();
     for (const char* name : stateFileNames)
-        AtomicFile::removeStaleTemporaries(dataFolder() / name);
+        AtomicFile::removeStaleTemporaries(data / name);
+    // Staged beside the file the previous layout's link ends at, as the restore does.
+    AtomicFile::removeStaleTemporaries(
+        AtomicFile::resolveLinks(data / "layout.json.previous").string() + stagedSuffix);
     AtomicFile::removeStaleTemporaries(configFolder() / settingsFileName);
 }
 

@@ -1,5 +1,6 @@
 #include "core/state/defaults_store.h"
 
+#include "core/fs/atomic_file.h"
 #include "core/fs/state_file.h"
 #include "core/state/data_folder.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace veyra {
 namespace {
@@ -144,10 +146,35 @@ void JsonDefaultsStore::refresh() const
     auto current = fileSignature(file);
     if (loaded && current == signature)
         return;
+    const bool first = !loaded;
     loaded = true;
     signature = current;
-    auto document = StateFile::readJson(file);
-    values = document && document->is_object() ? std::move(*document) : nlohmann::json::object();
+    const auto read = AtomicFile::read(file);
+    if (read.status == AtomicFile::ReadResult::Status::missing) {
+        values = nlohmann::json::object();
+        unreadable = false;
+        return;
+    }
+    auto document
+        = read.status == AtomicFile::ReadResult::Status::ok ? StateFile::parse(read.bytes) : std::nullopt;
+    if (document && document->is_object()) {
+        values = std::move(*document);
+        unreadable = false;
+        return;
+    }
+    // A file broken while the program runs (a slip in an editor) does not reset every setting: the
+    // values read before stay, and the next write puts them all back.
+    if (first)
+        values = nlohmann::json::object();
+    if (!unreadable)
+        untold = Unreadable { AtomicFile::resolveLinks(file).string() + ".unreadable", !first };
+    unreadable = true;
+}
+
+std::optional<DefaultsStore::Unreadable> JsonDefaultsStore::takeUnreadable()
+{
+    refresh();
+    return std::exchange(untold, std::nullopt);
 }
 
 std::optional<DefaultsStore::Value> JsonDefaultsStore::userValue(const std::string& key) const
@@ -163,8 +190,10 @@ void JsonDefaultsStore::setUserValue(const std::string& key, const Value& value)
 {
     refresh();
     values[key] = value;
-    if (StateFile::writeJson(file, values, [](const nlohmann::json& doc) { return doc.is_object(); }))
+    if (StateFile::writeJson(file, values, [](const nlohmann::json& doc) { return doc.is_object(); })) {
         signature = fileSignature(file);
+        unreadable = false;
+    }
     // On a failed write the value still holds in memory for the rest of the run.
 }
 

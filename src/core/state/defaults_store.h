@@ -24,6 +24,18 @@ public:
     virtual std::optional<Value> userValue(const std::string& key) const = 0;
     virtual void setUserValue(const std::string& key, const Value& value) = 0;
 
+    // A settings file found unreadable: where its copy is kept ("<name>.unreadable"; made before the
+    // first write over it, if not already), and whether the values read before it broke stay in use
+    // (else the registered defaults do, as at a start with such a file).
+    struct Unreadable {
+        std::filesystem::path copy;
+        bool keptPrevious = false;
+        bool operator==(const Unreadable&) const = default;
+    };
+    // Answers an unreadable file once, at the first look after it became so; absent otherwise, and
+    // always for stores of no file.
+    virtual std::optional<Unreadable> takeUnreadable() { return std::nullopt; }
+
     void registerDefaults(const std::map<std::string, Value>& defaults);
     int registrationCount() const { return registrations; }
 
@@ -51,9 +63,11 @@ private:
     std::map<std::string, Value> values;
 };
 
-// A JSON object of key to value in one file, written atomically after every change. Re-read when the
-// file changes on disk, so another process's writes are seen too; a file edited into something that is
-// not a JSON object reads as empty and is kept aside before the first write over it.
+// A JSON object of key to value in one file, written atomically after every change, always whole.
+// Re-read when the file changes on disk, so another process's writes are seen too. A file edited into
+// something that is not a JSON object while the program runs leaves the values read before in use; at
+// the first read it leaves the registered defaults. Either way it is kept aside before the first write
+// over it, and takeUnreadable() tells of it once.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     explicit JsonDefaultsStore(std::filesystem::path file);
@@ -63,6 +77,7 @@ public:
 
     std::optional<Value> userValue(const std::string& key) const override;
     void setUserValue(const std::string& key, const Value& value) override;
+    std::optional<Unreadable> takeUnreadable() override;
 
 private:
     void refresh() const;
@@ -71,6 +86,8 @@ private:
     mutable nlohmann::json values = nlohmann::json::object();
     mutable std::string signature; // identity of the file content last read (inode, size, time)
     mutable bool loaded = false;
+    mutable bool unreadable = false; // the file as last read could not be
+    mutable std::optional<Unreadable> untold; // for takeUnreadable()
 };
 
 } // namespace veyra

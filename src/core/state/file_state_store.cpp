@@ -1,6 +1,7 @@
 #include "core/state/file_state_store.h"
 
 #include "core/catalog/store.h"
+#include "core/fs/atomic_file.h"
 #include "core/fs/state_file.h"
 #include "core/state/data_folder.h"
 #include "core/state/preferences.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace veyra {
@@ -82,6 +84,8 @@ FileStateStore::~FileStateStore()
 {
     {
         std::lock_guard guard(lock);
+        // A last try for what could not be written (the space may have come back since).
+        requeueFailed();
         stopping = true;
     }
     wake.notify_all();
@@ -192,6 +196,14 @@ void FileStateStore::enqueue(Job job)
 {
     {
         std::lock_guard guard(lock);
+        const int at = slot(job.part);
+        // A failed write of the same file is overtaken by this one, which keeps the previous layout if
+        // the failed one was to.
+        if (failed[at]) {
+            job.keepPrevious = job.keepPrevious || failed[at]->keepPrevious;
+            failed[at].reset();
+            --pending[at];
+        }
         // A waiting write of the same file is only ever overtaken by this one: replace it, keeping the
         // previous layout if either asked for it.
         auto waiting
@@ -200,11 +212,51 @@ void FileStateStore::enqueue(Job job)
             job.keepPrevious = job.keepPrevious || waiting->keepPrevious;
             *waiting = std::move(job);
         } else {
-            ++pending[slot(job.part)];
+            ++pending[at];
             queue.push_back(std::move(job));
         }
+        // A change is also the moment to try again what failed before.
+        requeueFailed();
     }
     wake.notify_one();
+}
+
+void FileStateStore::requeueFailed()
+{
+    for (auto& job : failed) {
+        if (!job)
+            continue;
+        queue.push_back(std::move(*job));
+        job.reset();
+    }
+}
+
+void FileStateStore::retrySaves()
+{
+    {
+        std::lock_guard guard(lock);
+        requeueFailed();
+    }
+    wake.notify_one();
+}
+
+std::optional<SaveProblem> FileStateStore::saveProblem() const
+{
+    std::lock_guard guard(lock);
+    return problem;
+}
+
+void FileStateStore::onSaveProblem(std::function<void()> changed)
+{
+    std::lock_guard guard(listenerLock);
+    listener = std::move(changed);
+}
+
+void FileStateStore::tellProblem()
+{
+    std::lock_guard guard(listenerLock);
+    if (listener)
+        listener();
 }
 
 bool FileStateStore::keepsPreviousLayout() const
@@ -253,48 +305,73 @@ void FileStateStore::run()
         const bool theirs
             = !signatures[slot(job.part)].empty() && signatures[slot(job.part)] != signatureOf(job.part);
         guard.unlock();
-        if (!theirs)
-            write(job);
+        const int error = theirs ? 0 : write(job);
         const std::string signature = signatureOf(job.part);
         guard.lock();
+        const int at = slot(job.part);
         if (!theirs)
-            signatures[slot(job.part)] = signature;
-        --pending[slot(job.part)];
+            signatures[at] = signature;
+        // A failed write is held for the next try unless a newer one of the file is already waiting;
+        // either way the file counts as failing until one of its writes lands.
+        const bool overtaken
+            = std::any_of(queue.begin(), queue.end(), [&](const Job& j) { return j.part == job.part; });
+        failure[at] = error;
+        if (error && !overtaken)
+            failed[at] = std::move(job);
+        else
+            --pending[at];
+        std::optional<SaveProblem> now;
+        for (StatePart part : fileParts)
+            if (failure[slot(part)]) {
+                now = SaveProblem { fileOf(part), failure[slot(part)] };
+                break;
+            }
+        const bool told = now != problem;
+        problem = std::move(now);
+        // Told before the write counts as done, so whoever flushed has been told when flush returns.
+        if (told) {
+            guard.unlock();
+            tellProblem();
+            guard.lock();
+        }
         writing = false;
         if (queue.empty())
             idle.notify_all();
     }
 }
 
-void FileStateStore::write(const Job& job)
+int FileStateStore::write(const Job& job)
 {
     const auto file = fileOf(job.part);
     const UserState& v = job.values;
+    AtomicFile::setLastError(0);
+    bool ok = true;
     switch (job.part) {
     case StatePart::layout:
-        if (job.keepPrevious)
-            Store::replaceKeepingPrevious(file, v.layout);
-        else
-            Store::saveTo(file, v.layout);
+        ok = job.keepPrevious ? Store::replaceKeepingPrevious(file, v.layout) : Store::saveTo(file, v.layout);
         break;
     case StatePart::hidden:
-        JsonLists::writePaths(file, v.hidden);
+        ok = JsonLists::writePaths(file, v.hidden);
         break;
     case StatePart::recents:
-        JsonLists::writePaths(file, v.recents);
+        ok = JsonLists::writePaths(file, v.recents);
         break;
     case StatePart::pinned:
-        JsonLists::writePaths(file, v.pinned);
+        ok = JsonLists::writePaths(file, v.pinned);
         break;
     case StatePart::counts:
-        JsonLists::writeCounts(file, v.counts);
+        ok = JsonLists::writeCounts(file, v.counts);
         break;
     case StatePart::aliases:
-        StateFile::writeJson(file, Aliases::encode(v.aliases), Aliases::accepts);
+        ok = StateFile::writeJson(file, Aliases::encode(v.aliases), Aliases::accepts);
         break;
     case StatePart::settings:
         break;
     }
+    if (ok)
+        return 0;
+    // A writer that failed before touching the disk could not encode the content.
+    return AtomicFile::lastError() ? AtomicFile::lastError() : EILSEQ;
 }
 
 std::vector<std::string> FileStateStore::watchedFolders() const

@@ -5,7 +5,9 @@
 // Files are read once by `load` and written by one writer thread of the store's own, in the order the
 // changes were made; a write still waiting when a newer one of the same file comes is replaced by it
 // (the file only ever needs its newest content). Each write is atomic and durable, and an unreadable
-// file is kept aside before the first write over it (StateFile). Settings go to the settings store on
+// file is kept aside before the first write over it (StateFile). A write that fails (a full disk) is
+// held, newest content per file, until it is tried again: with the next save of any part, at
+// `retrySaves`, and once more when the store ends. Settings go to the settings store on
 // the calling thread: that store keeps its values in memory and is shared with the rest of the program.
 //
 // Threads: construct, call and destroy on one thread (the main thread). The destructor waits for the
@@ -16,7 +18,9 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +47,10 @@ public:
     bool keepsPreviousLayout() const override;
     void saveKeepingPrevious(const UserState& state) override;
 
+    std::optional<SaveProblem> saveProblem() const override;
+    void retrySaves() override;
+    void onSaveProblem(std::function<void()> changed) override;
+
     std::filesystem::path fileOf(StatePart part) const;
 
 private:
@@ -52,8 +60,12 @@ private:
         bool keepPrevious = false; // a layout that replaces the current one keeps it as the previous
     };
     void enqueue(Job job);
+    // Puts the failed writes back in the queue; under `lock`.
+    void requeueFailed();
     void run();
-    void write(const Job& job);
+    // 0 when the write took effect, else why not (an errno value).
+    int write(const Job& job);
+    void tellProblem();
     std::string signatureOf(StatePart part) const;
     void readPart(StatePart part, UserState& into) const;
 
@@ -67,7 +79,13 @@ private:
     std::deque<Job> queue;
     bool writing = false;
     bool stopping = false;
-    int pending[statePartCount] = {}; // writes asked for and not yet done, per file part
+    int pending[statePartCount] = {}; // writes asked for and not yet done (failed ones too), per file part
+    std::optional<Job> failed[statePartCount]; // the newest write of each part that failed
+    int failure[statePartCount] = {}; // and why
+    std::optional<SaveProblem> problem; // what saveProblem() answers
+
+    std::mutex listenerLock; // held while the listener runs, so replacing it waits for that
+    std::function<void()> listener;
     std::string signatures[statePartCount]; // what each file looked like when last read or written here
     std::thread writer;
     // The kept arrangements as last read, by path, with the identity of the file they were read from:

@@ -67,18 +67,18 @@ Counts readCounts(const std::filesystem::path& file)
     return decodeCounts(*document).value_or(Counts {});
 }
 
-void writePaths(const std::filesystem::path& file, const std::vector<std::string>& paths)
+bool writePaths(const std::filesystem::path& file, const std::vector<std::string>& paths)
 {
-    StateFile::writeJson(file, nlohmann::json(paths),
+    return StateFile::writeJson(file, nlohmann::json(paths),
         [](const nlohmann::json& current) { return decodePaths(current).has_value(); });
 }
 
-void writeCounts(const std::filesystem::path& file, const Counts& counts)
+bool writeCounts(const std::filesystem::path& file, const Counts& counts)
 {
     auto object = nlohmann::json::object();
     for (const auto& [path, count] : counts)
         object[path] = count;
-    StateFile::writeJson(
+    return StateFile::writeJson(
         file, object, [](const nlohmann::json& current) { return decodeCounts(current).has_value(); });
 }
 

@@ -22,8 +22,9 @@ std::optional<Counts> decodeCounts(const nlohmann::json& document);
 std::vector<std::string> readPaths(const std::filesystem::path& file);
 Counts readCounts(const std::filesystem::path& file);
 
-// Atomic, silent on failure; a file of the wrong shape is kept aside before it is replaced.
-void writePaths(const std::filesystem::path& file, const std::vector<std::string>& paths);
-void writeCounts(const std::filesystem::path& file, const Counts& counts);
+// Atomic; whether the write took effect (AtomicFile::lastError() says why not). A file of the wrong
+// shape is kept aside before it is replaced.
+bool writePaths(const std::filesystem::path& file, const std::vector<std::string>& paths);
+bool writeCounts(const std::filesystem::path& file, const Counts& counts);
 
 } // namespace veyra::JsonLists

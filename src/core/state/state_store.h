@@ -15,6 +15,9 @@
 #include "core/state/json_lists.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,13 @@ struct UserState {
     bool operator==(const UserState&) const = default;
 };
 
+// A save that did not land: the file it was for and why, as an errno value.
+struct SaveProblem {
+    std::filesystem::path file;
+    int error = 0;
+    bool operator==(const SaveProblem&) const = default;
+};
+
 class StateStore {
 public:
     virtual ~StateStore() = default;
@@ -69,7 +79,8 @@ public:
     // Everything as stored now.
     virtual UserState load() = 0;
     // Writes the named parts of `state` (copied before returning). Writes land in the order they were
-    // asked for; failures are silent, as with every store of the user's files.
+    // asked for. A write that fails is kept, newest content per part, and tried again with the next
+    // save, at `retrySaves` and at the store's end; `saveProblem` says what is still not on disk.
     virtual void save(StateParts parts, const UserState& state) = 0;
     // Returns once every write asked for so far is done.
     virtual void flush() = 0;
@@ -80,6 +91,16 @@ public:
     // Folders whose changes may be another program changing the files (for a watcher to call
     // `refresh` when they change); none for a store of no files.
     virtual std::vector<std::string> watchedFolders() const { return {}; }
+
+    // The first of the writes that failed and wait to be tried again; absent while every write asked
+    // for has landed or is still on its way.
+    virtual std::optional<SaveProblem> saveProblem() const { return std::nullopt; }
+    // Tries the failed writes again (their newest content), off the calling thread.
+    virtual void retrySaves() { }
+    // `changed` is called whenever saveProblem() changes (a write failed, or the last failed one
+    // landed), on the store's writer thread; an empty function stops the calls. Once this returns, the
+    // function given before is no longer called.
+    virtual void onSaveProblem(std::function<void()> changed) { (void)changed; }
 
     // The arrangements kept before the saves that dropped something, the imports and the restores
     // ("layout.json.previous", then ".1" … ".9"), newest first, read once every write asked for is

@@ -8,11 +8,13 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +29,9 @@ namespace {
 const QByteArray magic("VEYRAICN", 8);
 constexpr const char* entrySuffix = ".icon";
 constexpr const char* temporaryPrefix = ".tmp-";
+// An entry's name is the SHA-1 of its key in hex; mkostemp's part of a temporary's name is six long.
+constexpr std::size_t digestHexLength = 40;
+constexpr std::size_t temporaryRandomLength = 6;
 constexpr qsizetype headerBytes = 8 + 4 * 4; // magic, version, edge, key length, checksum
 constexpr qsizetype checksumAt = 20; // CRC-32 of the pixels
 constexpr qsizetype maxKeyBytes = 16 * 1024;
@@ -95,6 +100,32 @@ bool writeAll(int fd, const QByteArray& bytes)
 bool isEntryName(const std::string& name)
 {
     return name.size() > std::strlen(entrySuffix) && name.ends_with(entrySuffix) && name[0] != '.';
+}
+
+bool allOf(std::string_view text, int (*test)(int))
+{
+    return std::all_of(text.begin(), text.end(), [test](unsigned char c) { return test(c) != 0; });
+}
+
+// Exactly what writeEntry's pattern makes: the prefix, an entry's name (a SHA-1 in lower-case hex and
+// the suffix), a dot and mkostemp's six letters or digits. Nothing else in the folder is taken for one.
+bool isTemporaryName(std::string_view name)
+{
+    const std::size_t prefix = std::strlen(temporaryPrefix), suffix = std::strlen(entrySuffix);
+    if (name.size() != prefix + digestHexLength + suffix + 1 + temporaryRandomLength
+        || !name.starts_with(temporaryPrefix))
+        return false;
+    const std::string_view digest = name.substr(prefix, digestHexLength);
+    const std::string_view rest = name.substr(prefix + digestHexLength);
+    return allOf(digest, [](int c) { return int(std::isdigit(c) || (c >= 'a' && c <= 'f')); })
+        && rest.substr(0, suffix) == entrySuffix && rest[suffix] == '.'
+        && allOf(rest.substr(suffix + 1), [](int c) { return std::isalnum(c); });
+}
+
+// Whether `path` is a temporary of this cache's writer: by its name, a regular file, and this user's.
+bool isOwnTemporary(const fs::path& path, const struct stat& st)
+{
+    return isTemporaryName(path.filename().string()) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 } // namespace
@@ -325,7 +356,7 @@ void RenderedIconCache::evictPastCap()
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         // Temporaries of writes that never finished (this writer is the only one, and idle now).
-        if (name.starts_with(temporaryPrefix)) {
+        if (isOwnTemporary(it->path(), st)) {
             ::unlink(it->path().c_str());
             continue;
         }
@@ -349,6 +380,16 @@ void RenderedIconCache::evictPastCap()
         }
     }
     folderBytes = total;
+}
+
+void RenderedIconCache::removeStaleTemporaries(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st { };
+        if (::lstat(it->path().c_str(), &st) == 0 && isOwnTemporary(it->path(), st))
+            ::unlink(it->path().c_str());
+    }
 }
 
 void RenderedIconCache::waitForWrites()

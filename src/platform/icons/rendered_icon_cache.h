@@ -58,6 +58,9 @@ public:
 
     // $XDG_CACHE_HOME/Vorela/icons (see cacheFolder()).
     static std::filesystem::path defaultFolder();
+    // Removes what writes killed midway left in `folder`: only files named exactly as the writer names
+    // its temporaries, regular and this user's. Call at start, before any cache writes there.
+    static void removeStaleTemporaries(const std::filesystem::path& folder);
 
     // The render of `sourceFile` at `edgePixels`: the cached one when the file's entry is valid, else
     // `decode()`, whose result is queued for writing when it is exactly `edgePixels` square. A source

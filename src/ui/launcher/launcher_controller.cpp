@@ -4,6 +4,8 @@
 
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
+#include "core/state/save_failure_text.h"
+#include "core/state/state_store.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_view.h"
@@ -11,6 +13,7 @@
 #include "ui/launcher/backdrop_view.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
+#include "ui/launcher/pass_label.h"
 #include "ui/launcher/root_view.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,6 +58,7 @@ LauncherController::LauncherController(Services s, Options o)
     , model(std::make_unique<Arrangement>(services.state))
     , files(new QFileSystemWatcher(this))
     , filesSettle(new QTimer(this))
+    , saveRetry(new QTimer(this))
     , scanQueue(std::make_unique<QThreadPool>())
 {
     // One thread: scans do not compete.
@@ -83,6 +87,14 @@ LauncherController::LauncherController(Services s, Options o)
     filesSettle->setInterval(filesSettleMs);
     connect(filesSettle, &QTimer::timeout, this, [this] { model->refresh(); });
     connect(files, &QFileSystemWatcher::directoryChanged, filesSettle, qOverload<>(&QTimer::start));
+    // Saves that failed are told of and tried again from the main thread; the store reports them from
+    // its writer.
+    saveRetry->setInterval(options.saveRetry);
+    connect(saveRetry, &QTimer::timeout, this, [this] { model->retrySaves(); });
+    model->onSaveProblem([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { followSaves(); }, Qt::QueuedConnection);
+    });
     watchFiles();
     wireGrid();
     wireSearch();
@@ -90,6 +102,8 @@ LauncherController::LauncherController(Services s, Options o)
 
 LauncherController::~LauncherController()
 {
+    // The store may outlive this controller and still report.
+    model->onSaveProblem({});
     fade->stop();
     scanQueue->waitForDone();
     delete launcherWindow;
@@ -339,10 +353,40 @@ void LauncherController::tellOfUnreadableLayout()
         rootView->setHint(QString::fromUtf8(unreadableLayoutHint).arg(QString::fromStdString(copy.string())));
 }
 
+void LauncherController::tellOfUnreadableSettings(const std::filesystem::path& copy, bool keptPrevious)
+{
+    const char* text = keptPrevious ? unreadableSettingsKeptHint : unreadableSettingsDefaultsHint;
+    rootView->setHint(QString::fromUtf8(text).arg(QString::fromStdString(copy.string())));
+}
+
+void LauncherController::followSaves()
+{
+    const auto problem = model->saveProblem();
+    if (problem) {
+        if (!saveRetry->isActive())
+            saveRetry->start();
+        if (toldSaveProblem)
+            return;
+        toldSaveProblem = true;
+        saveProblemHint = QString::fromStdString(SaveFailureText::hint(problem->error));
+        rootView->setHint(saveProblemHint);
+        return;
+    }
+    saveRetry->stop();
+    if (!toldSaveProblem)
+        return;
+    toldSaveProblem = false;
+    // Everything landed after all: the message is no longer true.
+    if (rootView->hint()->text() == saveProblemHint)
+        rootView->setHint(gridView->hintText());
+}
+
 void LauncherController::finishHide()
 {
     launcherWindow->hide();
     setOpacity(1.0);
+    // A moment the user is done with the launcher: what could not be saved is tried again.
+    model->retrySaves();
     // A message of this show (a launch that failed, the unreadable layout) is not repeated at the next.
     rootView->setHint(gridView->hintText());
     // The next show starts with an empty search.

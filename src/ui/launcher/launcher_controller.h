@@ -17,6 +17,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     // How long the user's folders must be quiet after a change before it is taken in: an editor or
     // another program writes a file in several steps.
     static constexpr int filesSettleMs = 150;
+    // How often saves that failed (a full disk) are tried again while they keep failing; a change and
+    // a hide try them at once.
+    static constexpr int saveRetryMs = 30000;
 
     struct Services {
         // Opens and reveals applications; never null.
@@ -79,6 +83,8 @@ public:
         int fadeOut = fadeOutMs;
         // Whether the screen behind is pictured for the backdrop before each show.
         bool pictureDesktop = true;
+        // The interval of the tries again of failed saves.
+        int saveRetry = saveRetryMs;
     };
 
     LauncherController(Services services, Options options);
@@ -96,6 +102,21 @@ public:
     // first save keeps the copy aside and leaves a readable file, so the next start says nothing.
     static constexpr const char* unreadableLayoutHint = "布局文件无法读取，已重新开始；原文件保留为 %1";
     void tellOfUnreadableLayout();
+
+    // The settings file could not be read: says so in the hint line until the launcher next hides,
+    // naming where its copy is kept, and whether the settings read before stay (a file broken while the
+    // program ran) or the defaults took their place (at start).
+    static constexpr const char* unreadableSettingsKeptHint
+        = "设置文件无法读取，仍沿用之前的设置；原文件保留为 %1";
+    static constexpr const char* unreadableSettingsDefaultsHint
+        = "设置文件无法读取，已改用默认设置；原文件保留为 %1";
+    void tellOfUnreadableSettings(const std::filesystem::path& copy, bool keptPrevious);
+
+    // When a save fails, the hint line says once that changes cannot be saved and why
+    // (SaveFailureText), until the launcher next hides or the changes land; it is said again only
+    // after they landed and a save fails anew. The failed saves are tried again with each change, at
+    // each hide and every `Options::saveRetry` milliseconds until they land.
+    bool isTellingOfSaveFailure() const { return toldSaveProblem; }
 
     // Replaces the layout wholesale (the undo history starts over).
     void setNodes(Layout nodes);
@@ -150,6 +171,7 @@ private:
     void raiseWindow();
     void finishHide();
     void launch(const std::string& path);
+    void followSaves();
 
     Services services;
     Options options;
@@ -163,6 +185,9 @@ private:
     std::unique_ptr<Arrangement> model;
     QFileSystemWatcher* files;
     QTimer* filesSettle;
+    QTimer* saveRetry;
+    bool toldSaveProblem = false;
+    QString saveProblemHint; // what the hint line was given for it
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
     bool showing = false;

@@ -150,6 +150,15 @@ void StatusActions::applySettings()
     // The grid's own settings, the hidden list and the recents are the arrangement's: it takes in what
     // changed on disk and the grid follows.
     services.launcher->arrangement().refresh();
+    tellOfUnreadableSettings();
+}
+
+void StatusActions::tellOfUnreadableSettings()
+{
+    if (!services.launcher)
+        return;
+    if (const auto unreadable = Preferences::store().takeUnreadable())
+        services.launcher->tellOfUnreadableSettings(unreadable->copy, unreadable->keptPrevious);
 }
 
 void StatusActions::perform(StatusAction action, const std::string& value)

@@ -50,6 +50,9 @@ public:
 
     // Applies every setting to the running launcher, as after a change of the settings file.
     void applySettings();
+    // When the settings file turned out unreadable since the last look, says so once in the launcher's
+    // hint line (LauncherController::tellOfUnreadableSettings). applySettings() looks too.
+    void tellOfUnreadableSettings();
 
 private:
     void restorePreviousLayout(const std::string& id);

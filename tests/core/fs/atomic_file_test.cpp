@@ -198,6 +198,37 @@ TEST_F(AtomicFileTest, StaleTemporariesOfTheFileAreRemoved)
     EXPECT_TRUE(std::filesystem::is_directory(dir / ".layout.json.folder"));
 }
 
+// keepAside() killed between its link and its rename leaves "<name>.unreadable.new"; a start takes it
+// away only while it is a second name of the file or of its copy.
+TEST_F(AtomicFileTest, AStagedCopyGoesOnlyWhileItNamesTheFileOrItsCopy)
+{
+    struct StagingCase {
+        const char* name;
+        const char* twin; // the file the staged name is a hard link of; none: a file of its own
+        bool removed;
+    };
+    const StagingCase cases[] = {
+        { "of the file", "layout.json", true },
+        { "of the copy", "layout.json.unreadable", true },
+        { "a file of its own", nullptr, false },
+        { "of another file", "notes.txt", false },
+    };
+    const auto staging = dir / "layout.json.unreadable.new";
+    for (const auto& c : cases) {
+        for (const char* name : { "layout.json", "layout.json.unreadable", "notes.txt" })
+            writeText(dir / name, name);
+        std::filesystem::remove(staging);
+        if (c.twin)
+            std::filesystem::create_hard_link(dir / c.twin, staging);
+        else
+            writeText(staging, "mine");
+        AtomicFile::removeStaleTemporaries(dir / "layout.json");
+        EXPECT_EQ(!std::filesystem::exists(staging), c.removed) << c.name;
+        EXPECT_EQ(readText(dir / "layout.json"), "layout.json") << c.name;
+        EXPECT_EQ(readText(dir / "layout.json.unreadable"), "layout.json.unreadable") << c.name;
+    }
+}
+
 // A real full disk: a 64 KiB tmpfs in a private mount namespace (needs root; skipped otherwise).
 TEST_F(AtomicFileTest, FullDiskKeepsThePreviousFile)
 {

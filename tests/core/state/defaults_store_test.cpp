@@ -2,6 +2,8 @@
 
 #include "support/temp_dir.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace veyra {
@@ -100,6 +102,40 @@ TEST_F(JsonDefaultsStoreTest, AFailedWriteStillHoldsForTheRun)
     s.setBool("vorela.showInDock", false);
     EXPECT_FALSE(s.boolForKey("vorela.showInDock"));
     EXPECT_EQ(readText(dir / "Vorela"), "a file where the folder should be");
+}
+
+// A settings.json broken while the program ran reset every setting without a word, and the next change
+// wrote a file holding only that one key (the welcome came back at the next start).
+TEST_F(JsonDefaultsStoreTest, AFileBrokenWhileRunningKeepsTheValuesReadBeforeAndTheNextWriteHoldsThemAll)
+{
+    const auto copy = dir / "Vorela" / "settings.json.unreadable";
+    writeText(file, R"({"vorela.didShowWelcome":true,"vorela.gridDensity":"compact"})");
+    JsonDefaultsStore s(file);
+    s.registerDefaults({ { "vorela.gridDensity", "automatic" }, { "vorela.showRecents", true } });
+    ASSERT_EQ(s.stringForKey("vorela.gridDensity"), "compact");
+    EXPECT_EQ(s.takeUnreadable(), std::nullopt);
+
+    const std::string broken = R"({"vorela.didShowWelcome":true,"vorela.gridDensity":)";
+    writeText(file, broken);
+    EXPECT_TRUE(s.boolForKey("vorela.didShowWelcome"));
+    EXPECT_EQ(s.stringForKey("vorela.gridDensity"), "compact");
+    EXPECT_EQ(s.takeUnreadable(), (DefaultsStore::Unreadable { copy, true }));
+    EXPECT_EQ(s.takeUnreadable(), std::nullopt) << "told once";
+
+    s.setBool("vorela.showRecents", false);
+    EXPECT_EQ(readText(copy), broken);
+    EXPECT_EQ(nlohmann::json::parse(readText(file)),
+        (nlohmann::json { { "vorela.didShowWelcome", true }, { "vorela.gridDensity", "compact" },
+            { "vorela.showRecents", false } }));
+
+    // Broken again after that write: told again. A start on a broken file has only the defaults.
+    writeText(file, "nonsense");
+    EXPECT_EQ(s.stringForKey("vorela.gridDensity"), "compact");
+    EXPECT_EQ(s.takeUnreadable(), (DefaultsStore::Unreadable { copy, true }));
+    JsonDefaultsStore started(file);
+    started.registerDefaults({ { "vorela.gridDensity", "automatic" } });
+    EXPECT_EQ(started.stringForKey("vorela.gridDensity"), "automatic");
+    EXPECT_EQ(started.takeUnreadable(), (DefaultsStore::Unreadable { copy, false }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/arrange/arrangement.h"
 #include "core/catalog/store.h"
+#include "core/fs/atomic_file.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
 #include "core/state/recents.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <functional>
 #include <thread>
 
 namespace veyra {
@@ -21,6 +25,7 @@ using Paths = std::vector<std::string>;
 class FileStateStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { Preferences::useStore(std::make_shared<MemoryDefaultsStore>()); }
+    void TearDown() override { AtomicFile::setFaultHook({}); }
     testing::TempUserFolders folders;
     std::filesystem::path file(const char* name) const { return folders.data() / name; }
 };
@@ -277,6 +282,73 @@ TEST_F(FileStateStoreTest, ARestoreSwapsTheLayoutWithThePreviousOneAndADamagedOn
     }
     EXPECT_EQ(readText(Store::fileURL()), layoutBytes);
     EXPECT_EQ(readText(Store::previousURL()), "[{\"app\":");
+}
+
+// A save on a full disk used to be dropped without a word: nothing was written once space came back.
+TEST_F(FileStateStoreTest, AFailedSaveIsHeldToldOfAndWrittenOnceItCan)
+{
+    const Layout before { Node::app("/A.app") };
+    const Layout after { Node::app("/A.app"), Node::app("/B.app") };
+    const Layout newer { Node::app("/B.app"), Node::app("/A.app") };
+    struct RetryCase {
+        const char* name;
+        bool restore; // saved keeping the layout it replaces as the previous one
+        std::function<void(std::unique_ptr<FileStateStore>&)> retry;
+        Layout expected;
+    };
+    UserState other;
+    other.recents = { "/A.app" };
+    UserState newest;
+    newest.layout = newer;
+    const RetryCase cases[] = {
+        { "a retry", false, [](auto& store) { store->retrySaves(); }, after },
+        { "the next save of another file", false,
+            [&](auto& store) { store->save(static_cast<StateParts>(StatePart::recents), other); }, after },
+        { "a newer save of the file", false,
+            [&](auto& store) { store->save(static_cast<StateParts>(StatePart::layout), newest); }, newer },
+        { "the store's end", false, [](auto& store) { store.reset(); }, after },
+        { "a retry of a restore", true, [](auto& store) { store->retrySaves(); }, after },
+        { "a newer save after a restore", true,
+            [&](auto& store) { store->save(static_cast<StateParts>(StatePart::layout), newest); }, newer },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Store::previousURL());
+        ASSERT_TRUE(Store::writeFile(Store::fileURL(), before));
+        auto store = std::make_unique<FileStateStore>();
+        std::atomic<int> told { 0 };
+        store->onSaveProblem([&told] { ++told; });
+        store->load();
+        AtomicFile::setFaultHook(
+            [](AtomicFile::Step step) { return step == AtomicFile::Step::write ? ENOSPC : 0; });
+        UserState changed;
+        changed.layout = after;
+        if (c.restore)
+            store->saveKeepingPrevious(changed);
+        else
+            store->save(static_cast<StateParts>(StatePart::layout), changed);
+        store->flush();
+        EXPECT_EQ(Store::load(), before);
+        EXPECT_EQ(store->saveProblem(), (SaveProblem { Store::fileURL(), ENOSPC }));
+        EXPECT_EQ(told, 1);
+        // Still full: tried again, still failing, nothing new to tell.
+        store->retrySaves();
+        store->flush();
+        EXPECT_EQ(Store::load(), before);
+        EXPECT_EQ(told, 1);
+
+        AtomicFile::setFaultHook({});
+        c.retry(store);
+        if (store) {
+            store->flush();
+            EXPECT_EQ(store->saveProblem(), std::nullopt);
+        }
+        EXPECT_EQ(told, 2) << "told again when it landed";
+        EXPECT_EQ(Store::load(), c.expected);
+        if (c.restore) {
+            EXPECT_EQ(Store::readFile(Store::previousURL()), before) << "the replaced layout is kept";
+        }
+    }
 }
 
 } // namespace

@@ -312,13 +312,17 @@ TEST_F(RenderedIconCacheTest, TheFolderStaysUnderItsCapLeastRecentlyUsedFirst)
         EXPECT_TRUE(fs::exists(entryOf(kept))) << kept;
 }
 
-TEST_F(RenderedIconCacheTest, StaleTemporariesGoAtTheFirstWrite)
+TEST_F(RenderedIconCacheTest, StaleTemporariesGoAtTheFirstWriteAndLookAlikesStay)
 {
     fs::create_directories(cacheFolder);
-    writeAll(cacheFolder / ".tmp-abc.icon.XXXXXX", "half");
+    const std::string digest(40, 'a');
+    writeAll(cacheFolder / (".tmp-" + digest + ".icon.Xy12Zw"), "half");
+    writeAll(cacheFolder / ".tmp-abc.icon.XXXXXX", "someone's");
     addApp("app", Qt::red);
     render("app");
-    EXPECT_EQ(entryNames(cacheFolder), std::vector<std::string> { entryOf("app").filename().string() });
+    EXPECT_TRUE(fs::exists(entryOf("app")));
+    EXPECT_FALSE(fs::exists(cacheFolder / (".tmp-" + digest + ".icon.Xy12Zw")));
+    EXPECT_TRUE(fs::exists(cacheFolder / ".tmp-abc.icon.XXXXXX"));
 }
 
 TEST(RenderedIconCacheFormat, KeepsPremultipliedPixelsExactly)

@@ -228,6 +228,70 @@ TEST_F(LauncherProcess, AStartKeepsTheIndexInTheCacheFolderAndMendsADamagedOne)
     EXPECT_NE(bytes.find("veyra-demo-calculator.desktop"), std::string::npos);
 }
 
+// Saves killed midway leave their temporaries; a start takes away those that are provably its own
+// (its own name pattern for its own files, in its own folders, regular files of this user) and leaves
+// everything that merely looks like one.
+TEST_F(LauncherProcess, AStartRemovesTheTemporariesOfKilledSavesAndNothingThatLooksLikeOne)
+{
+    enum class Kind { file, folder, link, othersFile };
+    struct LeftCase {
+        const char* folder; // under the test's folder
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    const std::string digest = "0123456789abcdef0123456789abcdef01234567";
+    const LeftCase cases[] = {
+        { "data/Vorela", ".layout.json.Ab12Cd", Kind::file, true },
+        { "data/Vorela", ".aliases.json.Ab12Cd", Kind::file, true },
+        { "data/Vorela", ".layout.json.previous.Zz09aB", Kind::file, true },
+        { "data/Vorela", ".layout.json.previous.next.Zz09aB", Kind::file, true },
+        { "config/Vorela", ".settings.json.q1w2e3", Kind::file, true },
+        { "cache/Vorela/icons", ".tmp-" + digest + ".icon.Ab12Cd", Kind::file, true },
+        { "data/Vorela", ".aliases.json.Ab12Cd7", Kind::file, false },
+        { "data/Vorela", ".aliases.json.Ab-2Cd", Kind::file, false },
+        { "data/Vorela", "aliases.json.Ab12Cd", Kind::file, false },
+        { "data/Vorela", ".notes.json.Ab12Cd", Kind::file, false },
+        { "data/Vorela", ".pinned.json.Ab12Cd", Kind::folder, false },
+        { "data/Vorela", ".hidden.json.Ab12Cd", Kind::link, false },
+        { "data/Vorela", ".recents.json.Qw12Er", Kind::othersFile, ::geteuid() != 0 },
+        { "data", ".aliases.json.Ab12Cd", Kind::file, false }, // not in our folder
+        { "cache/Vorela/icons", ".tmp-abc.icon.Ab12Cd", Kind::file, false },
+        { "cache/Vorela/icons", ".tmp-" + digest + ".png.Ab12Cd", Kind::file, false },
+        { "cache/Vorela/icons", ".tmp-" + digest + ".icon.Ab12C", Kind::file, false },
+        { "cache/Vorela", ".tmp-" + digest + ".icon.Ab12Cd", Kind::file, false },
+    };
+    fs::create_directories(dir / "data" / "Vorela");
+    testing::writeText(dir / "elsewhere", "a file a link points at");
+    for (const auto& c : cases) {
+        const fs::path path = dir / c.folder / c.name;
+        fs::create_directories(path.parent_path());
+        switch (c.kind) {
+        case Kind::file:
+        case Kind::othersFile:
+            testing::writeText(path, "partial");
+            if (c.kind == Kind::othersFile && ::geteuid() == 0)
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            break;
+        case Kind::folder:
+            fs::create_directory(path);
+            break;
+        case Kind::link:
+            fs::create_symlink(dir / "elsewhere", path);
+            break;
+        }
+    }
+    startOnceToItsFirstFrame();
+    const Outcome r = run({});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    for (const auto& c : cases) {
+        std::error_code ec;
+        const bool there = fs::symlink_status(dir / c.folder / c.name, ec).type() != fs::file_type::not_found;
+        EXPECT_EQ(!there, c.removed) << c.folder << "/" << c.name;
+    }
+    EXPECT_EQ(testing::readText(dir / "elsewhere"), "a file a link points at");
+}
+
 TEST_F(LauncherProcess, AStartKeepsItsFirstIconsDrawnAndTheNextReadsThemBack)
 {
     startOnceToItsFirstFrame();
@@ -366,6 +430,20 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
     EXPECT_EQ(testing::readText(dir / "data" / "Vorela" / "layout.json.previous"),
         R"([{"app":{"path":"/C.app"}}])");
     EXPECT_FALSE(fs::exists(dir / "data" / "Vorela" / "layout.json.previous.1"));
+}
+
+// An import whose save failed used to say the file held no layout; the line gives the true reason.
+TEST_F(LauncherProcess, AnImportThatCannotBeSavedSaysWhy)
+{
+    testing::writeText(dir / "good.json", R"([{"app":{"path":"/A.app"}}])");
+    testing::writeText(dir / "a-file", "where the data folder would be");
+    env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "a-file").string()));
+    const Outcome r = run({ "--import-layout", QString::fromStdString((dir / "good.json").string()) });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot write " + QString::fromStdString((dir / "a-file").string())))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Not a directory")) << r.err.toStdString();
 }
 
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a

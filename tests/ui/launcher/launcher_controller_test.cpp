@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/store.h"
+#include "core/fs/atomic_file.h"
 #include "core/state/file_state_store.h"
 #include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -87,6 +90,9 @@ struct LauncherControllerTest : ::testing::Test {
         Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
         Preferences::registerDefaults();
     }
+    ~LauncherControllerTest() override { AtomicFile::setFaultHook({}); }
+
+    int saveRetry = LauncherController::saveRetryMs;
 
     // Paths the file system no longer has, and what the user was told about them.
     std::set<std::string> gone;
@@ -115,6 +121,7 @@ struct LauncherControllerTest : ::testing::Test {
         LauncherController::Options options;
         options.fadeIn = options.fadeOut = fade;
         options.pictureDesktop = false;
+        options.saveRetry = saveRetry;
         launcher = std::make_unique<LauncherController>(std::move(services), options);
         launcher->onRescanApplied = [this] { ++applied; };
     }
@@ -207,6 +214,59 @@ TEST_F(LauncherControllerTest, AnUnreadableLayoutIsToldOnceWithWhereItsCopyIsKep
     showAndWait();
     EXPECT_TRUE(launcher->root().hint()->text().isEmpty()) << "not at the next start";
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app", "/apps/B.app" }));
+}
+
+// A restore from the menu on a full disk showed the restored folder while layout.json stayed as it was,
+// without a word, and nothing was written once space came back.
+TEST_F(LauncherControllerTest, ASaveThatFailsIsToldOnceAndWrittenOnceItCan)
+{
+    const Layout mine = apps({ "/apps/A.app", "/apps/B.app" });
+    const Layout kept { Node::folder("F", "Work", { "/apps/A.app", "/apps/B.app" }) };
+    struct ComebackCase {
+        const char* name;
+        int retryMs;
+        std::function<void()> notice; // what happens once space is back
+    };
+    const ComebackCase cases[] = {
+        { "the next hide", LauncherController::saveRetryMs, [&] { launcher->hide(); } },
+        { "the next change", LauncherController::saveRetryMs,
+            [&] { launcher->arrangement().pin("/apps/A.app"); } },
+        { "the timer", 10, [] {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.reset();
+        ASSERT_TRUE(Store::writeFile(Store::fileURL(), mine));
+        ASSERT_TRUE(Store::writeFile(Store::previousURL(), kept));
+        saveRetry = c.retryMs;
+        make();
+        rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+        showAndWait();
+
+        AtomicFile::setFaultHook(
+            [](AtomicFile::Step step) { return step == AtomicFile::Step::write ? ENOSPC : 0; });
+        ASSERT_EQ(launcher->arrangement().restorePrevious(), Arrangement::Restore::restored);
+        VEYRA_WAIT_UNTIL(launcher->isTellingOfSaveFailure());
+        EXPECT_EQ(launcher->root().hint()->text(), QStringLiteral("无法保存更改：磁盘已满"));
+        launcher->flushSaves();
+        EXPECT_EQ(Store::load(), mine) << "not on disk yet";
+        EXPECT_EQ(launcher->nodes(), kept) << "what the user sees is kept";
+
+        // Hidden and shown again while the disk is still full: tried again, and not told twice.
+        launcher->hide();
+        launcher->flushSaves();
+        showAndWait();
+        EXPECT_TRUE(launcher->root().hint()->text().isEmpty())
+            << launcher->root().hint()->text().toStdString();
+        EXPECT_EQ(Store::load(), mine);
+
+        AtomicFile::setFaultHook({});
+        c.notice();
+        VEYRA_WAIT_UNTIL(!launcher->isTellingOfSaveFailure());
+        launcher->flushSaves();
+        EXPECT_EQ(Store::load(), kept);
+        EXPECT_EQ(Store::readFile(Store::previousURL()), mine) << "the restore kept the layout it replaced";
+    }
 }
 
 TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)

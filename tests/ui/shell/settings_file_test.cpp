@@ -1,5 +1,7 @@
 #include "platform/desktop/settings_watch.h"
 #include "shell_fixture.h"
+#include "ui/launcher/pass_label.h"
+#include "ui/launcher/root_view.h"
 
 #include <cstdio>
 
@@ -41,12 +43,16 @@ TEST_F(SettingsFileTest, AFileEditedByHandReachesTheRunningLauncher)
     EXPECT_GT(launcher->grid().metrics().columns, before);
     EXPECT_TRUE(launcher->window().showsInTaskbar());
 
-    // Written in place, and then broken: a broken file reads as the defaults and is kept.
+    // Written in place, and then broken: the settings read before stay, the hint line says so, and the
+    // file is left as it is.
     testing::writeText(file, R"({"vorela.appearanceMode": "dark"})");
     VEYRA_WAIT_UNTIL(launcher->grid().theme().isDark);
     testing::writeText(file, "{ not json");
     VEYRA_WAIT_UNTIL(changes >= 4);
-    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::system);
+    EXPECT_EQ(Preferences::appearanceMode(), AppearanceMode::dark);
+    EXPECT_TRUE(launcher->grid().theme().isDark);
+    EXPECT_TRUE(launcher->root().hint()->text().startsWith(
+        QString::fromUtf8(LauncherController::unreadableSettingsKeptHint).section('%', 0, 0)));
     EXPECT_EQ(testing::readText(file), "{ not json");
     EXPECT_TRUE(launcher->isShowing());
 }

@@ -5,6 +5,8 @@
 #include "core/state/recents.h"
 #include "shell_fixture.h"
 #include "support/status_menu_text.h"
+#include "ui/launcher/pass_label.h"
+#include "ui/launcher/root_view.h"
 
 #include <QtGui/QClipboard>
 
@@ -296,6 +298,37 @@ TEST_F(StatusActionsTest, AKeptArrangementGoneSinceTheMenuOpenedIsReportedAndCha
     EXPECT_EQ(launcher->grid().nodes(), current);
     launcher->flushSaves();
     EXPECT_EQ(Store::load(), current);
+}
+
+// A settings file broken while Veyra runs is said once in the hint line, naming where its copy goes.
+TEST_F(StatusActionsTest, ASettingsFileBrokenWhileRunningIsToldOnceAndTheSettingsStay)
+{
+    const auto file = folders.config() / "settings.json";
+    testing::writeText(file, R"({"vorela.didShowWelcome":true,"vorela.gridDensity":"compact"})");
+    Preferences::useStore(std::make_shared<JsonDefaultsStore>(file));
+    Preferences::registerDefaults();
+    make();
+    rescanAndWait();
+    showAndWait();
+    actions->applySettings();
+    EXPECT_TRUE(launcher->root().hint()->text().isEmpty());
+
+    testing::writeText(file, "{\"vorela.gridDensity\": ");
+    actions->applySettings();
+    const QString told = QString::fromUtf8(LauncherController::unreadableSettingsKeptHint)
+                             .arg(QString::fromStdString(file.string() + ".unreadable"));
+    EXPECT_EQ(launcher->root().hint()->text(), told);
+    EXPECT_EQ(launcher->arrangement().settings().density, GridDensity::compact);
+    launcher->hide();
+    actions->applySettings();
+    EXPECT_TRUE(launcher->root().hint()->text().isEmpty()) << "told once";
+
+    choose({ "显示", "最近使用", "显示最近使用" });
+    EXPECT_EQ(testing::readText(file.string() + ".unreadable"), "{\"vorela.gridDensity\": ");
+    const std::string written = testing::readText(file);
+    EXPECT_NE(written.find("\"vorela.didShowWelcome\":true"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"vorela.gridDensity\":\"compact\""), std::string::npos) << written;
+    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
 }
 
 TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
