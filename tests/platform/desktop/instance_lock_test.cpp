@@ -20,6 +20,13 @@
 #include <unistd.h>
 
 namespace veyra {
+
+void PrintTo(InstanceLock::Outcome outcome, std::ostream* out)
+{
+    constexpr const char* names[] = { "owner", "handedOver", "unanswered", "unsafe" };
+    *out << names[int(outcome)];
+}
+
 namespace {
 
 using Outcome = InstanceLock::Outcome;
