@@ -508,8 +508,12 @@ int AppMain::run(int argc, char** argv)
                 "one (lock %s)\n",
                 lock.holder(), lock.lockFile().c_str());
             return 1;
+        case InstanceLock::Outcome::unsafe:
+            // Without a lock of our own two could write the user's files at once.
+            std::fprintf(stderr, "veyra: cannot keep Veyra to one process: %s; not starting\n",
+                lock.problem().c_str());
+            return 1;
         case InstanceLock::Outcome::owner:
-        case InstanceLock::Outcome::unguarded:
             break;
         }
         // The only writer now: what killed saves left behind can go, the caches' included.

@@ -41,28 +41,18 @@ std::filesystem::path temporaryFolder()
     return tmp.empty() ? std::filesystem::path("/tmp") : tmp;
 }
 
-// Whether `folder` is a real folder (no link) of this user that nobody else may enter; created so
-// when it is missing.
-bool isOursAndPrivate(const std::filesystem::path& folder)
-{
-    ::mkdir(folder.c_str(), privateMode); // fails harmlessly when it exists
-    struct stat info { };
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & 0777) == privateMode;
-}
-
 // Without a home the files go to the temporary folder, which every user shares: "Vorela" only when it
 // is ours and private, else the first name of our own ("Vorela-<uid>", "Vorela-<uid>-1", …) that is
 // ours and private too, so a folder or link someone else put there first is never used.
 std::filesystem::path privateTemporaryFolder()
 {
     const auto shared = temporaryFolder() / folderName;
-    if (isOursAndPrivate(shared))
+    if (isPrivateFolderOf(shared, ::geteuid()))
         return shared;
     const std::string own = std::string(folderName) + "-" + std::to_string(::geteuid());
     for (int attempt = 0; attempt < fallbackAttempts; ++attempt) {
         const auto candidate = temporaryFolder() / (attempt == 0 ? own : own + "-" + std::to_string(attempt));
-        if (isOursAndPrivate(candidate))
+        if (isPrivateFolderOf(candidate, ::geteuid()))
             return candidate;
     }
     // Every name is taken: a folder that cannot be made, so saves fail instead of landing in
@@ -80,6 +70,14 @@ std::filesystem::path underHome(const char* variable, const char* relative)
 }
 
 } // namespace
+
+bool isPrivateFolderOf(const std::filesystem::path& folder, uid_t user)
+{
+    ::mkdir(folder.c_str(), privateMode); // fails harmlessly when it exists
+    struct stat info { };
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user
+        && (info.st_mode & 0777) == privateMode;
+}
 
 std::filesystem::path homeFolder()
 {

@@ -4,6 +4,11 @@
 // "show" and "toggle". It works without a session bus, and it tells a second process that a first one
 // exists even when that one is stopped and answers nothing, so two never write the user's files at
 // once. Main thread.
+//
+// Everything here is trusted only when it is this user's own: the folder must be a real folder owned
+// by the user with mode 0700 (made so when missing, never changed when found otherwise), the lock is
+// opened without following links, and both ends of the socket check that the other end runs as the
+// same user. Where that cannot be had the outcome is `unsafe` and the process must not start.
 
 #include <QtCore/QObject>
 
@@ -11,6 +16,10 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+class QDeadlineTimer;
 class QLocalServer;
 
 namespace veyra {
@@ -18,24 +27,34 @@ namespace veyra {
 class InstanceLock : public QObject {
     Q_OBJECT
 public:
-    // How long a second process waits for the holder's answer.
-    static constexpr int answerTimeoutMs = 3000;
+    // How long a second process waits, all told, for the holder's answer; a holder that is still
+    // starting (the lock taken, the socket not yet listening) is waited for within this time too.
+    static constexpr int defaultAnswerTimeoutMs = 3000;
+    // How long a connected client may take to send its request before it is dropped.
+    static constexpr int defaultRequestTimeoutMs = 1000;
+    // Connections served at once; more are closed as they come.
+    static constexpr int maxClients = 32;
+    // The pause between two attempts to reach a holder that does not listen yet.
+    static constexpr int retryPauseMs = 20;
     static constexpr const char* lockName = "instance.lock";
     static constexpr const char* socketName = "instance.socket";
 
     enum class Outcome {
         owner, // this process holds the lock and serves requests
         handedOver, // another process holds it and took the request
-        unanswered, // another process holds it and did not answer
-        unguarded, // no lock can be made here (no writable folder): run without it
+        unanswered, // another process holds it and did not answer in time
+        unsafe, // no lock of this user's own can be had here (see problem()): do not start
     };
 
-    // `folder` holds the lock and the socket; empty means defaultFolder().
-    explicit InstanceLock(std::filesystem::path folder = {}, QObject* parent = nullptr);
+    // `folder` holds the lock and the socket; empty means defaultFolder(user). `user` is whose the
+    // folder and the other end of the socket must be.
+    explicit InstanceLock(
+        std::filesystem::path folder = {}, QObject* parent = nullptr, uid_t user = ::geteuid());
     ~InstanceLock() override;
 
-    // $XDG_RUNTIME_DIR/veyra when the runtime folder is set, else "veyra-run" in the data folder.
-    static std::filesystem::path defaultFolder();
+    // $XDG_RUNTIME_DIR/veyra when the runtime folder is set and is `user`'s own (a real folder owned by
+    // `user` that neither group nor others may write), else "veyra-run" in the data folder.
+    static std::filesystem::path defaultFolder(uid_t user = ::geteuid());
 
     // Takes the lock (owner at once when this object holds it); when another process holds it, sends it
     // `request` and waits for its answer.
@@ -50,17 +69,36 @@ public:
     // The holder's process id as it wrote it in the lock file; 0 when unknown.
     long holder() const;
     std::filesystem::path lockFile() const { return folder / lockName; }
+    std::filesystem::path socketFile() const { return folder / socketName; }
+    // Why the last outcome was `unsafe`, in words for the user.
+    const std::string& problem() const { return why; }
+    // The connections being served now.
+    int clients() const;
 
     // Called with each request another process sends.
     std::function<void(const std::string& request)> onRequest;
 
+    // Settable for tests: the wait for an answer, the wait for a client's request, and how the pause
+    // between two attempts to reach a starting holder passes.
+    int answerTimeoutMs = defaultAnswerTimeoutMs;
+    int requestTimeoutMs = defaultRequestTimeoutMs;
+    std::function<void()> pauseBeforeRetry;
+
 private:
-    bool take();
-    void serve();
+    enum class Taken { taken, held, unsafe };
+    enum class Asked { answered, notListening, unanswered, refused };
+
+    Taken take();
+    bool serve();
+    void accept();
+    Asked ask(const std::string& request, const QDeadlineTimer& deadline);
+    std::string folderProblem() const;
 
     std::filesystem::path folder;
+    uid_t user;
     int fd = -1;
     QLocalServer* server = nullptr;
+    std::string why;
 };
 
 } // namespace veyra

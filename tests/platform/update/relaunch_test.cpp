@@ -50,7 +50,7 @@ TEST(UpdateRelaunchTest, TheNewCopyBecomesTheRunningVeyra)
 
     std::vector<std::string> steps;
     SingleInstance::Role newRole = SingleInstance::Role::alone;
-    InstanceLock::Outcome newLock = InstanceLock::Outcome::unguarded;
+    InstanceLock::Outcome newLock = InstanceLock::Outcome::unsafe;
     const auto giveUp = [&] {
         steps.push_back("give up");
         running.release();
