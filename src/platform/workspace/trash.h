@@ -11,6 +11,14 @@ namespace veyra::Trash {
 // has been moved then.
 using Function = std::function<bool(const std::string& path, std::string& error)>;
 
+// A move counts only when the Trash can give the file back: once GIO is done, the entry it made is
+// looked up (by the file's device and inode, in the home Trash and in the Trash of the file's own
+// volume) and its info file must be a "[Trash Info]" with a Path. GIO on a full disk leaves that file
+// empty and still answers success; the file is then moved back to `path`, the broken info file
+// removed, and the move fails. An entry that cannot be found at all is taken on GIO's word.
 bool moveToTrash(const std::string& path, std::string& error);
+
+// The same with `move` in GIO's place (for tests: a move that leaves the Trash as a full disk does).
+bool moveToTrashWith(const std::string& path, std::string& error, const Function& move);
 
 } // namespace veyra::Trash
