@@ -33,7 +33,7 @@ inline constexpr const char* markerKey = "X-Veyra-Autostart";
 // The state of a file of our name with this content; absent content reads as `absent`.
 State state(const std::optional<std::string>& content);
 
-// The state of an "veyra.desktop" of earlier versions: ours when it carries the marker, or when its
+// The state of a "veyra.desktop" of earlier versions: ours when it carries the marker, or when its
 // Exec starts `program` (also as the kernel names a replaced executable, with " (deleted)") with the
 // login marker among its arguments; anything else of that name is foreign.
 State olderState(

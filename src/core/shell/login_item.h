@@ -2,7 +2,7 @@
 // Whether Veyra starts at login, kept as the session's autostart entry (see autostart_entry.h). No
 // state of its own: every call reads the files. Main thread.
 //
-// The entry lives under our desktop-file ID. An "veyra.desktop" of an earlier version beside it is
+// The entry lives under our desktop-file ID. A "veyra.desktop" of an earlier version beside it is
 // moved there once it is proven ours (the desktop's switch kept); one that is not ours is never
 // touched, nor is a file of our name that runs something else.
 
