@@ -67,23 +67,36 @@ std::vector<fs::path> trashFolders(const fs::path& folder, dev_t device)
 
 // GIO names the entry after the file ("Tool.AppImage", "Tool.2.AppImage", ...), so only names that
 // begin like it are looked at; the inode says which one it is.
-std::optional<Entry> findEntry(const fs::path& original, const struct stat& before)
+std::optional<Entry> findEntry(const fs::path& original, const Identity& before)
 {
     const std::string name = original.filename().string();
     const std::string stem = name.substr(0, name.find('.'));
-    for (const auto& trash : trashFolders(original.parent_path(), before.st_dev)) {
+    for (const auto& trash : trashFolders(original.parent_path(), static_cast<dev_t>(before.device))) {
         std::error_code ec;
         for (fs::directory_iterator it(trash / "files", ec), end; !ec && it != end; it.increment(ec)) {
             const std::string candidate = it->path().filename().string();
             if (candidate.rfind(stem, 0) != 0)
                 continue;
             struct stat s { };
-            if (::lstat(it->path().c_str(), &s) == 0 && s.st_dev == before.st_dev
-                && s.st_ino == before.st_ino)
+            if (::lstat(it->path().c_str(), &s) == 0 && s.st_dev == before.device && s.st_ino == before.inode)
                 return Entry { it->path(), trash / "info" / (candidate + infoSuffix) };
         }
     }
     return std::nullopt;
+}
+
+// Moves the entry's file back to `path`, never over anything that took its place, and removes the
+// entry's info file.
+bool restore(const Entry& entry, const std::string& path, std::string& error)
+{
+    if (::renameat2(AT_FDCWD, entry.file.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info { };
+    if (::lstat(entry.info.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(entry.info.c_str());
+    return true;
 }
 
 bool isRestorable(const fs::path& info)
@@ -106,34 +119,49 @@ bool moveToTrash(const std::string& path, std::string& error)
     return moveToTrashWith(path, error, gioTrash);
 }
 
+std::optional<Identity> identityOf(const std::string& path)
+{
+    struct stat s { };
+    if (path.empty() || ::lstat(path.c_str(), &s) != 0)
+        return std::nullopt;
+    return Identity { static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino) };
+}
+
 bool moveToTrashWith(const std::string& path, std::string& error, const Function& move)
 {
     if (path.empty()) {
         error = "empty path";
         return false;
     }
-    struct stat before { };
-    if (::lstat(path.c_str(), &before) != 0) {
+    const auto before = identityOf(path);
+    if (!before) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     if (!move || !move(path, error))
         return false;
-    const auto entry = findEntry(path, before);
+    const auto entry = findEntry(path, *before);
     if (!entry || isRestorable(entry->info))
         return true;
     // The Trash could not note where the file came from: back it goes, and the removal fails.
-    if (::renameat2(AT_FDCWD, entry->file.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-        error = "The Trash could not record where " + path + " came from (the disk may be full), and it "
-            + "could not be put back (" + std::strerror(errno) + "): it is in " + entry->file.string();
+    const std::string why = "The Trash could not record where " + path + " came from (the disk may be full)";
+    std::string failure;
+    if (!restore(*entry, path, failure)) {
+        error = why + ", and it could not be put back (" + failure + "): it is in " + entry->file.string();
         return false;
     }
-    struct stat info { };
-    if (::lstat(entry->info.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::unlink(entry->info.c_str());
-    error = "The Trash could not record where " + path
-        + " came from (the disk may be full); it was left in place.";
+    error = why + "; it was left in place.";
     return false;
+}
+
+bool putBack(const std::string& path, const Identity& identity, std::string& error)
+{
+    const auto entry = findEntry(path, identity);
+    if (!entry) {
+        error = path + " is not in the Trash";
+        return false;
+    }
+    return restore(*entry, path, error);
 }
 
 } // namespace veyra::Trash
