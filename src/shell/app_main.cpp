@@ -183,7 +183,12 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
     alerts = std::make_unique<AlertRunner>();
     alerts->onClickOutside = [this] { controller->hide(); };
     alerts->onFinished = [this] { controller->applyTaskbarSetting(); };
+    // Taken now, while the program the kernel names is the installed one; an upgrade may replace it.
     loginItem = std::make_unique<LoginItem>(LoginItem::defaultFile(), LoginItem::runningProgram());
+    // An entry of an earlier version goes under the desktop ID now, before any menu reads it; a
+    // preview beside a running Veyra leaves the files to that one.
+    if (!commandLine.preview)
+        loginItem->moveOlderFile();
     welcome = std::make_unique<WelcomeStep>(*controller, *alerts, *loginItem);
 
     StatusActions::Services menu;

@@ -65,4 +65,12 @@ inline void writeText(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary) << text;
 }
 
+// A small shell script at `file`, executable by its owner; answers its path.
+inline std::string makeExecutable(const std::filesystem::path& file)
+{
+    writeText(file, "#!/bin/sh\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    return file.string();
+}
+
 } // namespace veyra::testing

@@ -28,6 +28,44 @@ bool contains(const std::vector<std::string>& list, const std::string& path)
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
+Arrangement::RemovedPlace placeOf(const std::string& path, const Layout& layout)
+{
+    Arrangement::RemovedPlace place { path, layout, 0, {}, 0 };
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        place.index = static_cast<long>(i);
+        if (const AppEntry* app = layout[i].asApp(); app && app->path == path)
+            return place;
+        if (const FolderEntry* folder = layout[i].asFolder()) {
+            const auto at = std::find(folder->paths.begin(), folder->paths.end(), path);
+            if (at != folder->paths.end()) {
+                place.folderID = folder->id;
+                place.member = static_cast<long>(at - folder->paths.begin());
+                return place;
+            }
+        }
+    }
+    return place;
+}
+
+// `nodes` with the removed app back at its place: the layout from before the removal when nothing else
+// changed since (a folder it dissolved comes back too), else its folder or its index, as they are now.
+Layout putBack(const Arrangement::RemovedPlace& place, const Layout& nodes)
+{
+    if (Catalog::remove(place.path, place.before) == nodes)
+        return place.before;
+    const auto apps = Catalog::apps(nodes);
+    if (std::find(apps.begin(), apps.end(), place.path) != apps.end())
+        return nodes;
+    if (!place.folderID.empty())
+        if (Layout inFolder = Catalog::insert(place.path, place.folderID, place.member, nodes);
+            inFolder != nodes)
+            return inFolder;
+    Layout next = nodes;
+    const auto at = std::min(static_cast<std::size_t>(std::max(place.index, 0L)), next.size());
+    next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), Node::app(place.path));
+    return next;
+}
+
 } // namespace
 
 Arrangement::Arrangement(std::shared_ptr<StateStore> s)
@@ -256,6 +294,10 @@ bool Arrangement::removeApp(const std::string& path)
     std::erase(found, path);
     steps.forgetApp(path);
     Layout next = Catalog::remove(path, state->layout);
+    if (next != state->layout) {
+        std::erase_if(removedSinceScan, [&](const RemovedPlace& p) { return p.path == path; });
+        removedSinceScan.push_back(placeOf(path, state->layout));
+    }
     const bool hadAliases = state->aliases.erase(path) > 0;
     if (next == state->layout && !hadAliases)
         return false;
@@ -412,7 +454,7 @@ bool Arrangement::clearRecents()
 }
 
 Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<std::string>& hidden,
-    const Aliases::Map& aliases, std::vector<std::string> scan)
+    const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan)
 {
     ScanFit fit;
     // A scan that could not see some of the user's apps (it found nothing, or a folder is unreadable
@@ -430,7 +472,13 @@ Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<st
     const std::unordered_set<std::string> hiddenSet(kept.begin(), kept.end());
     if (kept != hidden)
         fit.hidden = std::move(kept);
-    Layout next = Catalog::reconcile(layout, fit.found, hiddenSet);
+    // A removal that left the app installed: it goes back to its place before the scan is fitted in,
+    // so it is not taken for a new app at the end.
+    Layout start = layout;
+    for (const auto& place : removed)
+        if (fit.installed.count(place.path) && !hiddenSet.count(place.path))
+            start = putBack(place, start);
+    Layout next = Catalog::reconcile(start, fit.found, hiddenSet);
     if (next != layout) {
         std::unordered_set<std::string> had;
         for (const auto& node : layout) {
@@ -451,19 +499,19 @@ Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<st
 
 Arrangement::ScanBasis Arrangement::scanBasis() const
 {
-    return { revision, state->layout, state->hidden, state->aliases };
+    return { revision, state->layout, state->hidden, state->aliases, removedSinceScan };
 }
 
 Arrangement::ScanFit Arrangement::fitScan(const ScanBasis& basis, std::vector<std::string> scan)
 {
-    ScanFit result = fit(basis.layout, basis.hidden, basis.aliases, std::move(scan));
+    ScanFit result = fit(basis.layout, basis.hidden, basis.aliases, basis.removed, std::move(scan));
     result.revision = basis.revision;
     return result;
 }
 
 bool Arrangement::reconcile(const std::vector<std::string>& scan)
 {
-    ScanFit result = fit(state->layout, state->hidden, state->aliases, scan);
+    ScanFit result = fit(state->layout, state->hidden, state->aliases, removedSinceScan, scan);
     result.revision = revision;
     return applyScan(std::move(result));
 }
@@ -474,6 +522,8 @@ bool Arrangement::applyScan(ScanFit fit)
     if (!isCurrent(fit))
         return reconcile(fit.scan);
     found = std::move(fit.found);
+    // This scan has said for every removed app whether it is still there.
+    removedSinceScan.clear();
     StateParts parts = 0;
     unsigned changed = 0;
     if (fit.hidden) {

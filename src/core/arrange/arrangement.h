@@ -130,7 +130,9 @@ public:
     // fitted in after it.
     bool drop(const DropOutcome& outcome, const std::function<std::string()>& newFolderID,
         const Layout* startedFrom = nullptr);
-    // An app left the machine (moved to the Trash): out of the layout and of every undo step.
+    // An app left the machine (moved to the Trash, uninstalled): out of the layout and of every undo
+    // step. Its place is remembered until the next scan: when that one still finds the app (a tool
+    // that said done and left it installed), the app comes back where it was, not at the end.
     bool removeApp(const std::string& path);
 
     // Hiding is an undo step too (undo shows the app again); it also unpins the app.
@@ -157,11 +159,20 @@ public:
     // one Change as `reconcile`. A fit is current while nothing it depends on (the layout, the hidden
     // apps, the aliases) changed since its basis was copied; applying one that is not current fits its
     // scan again to the state as it is now, so an edit made meanwhile is never lost.
+    // Where a removed app was: the layout before its removal, and its place in it.
+    struct RemovedPlace {
+        std::string path;
+        Layout before;
+        long index = 0; // of the top-level node that held it
+        std::string folderID; // of that node when it is a folder
+        long member = 0; // the app's place in that folder
+    };
     struct ScanBasis {
         std::uint64_t revision = 0;
         Layout layout;
         std::vector<std::string> hidden;
         Aliases::Map aliases;
+        std::vector<RemovedPlace> removed; // since the last scan
     };
     struct ScanFit {
         std::uint64_t revision = 0; // of the basis
@@ -212,7 +223,7 @@ public:
 
 private:
     static ScanFit fit(const Layout& layout, const std::vector<std::string>& hidden,
-        const Aliases::Map& aliases, std::vector<std::string> scan);
+        const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan);
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
     bool setLauncher(LauncherSettings next);
     void commit(unsigned storeParts, Change change);
@@ -221,6 +232,8 @@ private:
     std::unique_ptr<UserState> state;
     LayoutHistory steps;
     std::vector<std::string> found;
+    // Apps removed since the last scan, until a scan says whether they are gone.
+    std::vector<RemovedPlace> removedSinceScan;
     // Counts the changes of what a scan's fit depends on (layout, hidden apps, aliases).
     std::uint64_t revision = 0;
     std::vector<std::pair<int, Listener>> listeners;

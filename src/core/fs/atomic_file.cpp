@@ -144,9 +144,9 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path)
     return current; // a loop: the rename then replaces the last link looked at
 }
 
-bool write(const std::filesystem::path& requested, std::string_view bytes)
+bool write(const std::filesystem::path& requested, std::string_view bytes, Links links)
 {
-    const auto target = resolveLinks(requested);
+    const auto target = links == Links::follow ? resolveLinks(requested) : requested;
     const auto folder = target.parent_path();
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     if (injected(Step::createTemp))
@@ -164,7 +164,8 @@ bool write(const std::filesystem::path& requested, std::string_view bytes)
     };
     // The replacement keeps the mode the user gave the file (a 0644 layout stays 0644).
     struct stat existing { };
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+    // lstat: with links followed the target is no link, and a link that is replaced lends no mode.
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
         && ::fchmod(fd, existing.st_mode & 07777) != 0)
         fail();
     if (!failure && !writeAll(fd, bytes))

@@ -4,7 +4,8 @@
 // write() puts the bytes in a temporary file beside the target, writes until every byte is out, fsyncs
 // it, renames it over the target and fsyncs the folder. Any failure before the rename leaves the
 // previous file untouched and removes the temporary file. A target that is a symbolic link (a dotfiles
-// manager's) is followed: the file it ends at is replaced, in that file's folder, and the link stays.
+// manager's) is followed unless the caller asks for the link to be replaced (see Links): the file it
+// ends at is replaced, in that file's folder, and the link stays.
 // The new file keeps the replaced file's permission bits; a new file gets 0600. Thread-safe; blocking.
 //
 // read() and every other look at a target accept regular files only and never block on one that is
@@ -26,8 +27,13 @@ enum class Step { createTemp, write, fsyncFile, rename, fsyncFolder };
 using FaultHook = std::function<int(Step)>;
 void setFaultHook(FaultHook hook);
 
+// What a symbolic link at the target means to a write: the user's own file kept elsewhere (a dotfiles
+// manager's), or something planted in a place that is ours, which is replaced by a regular file while
+// what it points at stays as it was.
+enum class Links { follow, replace };
+
 // True when the new content is in place (the folder's fsync included).
-bool write(const std::filesystem::path& target, std::string_view bytes);
+bool write(const std::filesystem::path& target, std::string_view bytes, Links links = Links::follow);
 
 // Creates the folder and its parents; false when it does not exist as a folder afterwards.
 bool ensureFolder(const std::filesystem::path& folder);

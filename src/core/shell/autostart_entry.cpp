@@ -1,5 +1,6 @@
 #include "core/shell/autostart_entry.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace veyra::AutostartEntry {
@@ -109,8 +110,15 @@ std::string lower(std::string s)
     return s;
 }
 
+bool hasMarker(const std::vector<Line>& lines)
+{
+    return valueOf(lines, markerKey) == "true";
+}
+
 bool isOurs(const std::vector<Line>& lines)
 {
+    if (hasMarker(lines))
+        return true;
     const auto exec = valueOf(lines, "Exec");
     if (!exec)
         return false;
@@ -181,15 +189,13 @@ std::optional<std::string> execValue(const std::string& program, const std::vect
     return value;
 }
 
-std::string execProgram(const std::string& exec)
+std::vector<std::string> execWords(const std::string& exec)
 {
     const std::string v = unescapeValue(exec);
+    std::vector<std::string> words;
     std::string word;
-    std::size_t i = v.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return {};
-    bool quoted = false;
-    for (; i < v.size(); ++i) {
+    bool quoted = false, inWord = false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
         const char c = v[i];
         if (quoted) {
             if (c == '\\' && i + 1 < v.size())
@@ -199,18 +205,40 @@ std::string execProgram(const std::string& exec)
             else
                 word += c;
         } else if (c == '"') {
-            quoted = true;
+            quoted = inWord = true;
         } else if (c == ' ' || c == '\t') {
-            break;
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
         } else if (c == '%' && i + 1 < v.size() && v[i + 1] == '%') {
             word += '%';
+            inWord = true;
             ++i;
         } else {
             word += c;
+            inWord = true;
         }
     }
-    return word;
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
 }
+
+std::string execProgram(const std::string& exec)
+{
+    auto words = execWords(exec);
+    return words.empty() ? std::string() : std::move(words.front());
+}
+
+namespace {
+State switchOf(const std::vector<Line>& lines)
+{
+    if (valueOf(lines, "Hidden") == "true" || valueOf(lines, gnomeEnabledKey) == "false")
+        return State::switchedOff;
+    return State::enabled;
+}
+} // namespace
 
 State state(const std::optional<std::string>& content)
 {
@@ -219,9 +247,35 @@ State state(const std::optional<std::string>& content)
     const auto lines = parse(*content);
     if (!hasMainGroup(lines) || !isOurs(lines))
         return State::foreign;
-    if (valueOf(lines, "Hidden") == "true" || valueOf(lines, gnomeEnabledKey) == "false")
-        return State::switchedOff;
-    return State::enabled;
+    return switchOf(lines);
+}
+
+State olderState(
+    const std::optional<std::string>& content, const std::string& program, const std::string& loginMarker)
+{
+    if (!content)
+        return State::absent;
+    const auto lines = parse(*content);
+    if (!hasMainGroup(lines))
+        return State::foreign;
+    if (hasMarker(lines))
+        return switchOf(lines);
+    // Without the marker only the exact command earlier versions wrote proves the file ours; a program
+    // that merely shares the name ("Veyra Tracker" of someone else) does not.
+    const auto exec = valueOf(lines, "Exec");
+    if (!exec || program.empty())
+        return State::foreign;
+    const auto words = execWords(*exec);
+    const bool ourProgram
+        = !words.empty() && (words.front() == program || words.front() == program + " (deleted)");
+    const bool atLogin
+        = words.size() > 1 && std::find(words.begin() + 1, words.end(), loginMarker) != words.end();
+    return ourProgram && atLogin ? switchOf(lines) : State::foreign;
+}
+
+std::string movedContent(const std::string& older)
+{
+    return rewrite(parse(older), { { markerKey, "true" } }, {});
 }
 
 std::string enabledContent(const std::optional<std::string>& current, const std::string& exec)
@@ -229,7 +283,8 @@ std::string enabledContent(const std::optional<std::string>& current, const std:
     if (current) {
         const auto lines = parse(*current);
         if (hasMainGroup(lines) && isOurs(lines) && valueOf(lines, gnomeEnabledKey))
-            return rewrite(lines, { { "Exec", exec }, { gnomeEnabledKey, "true" } }, { "Hidden" });
+            return rewrite(lines, { { "Exec", exec }, { gnomeEnabledKey, "true" }, { markerKey, "true" } },
+                { "Hidden" });
     }
     std::string out;
     out += std::string(mainGroup) + "\n";
@@ -238,6 +293,7 @@ std::string enabledContent(const std::optional<std::string>& current, const std:
     out += "Exec=" + exec + "\n";
     out += std::string("Icon=") + iconName + "\n";
     out += "Terminal=false\n";
+    out += std::string(markerKey) + "=true\n";
     return out;
 }
 

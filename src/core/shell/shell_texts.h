@@ -20,6 +20,9 @@ inline constexpr const char* welcomeLater = "先用用看";
 inline constexpr const char* loginEnableFailed = "无法开启开机启动";
 inline constexpr const char* loginDisableFailed = "无法关闭开机启动";
 inline constexpr const char* loginFailedText = "也可以在桌面的「自动启动」设置里手动添加 Veyra。";
+// Before loginFailedText, after the file or the program they are about.
+inline constexpr const char* loginTakenText = " 已被其他程序使用。";
+inline constexpr const char* loginNoProgramText = " 不存在或不能运行。";
 
 inline constexpr const char* dragMessage = "先拖到“应用程序”";
 inline constexpr const char* dragText = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";

@@ -34,10 +34,15 @@ bool write(const std::string& bundlePath, const std::string& executablePath)
     const std::string text = InstallLocation::desktopEntry(
         bundlePath, executablePath, fs::is_regular_file(icon, ec) ? icon : "");
     const fs::path target = path();
-    const auto current = AtomicFile::read(target);
-    if (current.status == AtomicFile::ReadResult::Status::ok && current.bytes == text)
-        return true;
-    return AtomicFile::ensureFolder(target.parent_path()) && AtomicFile::write(target, text);
+    // The entry's path is ours (our desktop ID): a link planted there is replaced, never followed, so
+    // no start writes into the file it points at; and only a regular file of ours counts as written.
+    if (fs::is_regular_file(fs::symlink_status(target, ec))) {
+        const auto current = AtomicFile::read(target);
+        if (current.status == AtomicFile::ReadResult::Status::ok && current.bytes == text)
+            return true;
+    }
+    return AtomicFile::ensureFolder(target.parent_path())
+        && AtomicFile::write(target, text, AtomicFile::Links::replace);
 }
 
 } // namespace veyra::BundleDesktopEntry

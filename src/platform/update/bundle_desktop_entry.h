@@ -13,7 +13,8 @@ std::string path();
 
 // Writes the entry for the bundle at `bundlePath` starting `executablePath`, with the bundle's icon
 // when it has one. An entry that already says exactly this is left alone (menus watching the folder are
-// not woken). Answers whether the file says so afterwards.
+// not woken). A symbolic link in the entry's place is replaced by the file; what it points at is left
+// alone. Answers whether the file says so afterwards.
 bool write(const std::string& bundlePath, const std::string& executablePath);
 
 } // namespace veyra::BundleDesktopEntry

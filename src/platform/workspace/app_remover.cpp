@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace veyra::AppRemover {
 
@@ -49,10 +50,22 @@ RemovalOutcome trashAll(const std::vector<std::string>& paths, const Trash::Func
         if (::access(folderOf(path).c_str(), W_OK) != 0)
             return failed(folderOf(path) + ": " + std::strerror(errno));
     }
+    // Who each file is, so one already in the Trash can be found there again.
+    std::vector<std::optional<Trash::Identity>> identities;
+    for (const auto& path : paths)
+        identities.push_back(Trash::identityOf(path));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string error;
-        if (!trash(paths[i], error))
-            return failed(i == 0 ? error : error + " (" + paths.front() + " is already in the Trash)");
+        if (trash(paths[i], error))
+            continue;
+        // Half an app in the Trash (an AppImage without its entry, or the other way) is worse than
+        // none: what went before comes back.
+        for (std::size_t j = i; j-- > 0;) {
+            std::string stuck;
+            if (!identities[j] || !Trash::putBack(paths[j], *identities[j], stuck))
+                error += " (" + paths[j] + " is already in the Trash)";
+        }
+        return failed(error);
     }
     return { true, {} };
 }

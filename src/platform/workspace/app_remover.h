@@ -20,7 +20,8 @@ namespace AppRemover {
 
 // Every path to trash must still be its own real location (no link put there since it was looked
 // at) and its folder writable, or nothing is moved. The files go in the order given; if a later one
-// fails after an earlier one went, the reason says so. A command counts as done when it exits 0.
+// fails after an earlier one went, the earlier ones are put back from the Trash (the reason names any
+// that could not be). A command counts as done when it exits 0.
 RemovalOutcome remove(const Removal& removal, const CommandRunner& run = Commands::run,
     const Trash::Function& trash = Trash::moveToTrash);
 

@@ -271,11 +271,12 @@ void StatusActions::toggleLoginItem()
         return;
     // Read first: the desktop's own settings may have changed the entry since the menu was built.
     const bool wasEnabled = services.loginItem->isEnabled();
-    if (services.loginItem->setEnabled(!wasEnabled) || !services.alerts)
+    const auto outcome = services.loginItem->setEnabled(!wasEnabled);
+    if (outcome || !services.alerts)
         return;
     auto box = AlertRunner::alert(
         QString::fromUtf8(wasEnabled ? ShellTexts::loginDisableFailed : ShellTexts::loginEnableFailed),
-        QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) });
+        QString::fromStdString(LoginItem::failureText(outcome)), { QString::fromUtf8(ShellTexts::ok) });
     services.alerts->run(*box);
 }
 

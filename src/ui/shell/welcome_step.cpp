@@ -51,10 +51,13 @@ void WelcomeStep::present(bool thenShowLauncher)
     auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::welcomeMessage),
         QString::fromUtf8(ShellTexts::welcomeText),
         { QString::fromUtf8(ShellTexts::welcomeEnableLogin), QString::fromUtf8(ShellTexts::welcomeLater) });
-    if (alerts.run(*box) == AlertRunner::firstButton && !loginItem.setEnabled(true)) {
-        auto failed = AlertRunner::alert(QString::fromUtf8(ShellTexts::loginEnableFailed),
-            QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) });
-        alerts.run(*failed);
+    if (alerts.run(*box) == AlertRunner::firstButton) {
+        if (const auto outcome = loginItem.setEnabled(true); !outcome) {
+            auto failed = AlertRunner::alert(QString::fromUtf8(ShellTexts::loginEnableFailed),
+                QString::fromStdString(LoginItem::failureText(outcome)),
+                { QString::fromUtf8(ShellTexts::ok) });
+            alerts.run(*failed);
+        }
     }
     if (thenShowLauncher)
         launcher.show();

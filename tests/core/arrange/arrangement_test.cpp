@@ -490,6 +490,59 @@ TEST(ArrangementTest, TrashingAnAppTakesItOutOfEveryStep)
     EXPECT_EQ(f.store->saved().layout, (Layout { Node::app(A), Node::app(C) }));
 }
 
+// A removal the tool reported done while the app stayed installed: the scan after it finds the app
+// again, which goes back to where it was instead of the end of the grid.
+TEST(ArrangementTest, ARemovedAppThatIsStillInstalledKeepsItsPlace)
+{
+    struct Case {
+        const char* name;
+        Layout before;
+        std::string removed;
+        std::function<void(Arrangement&)> meanwhile;
+        Paths scan;
+        Layout after;
+    };
+    const Layout folder3 { Node::folder("F", "Work", { A, B, C }), Node::app(D) };
+    const Layout folder2 { Node::app(D), Node::folder("F", "Work", { A, B }), Node::app(C) };
+    const auto nothing = [](Arrangement&) {};
+    const std::vector<Case> cases = {
+        { "on the top level", { Node::app(A), Node::app(B), Node::app(C), Node::app(D) }, B, nothing,
+            { A, B, C, D }, { Node::app(A), Node::app(B), Node::app(C), Node::app(D) } },
+        { "in a folder", folder3, B, nothing, { A, B, C, D }, folder3 },
+        { "in the folder it dissolved", folder2, B, nothing, { A, B, C, D }, folder2 },
+        { "in a folder, after a move meanwhile", folder3, B, [](Arrangement& m) { m.reorder(appKey(D), 0); },
+            { A, B, C, D }, { Node::app(D), Node::folder("F", "Work", { A, B, C }) } },
+        { "on the top level, after a move meanwhile",
+            { Node::app(A), Node::app(B), Node::app(C), Node::app(D) }, C,
+            [](Arrangement& m) { m.reorder(appKey(A), 2); }, { A, B, C, D },
+            { Node::app(B), Node::app(D), Node::app(C), Node::app(A) } },
+        { "gone indeed", folder3, B, nothing, { A, C, D },
+            { Node::folder("F", "Work", { A, C }), Node::app(D) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through the two halves the launcher uses, and the whole.
+        for (const bool halves : { true, false }) {
+            Fixture f(withLayout(c.before));
+            ASSERT_TRUE(f.model.removeApp(c.removed));
+            c.meanwhile(f.model);
+            if (halves)
+                f.model.applyScan(Arrangement::fitScan(f.model.scanBasis(), c.scan));
+            else
+                f.model.reconcile(c.scan);
+            EXPECT_EQ(f.model.layout(), c.after);
+            EXPECT_EQ(f.store->saved().layout, c.after);
+        }
+    }
+
+    // The scan has spoken: an app that comes back later is a new one, at the end.
+    Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));
+    ASSERT_TRUE(f.model.removeApp(B));
+    f.model.reconcile({ A, C });
+    f.model.reconcile({ A, B, C });
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(C), Node::app(B) }));
+}
+
 TEST(ArrangementTest, SettingsAreSavedAndReported)
 {
     Fixture f;

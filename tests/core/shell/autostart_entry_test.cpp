@@ -28,6 +28,9 @@ TEST(AutostartEntryTest, StatesOfTheFilesADesktopMayHold)
         { "gnome switch on", "[Desktop Entry]\nExec=veyra\nX-GNOME-Autostart-enabled=true\nHidden=false\n",
             State::enabled },
         { "another program", "[Desktop Entry]\nExec=/usr/bin/veyra-helper --login\n", State::foreign },
+        { "marked", "[Desktop Entry]\nExec=/opt/x/start-veyra\nX-Veyra-Autostart=true\n", State::enabled },
+        { "marked in another group", "[Desktop Entry]\nExec=/opt/x/start\n[X]\nX-Veyra-Autostart=true\n",
+            State::foreign },
         { "no exec", "[Desktop Entry]\nType=Application\n", State::foreign },
         { "exec in another group", "[Desktop Action x]\nExec=veyra\n", State::foreign },
         { "keys of another group do not count",
@@ -54,6 +57,8 @@ TEST(AutostartEntryTest, ExecValuesRoundTripThroughQuoting)
     // A line break cannot be written into a desktop entry.
     EXPECT_EQ(AutostartEntry::execValue("/tmp/a\nb/veyra", { "--login" }), std::nullopt);
     EXPECT_EQ(AutostartEntry::execProgram(""), "");
+    EXPECT_EQ(AutostartEntry::execWords("\"/a b/veyra\" --login  \"\" x%%y"),
+        (std::vector<std::string> { "/a b/veyra", "--login", "", "x%y" }));
 }
 
 TEST(AutostartEntryTest, SwitchingOnAndOff)
@@ -62,6 +67,7 @@ TEST(AutostartEntryTest, SwitchingOnAndOff)
     // A fresh entry starts the program with the marker.
     const std::string fresh = AutostartEntry::enabledContent(std::nullopt, exec);
     EXPECT_NE(fresh.find("Exec=/usr/bin/veyra --login\n"), std::string::npos);
+    EXPECT_NE(fresh.find("X-Veyra-Autostart=true\n"), std::string::npos);
     EXPECT_EQ(AutostartEntry::state(fresh), State::enabled);
     // Our own file without the desktop's switch is removed.
     EXPECT_EQ(AutostartEntry::disabledContent(fresh), std::nullopt);

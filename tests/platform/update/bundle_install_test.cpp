@@ -45,6 +45,44 @@ TEST(BundleDesktopEntryTest, WrittenIntoTheUsersApplicationsFolderOnce)
     EXPECT_EQ(readText(entry).find("Icon="), std::string::npos);
 }
 
+TEST(BundleDesktopEntryTest, ALinkInTheEntrysPlaceIsReplacedAndWhatItPointsAtIsNot)
+{
+    TempUserFolders folders;
+    TempDir apps;
+    makeBundle(apps / "Veyra.app", "1.0");
+    const std::string bundle = (apps / "Veyra.app").string();
+    const std::string exe = bundle + "/Contents/MacOS/veyra";
+    const fs::path entry = folders.root() / "data/applications/local.qol.vorela.desktop";
+    ASSERT_TRUE(BundleDesktopEntry::write(bundle, exe));
+    const std::string ours = readText(entry);
+    fs::remove(entry);
+
+    struct Case {
+        const char* name;
+        std::string target; // what the planted link points at; empty: nothing
+        std::string targetText;
+    };
+    const std::vector<Case> cases = {
+        { "a file of the user's", (folders.root() / "notes.txt").string(), "the user's notes\n" },
+        { "a file that says what the entry would", (folders.root() / "copy.desktop").string(), ours },
+        { "nothing", (folders.root() / "nowhere.desktop").string(), "" },
+    };
+    for (const auto& c : cases) {
+        if (!c.targetText.empty())
+            writeText(c.target, c.targetText);
+        fs::create_symlink(c.target, entry);
+        ASSERT_TRUE(BundleDesktopEntry::write(bundle, exe)) << c.name;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(entry))) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry))) << c.name;
+        EXPECT_EQ(readText(entry), ours) << c.name;
+        if (c.targetText.empty())
+            EXPECT_FALSE(fs::exists(c.target)) << c.name;
+        else
+            EXPECT_EQ(readText(c.target), c.targetText) << c.name;
+        fs::remove(entry);
+    }
+}
+
 TEST(UpdateConfigTest, WhatEachKindOfCopyGets)
 {
     TempDir home;

@@ -120,6 +120,46 @@ TEST_F(AppRemoverTest, ATrashFailureGivesGIOsReason)
     EXPECT_TRUE(fs::exists(app));
 }
 
+TEST_F(AppRemoverTest, WhenTheEntryCannotGoTheAppImageComesBackFromTheTrash)
+{
+    const fs::path image = place("home/Apps") / "Tool.AppImage";
+    const fs::path entry = place("data/applications") / "tool.desktop";
+    testing::writeText(image, "ELF");
+    testing::writeText(entry, "[Desktop Entry]\n");
+    // The first move goes through the real Trash; the disk is full by the second.
+    Trash::Function fillsUp = [&](const std::string& path, std::string& error) {
+        if (path == image.string())
+            return Trash::moveToTrash(path, error);
+        error = "No space left on device";
+        return false;
+    };
+    const RemovalOutcome outcome
+        = AppRemover::remove(trashOf({ image.string(), entry.string() }), Commands::run, fillsUp);
+    EXPECT_FALSE(outcome.removed);
+    EXPECT_EQ(outcome.reason, "No space left on device");
+    EXPECT_EQ(testing::readText(image), "ELF");
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_FALSE(fs::exists(trashed("Tool.AppImage")));
+    EXPECT_TRUE(fs::is_empty(place("data/Trash/info")));
+
+    // One that cannot come back (something took its place meanwhile) is named.
+    Trash::Function takenMeanwhile = [&](const std::string& path, std::string& error) {
+        if (path == image.string()) {
+            const bool moved = Trash::moveToTrash(path, error);
+            testing::writeText(image, "new");
+            return moved;
+        }
+        error = "No space left on device";
+        return false;
+    };
+    const RemovalOutcome stuck
+        = AppRemover::remove(trashOf({ image.string(), entry.string() }), Commands::run, takenMeanwhile);
+    EXPECT_FALSE(stuck.removed);
+    EXPECT_EQ(stuck.reason, "No space left on device (" + image.string() + " is already in the Trash)");
+    EXPECT_EQ(testing::readText(image), "new");
+    EXPECT_EQ(testing::readText(trashed("Tool.AppImage")), "ELF");
+}
+
 TEST_F(AppRemoverTest, AnUninstallRunsTheToolWithItsArgumentList)
 {
     const Removal removal

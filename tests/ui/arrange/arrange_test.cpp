@@ -376,6 +376,19 @@ TEST_F(ArrangeTest, AnUninstallAsksInItsOwnWordsAndTheTileShowsProgressUntilTheA
     EXPECT_TRUE(uninstallFailures.empty());
 }
 
+TEST_F(ArrangeTest, AnAppTheToolLeftInstalledComesBackToItsPlaceAtTheRescan)
+{
+    setLayout(numberedApps(4));
+    planned[B] = flatpakRemoval("org.example.B");
+    arranger().enterEditMode();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { B });
+    expectLayout({ Node::app(A), Node::app(C), Node::app(D) });
+    // The tool said done, yet the rescan the owner runs still finds the app.
+    model->reconcile({ A, B, C, D });
+    expectLayout(numberedApps(4));
+}
+
 TEST_F(ArrangeTest, AFailedUninstallShowsTheToolsReasonAndChangesNothing)
 {
     setLayout(numberedApps(2));

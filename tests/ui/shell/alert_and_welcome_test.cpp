@@ -117,8 +117,36 @@ TEST_F(WelcomeTest, StartingAtLoginFromTheWelcome)
     welcome->presentIfNeeded(true);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(loginItem.isEnabled());
-    EXPECT_NE(testing::readText(autostart).find("Exec=/opt/veyra/veyra --login"), std::string::npos);
+    EXPECT_NE(testing::readText(autostart).find("Exec=" + program + " --login"), std::string::npos);
     EXPECT_TRUE(launcher->isShowing());
+}
+
+TEST_F(WelcomeTest, AnotherProgramsAutostartFilesAreLeftAlone)
+{
+    // Another program's entry under the name earlier versions used: ours goes beside it.
+    const auto tracker = autostart.parent_path() / "veyra.desktop";
+    const std::string trackerText = "[Desktop Entry]\nName=Veyra Tracker\nExec=/opt/tracker/veyra --daemon\n";
+    testing::writeText(tracker, trackerText);
+    makeWelcome();
+    answers = { "开启开机启动" };
+    welcome->presentIfNeeded(false);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(testing::readText(tracker), trackerText);
+    EXPECT_TRUE(loginItem.isEnabled());
+
+    // A file of our own name that runs something else: left, and the refusal says why.
+    const std::string other = "[Desktop Entry]\nExec=/usr/bin/other\n";
+    testing::writeText(autostart, other);
+    Preferences::setDidShowWelcome(false);
+    answers = { "开启开机启动", "开启开机启动", "好" };
+    welcome->presentIfNeeded(false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].message, "无法开启开机启动");
+    EXPECT_EQ(seen[2].informative,
+        QString::fromStdString(autostart.string())
+            + QString::fromUtf8(" 已被其他程序使用。\n也可以在桌面的「自动启动」设置里手动添加 Veyra。"));
+    EXPECT_EQ(testing::readText(autostart), other);
+    EXPECT_EQ(testing::readText(tracker), trackerText);
 }
 
 TEST_F(WelcomeTest, ARefusedLoginItemIsReported)

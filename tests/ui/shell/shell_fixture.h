@@ -66,8 +66,10 @@ protected:
         "/apps/Delta.app", "/apps/Epsilon.app", "/apps/Zeta.app", "/apps/Eta.app" };
     std::unique_ptr<LauncherController> launcher;
     AlertRunner alerts;
-    std::filesystem::path autostart = folders.root() / "config" / "autostart" / "veyra.desktop";
-    LoginItem loginItem { autostart, "/opt/veyra/veyra" };
+    std::filesystem::path autostart = folders.root() / "config" / "autostart" / "local.qol.vorela.desktop";
+    // The program the entry starts; it must be there, so the fixture puts one in place.
+    std::string program = makeExecutable(folders.root() / "opt" / "veyra");
+    LoginItem loginItem { autostart, program };
     std::unique_ptr<StatusActions> actions;
     int applied = 0;
     int finished = 0;

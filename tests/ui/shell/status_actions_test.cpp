@@ -369,6 +369,36 @@ TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
     EXPECT_FALSE(loginItem.isEnabled());
 }
 
+TEST_F(StatusActionsTest, StartAtLoginSaysWhatStandsInTheWay)
+{
+    make();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString informative;
+    };
+    const QString hint = QString::fromUtf8("\n也可以在桌面的「自动启动」设置里手动添加 Veyra。");
+    const std::string other = "[Desktop Entry]\nExec=/usr/bin/other --login\n";
+    const std::vector<Case> cases = {
+        { "our name taken", [&] { testing::writeText(autostart, other); },
+            QString::fromStdString(autostart.string()) + QString::fromUtf8(" 已被其他程序使用。") + hint },
+        { "the program replaced by a package upgrade and gone", [&] { std::filesystem::remove(program); },
+            QString::fromStdString(program) + QString::fromUtf8(" 不存在或不能运行。") + hint },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        answers = { "好" };
+        c.arrange();
+        choose({ "系统", "开机时启动" });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].message, "无法开启开机启动");
+        EXPECT_EQ(seen[0].informative, c.informative);
+        EXPECT_FALSE(loginItem.isEnabled());
+        std::filesystem::remove(autostart);
+    }
+}
+
 TEST_F(StatusActionsTest, FeedbackAndGroupDialogsCopyTheirText)
 {
     make("help@example.org", "123456");
