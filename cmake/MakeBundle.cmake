@@ -8,6 +8,11 @@ file(COPY_FILE ${ICON} ${app}/Contents/Resources/veyra.svg)
 file(COPY ${EXECUTABLE} DESTINATION ${app}/Contents/MacOS
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Shipped stripped; the symbols stay in the build folder.
+include(${CMAKE_CURRENT_LIST_DIR}/StripProgram.cmake)
+get_filename_component(program ${EXECUTABLE} NAME)
+veyra_strip_program(${app}/Contents/MacOS/${program} ${BUNDLE_DIR}/${program}-${VERSION}.debug ${OBJCOPY})
+
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip_name} --format=zip Veyra.app
     WORKING_DIRECTORY ${BUNDLE_DIR} RESULT_VARIABLE zipped)
 if(NOT zipped EQUAL 0)

@@ -293,12 +293,12 @@ bool AppMain::askToDragIntoApplications()
 {
     if (!SelfInstall::mustMoveFirst())
         return false;
-    // The taskbar entry of the alert is the only trace of this start; it quits after the alert.
+    // The taskbar entry of the alert is the only trace of this start; it quits after the alert, once the
+    // file manager shows the bundle (or, without one on the bus, the folder was opened).
     QTimer::singleShot(0, qApp, [this] {
         UpdateAlerts::askToDragIntoApplications(
             *SelfInstall::runningBundle(), [this](const UpdateAlert& alert) { return runAlert(alert); },
-            [this](const std::string& path) { opener->reveal(path); });
-        QCoreApplication::quit();
+            [this](const std::string& path) { opener->revealThen(path, [] { QCoreApplication::quit(); }); });
     });
     return true;
 }

@@ -25,7 +25,8 @@ inline constexpr const char* loginTakenText = " 已被其他程序使用。";
 inline constexpr const char* loginNoProgramText = " 不存在或不能运行。";
 
 inline constexpr const char* dragMessage = "先拖到“应用程序”";
-inline constexpr const char* dragText = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
+inline constexpr const char* dragText
+    = "把 Veyra 移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。";
 inline constexpr const char* ok = "好";
 
 inline constexpr const char* restoreFailed = "无法恢复上一次的排列";

@@ -80,7 +80,7 @@ std::string desktopEntry(
 {
     std::string out = "[Desktop Entry]\n"
                       "Type=Application\n"
-                      "Version=1.5\n"
+                      "Version=1.4\n"
                       "Name=Veyra\n"
                       "GenericName=Application Launcher\n"
                       "GenericName[zh_CN]=应用启动器\n"

@@ -22,8 +22,8 @@ extern char** environ;
 namespace veyra {
 
 namespace {
-constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
 constexpr const char* fileManagerPath = "/org/freedesktop/FileManager1";
+constexpr const char* fileManagerInterface = "org.freedesktop.FileManager1";
 constexpr int revealTimeoutMs = 3000;
 
 std::vector<std::string> currentEnvironment()
@@ -161,34 +161,51 @@ private:
     std::string error;
 
 public:
+    explicit DesktopAppOpener(RevealRoute route)
+        : route(std::move(route))
+    {
+        if (!this->route.openFolder)
+            this->route.openFolder = openWithDefaultHandler;
+    }
+
     void reveal(const std::string& path) override
+    {
+        revealThen(path, [] {});
+    }
+
+    void revealThen(const std::string& path, std::function<void()> done) override
     {
         const QString uri = QUrl::fromLocalFile(QString::fromStdString(path)).toString();
         QDBusConnection bus = QDBusConnection::sessionBus();
         const std::string parent = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
         if (!bus.isConnected()) {
-            openWithDefaultHandler(parent);
+            route.openFolder(parent);
+            done();
             return;
         }
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService),
-            QString::fromLatin1(fileManagerPath), QString::fromLatin1(fileManagerService),
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(route.fileManagerService),
+            QString::fromLatin1(fileManagerPath), QString::fromLatin1(fileManagerInterface),
             QStringLiteral("ShowItems"));
         call << QStringList { uri } << QString();
         // Asynchronous: a file manager that starts on demand must not hold up the launcher.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, revealTimeoutMs));
-        QObject::connect(
-            watcher, &QDBusPendingCallWatcher::finished, watcher, [parent](QDBusPendingCallWatcher* w) {
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [parent, openFolder = route.openFolder, done = std::move(done)](QDBusPendingCallWatcher* w) {
                 if (w->isError())
-                    openWithDefaultHandler(parent);
+                    openFolder(parent);
+                done();
                 w->deleteLater();
             });
     }
+
+private:
+    RevealRoute route;
 };
 } // namespace
 
-std::unique_ptr<AppOpener> makeDesktopAppOpener()
+std::unique_ptr<AppOpener> makeDesktopAppOpener(RevealRoute route)
 {
-    return std::make_unique<DesktopAppOpener>();
+    return std::make_unique<DesktopAppOpener>(std::move(route));
 }
 
 } // namespace veyra

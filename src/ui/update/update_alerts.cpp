@@ -14,7 +14,8 @@ namespace {
 // A message box is as narrow as its longest word; Chinese text then wraps every few characters.
 constexpr int minimumTextWidth = 380;
 constexpr const char* dragMessage = "先拖到“应用程序”";
-constexpr const char* dragInformative = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
+constexpr const char* dragInformative
+    = "把 Veyra 移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。";
 } // namespace
 
 int run(const UpdateAlert& alert)

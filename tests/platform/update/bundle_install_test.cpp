@@ -4,6 +4,9 @@
 #include "support/temp_dir.h"
 #include "update_fixtures.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -80,6 +83,41 @@ TEST(BundleDesktopEntryTest, ALinkInTheEntrysPlaceIsReplacedAndWhatItPointsAtIsN
         else
             EXPECT_EQ(readText(c.target), c.targetText) << c.name;
         fs::remove(entry);
+    }
+}
+
+// What the bundle writes is a desktop entry the desktop's own validator accepts, whatever the path
+// holds (the menus skip an entry it rejects). Skipped where desktop-file-utils is not installed.
+TEST(BundleDesktopEntryTest, WrittenEntriesPassTheDesktopFileValidator)
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    TempUserFolders folders;
+    TempDir apps;
+    struct Case {
+        std::string bundle;
+        bool icon;
+    };
+    const std::vector<Case> cases {
+        { "Veyra.app", true },
+        { "Veyra.app", false },
+        { "My $Apps/50% \\ \"x\"/Veyra.app", true },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        const fs::path bundle = apps / std::to_string(i) / c.bundle;
+        makeBundle(bundle, "1.0");
+        if (c.icon)
+            writeText(bundle / "Contents/Resources/veyra.svg", "<svg/>");
+        ASSERT_TRUE(BundleDesktopEntry::write(bundle.string(), (bundle / "Contents/MacOS/veyra").string()));
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(validator, { QString::fromStdString(BundleDesktopEntry::path()) });
+        ASSERT_TRUE(validate.waitForFinished(-1));
+        const std::string said = validate.readAll().trimmed().toStdString();
+        EXPECT_EQ(validate.exitCode(), 0) << c.bundle << ": " << said;
+        EXPECT_EQ(said, "") << c.bundle;
     }
 }
 

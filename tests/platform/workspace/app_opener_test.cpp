@@ -1,5 +1,6 @@
 #include "platform/workspace/app_opener.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QtTest/QTest>
 
@@ -7,6 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace veyra {
 namespace {
@@ -132,6 +135,23 @@ TEST_F(AppOpenerTest, BrokenDesktopEntryIsNotStarted)
     testing::writeText(entry, "this is not a desktop entry\n");
     EXPECT_FALSE(opener->open(entry.string()));
     EXPECT_FALSE(opener->open((dir / "missing.desktop").string()));
+}
+
+// With no file manager on the bus (or no bus), the folder holding the file opens instead, and only then
+// is the caller told it is done: Veyra quits on that, so a fallback run after it would never happen.
+TEST(AppOpenerRevealTest, WithoutAFileManagerTheFolderOpensBeforeDone)
+{
+    std::vector<std::string> steps;
+    RevealRoute route;
+    route.fileManagerService = "org.veyra.test.NoFileManager";
+    route.openFolder = [&](const std::string& folder) {
+        steps.push_back("open " + folder);
+        return true;
+    };
+    auto opener = makeDesktopAppOpener(route);
+    opener->revealThen("/home/u/Downloads/Veyra.app", [&] { steps.push_back("done"); });
+    VEYRA_WAIT_UNTIL(!steps.empty() && steps.back() == "done");
+    EXPECT_EQ(steps, (std::vector<std::string> { "open /home/u/Downloads", "done" }));
 }
 
 } // namespace

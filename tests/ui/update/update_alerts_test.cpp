@@ -83,7 +83,8 @@ TEST(UpdateAlertsTest, DragIntoApplicationsThenReveal)
         [&](const std::string& path) { steps.push_back("reveal " + path); });
     EXPECT_EQ(steps,
         (std::vector<std::string> {
-            "alert 先拖到“应用程序” / 把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。",
+            "alert 先拖到“应用程序” / 把 Veyra "
+            "移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。",
             "reveal /home/u/Downloads/Veyra.app" }));
 }
 
