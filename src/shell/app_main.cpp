@@ -50,9 +50,11 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <unistd.h>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -218,10 +220,25 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
             lock->release();
     };
     // A preview beside a running Veyra leaves updating to the running one.
+    SelfInstall::UpdaterHooks hooks;
+    hooks.inform = [](const UpdateAlert& alert) { UpdateAlerts::inform(alert); };
+    // The new copy has taken over once a live process other than this one holds the instance lock.
+    // Without a lock (no writable runtime folder) there is nothing to tell by: it is taken to have.
+    hooks.tookOver = [lock] {
+        if (!lock)
+            return true;
+        const long holder = lock->holder();
+        return holder > 0 && holder != long(::getpid()) && ::kill(pid_t(holder), 0) == 0;
+    };
+    hooks.reclaim = [this, lock] {
+        instance.start(SingleInstance::Request::show);
+        if (lock)
+            lock->tryTake();
+    };
     auto made = alongside ? nullptr
                           : SelfInstall::makeUpdater(
                               giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
-                              [this](const UpdateAlert& alert) { return runAlert(alert); });
+                              [this](const UpdateAlert& alert) { return runAlert(alert); }, std::move(hooks));
     if (made && made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
@@ -522,6 +539,7 @@ int AppMain::run(int argc, char** argv)
         // The only writer now: what killed saves left behind can go, the index cache's included.
         removeStaleTemporaries();
         AtomicFile::removeStaleTemporaries(IndexCache::filePath());
+        SelfInstall::removeUpdateLeftovers();
         Store::finishInterruptedReplace(Store::fileURL());
     }
 
