@@ -52,6 +52,7 @@ std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, Ap
             giveUp, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
     };
     services.quit = [] { QCoreApplication::quit(); };
+    services.ask = std::move(hooks.ask);
     services.inform = std::move(hooks.inform);
     services.tookOver = std::move(hooks.tookOver);
     services.reclaim = std::move(hooks.reclaim);

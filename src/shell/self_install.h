@@ -32,9 +32,11 @@ bool mustMoveFirst();
 // is the only Veyra.
 void removeUpdateLeftovers();
 
-// What the updater asks of the running program beyond the basics: alerts that only inform, whether the
+// What the updater asks of the running program beyond the basics: its question without a waiting
+// dialog, alerts that only inform, whether the
 // new copy took over, and taking the instance back when it did not (see AppUpdater::Services).
 struct UpdaterHooks {
+    std::function<void(const UpdateAlert&, std::function<void(int)>)> ask;
     std::function<void(const UpdateAlert&)> inform;
     std::function<bool()> tookOver;
     std::function<void()> reclaim;

@@ -124,9 +124,25 @@ void AppUpdater::handleLatest(const QByteArray& data, bool interactive)
         std::string_view(data.constData(), std::size_t(data.size())), settings.runningVersion,
         text(settings.defaultPageURL.toString()), settings.installer.has_value());
     const auto alert = UpdateDecision::alertFor(d, interactive);
-    if (!alert || !services.runAlert)
+    if (!alert)
         return;
-    const int response = services.runAlert(*alert);
+    if (d.kind != LatestDecision::Kind::newer) {
+        tell(*alert);
+        return;
+    }
+    if (services.ask) {
+        QPointer<AppUpdater> self(this);
+        services.ask(*alert, [self, d](int response) {
+            if (self)
+                self->act(d, response);
+        });
+    } else if (services.runAlert) {
+        act(d, services.runAlert(*alert));
+    }
+}
+
+void AppUpdater::act(const LatestDecision& d, int response)
+{
     switch (UpdateDecision::actionFor(d, response)) {
     case UpdateAction::download:
         downloadAndInstall(
@@ -173,7 +189,7 @@ void AppUpdater::downloadAndInstall(const QUrl& url, const UpdateRelease& releas
     const long long cap = settings.maxDownloadBytes;
     auto received = std::make_shared<long long>(0);
     const auto take = [reply, file, cap, received, stopped] {
-        if (!stopped->empty())
+        if (!stopped->empty() || !reply->isOpen())
             return;
         const QByteArray bytes = reply->readAll();
         *received += bytes.size();

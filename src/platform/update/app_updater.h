@@ -70,8 +70,11 @@ public:
     };
 
     struct Services {
-        // Runs one modal alert; answers 1000 for its first button, 1001 for the second, 1002 for the third.
-        // Only for the question whether to update.
+        // Asks the question whether to update and returns at once; the answer (1000 for the first
+        // button, 1001 for the second, 1002 for the third) comes through the callback. The check's
+        // answer arrives in a network event, where no dialog may wait.
+        std::function<void(const UpdateAlert&, std::function<void(int)>)> ask;
+        // Runs one modal alert and answers as above; used where `ask` (or `inform`) is not given.
         std::function<int(const UpdateAlert&)> runAlert;
         // Shows an alert that only informs (the download under way, a failure) and returns at once: the
         // work goes on while it is up, and no event handler waits for it. Empty: runAlert shows them.
@@ -123,6 +126,7 @@ private:
     QNetworkRequest request(const QUrl& url, int timeoutMs) const;
     void fail(const std::string& text);
     void tell(const UpdateAlert& alert);
+    void act(const LatestDecision& decision, int response);
     void awaitTakeover(const std::string& previous);
 
     Settings settings;

@@ -41,11 +41,20 @@ public:
     int run(QMessageBox& box);
     // Runs any dialog the same way; answers its result code.
     int runDialog(QDialog& dialog);
+    // Shows `box` the same way but returns at once, with no event loop of its own: `done` is called
+    // with the response (as `run` answers it) once a button is pressed or the box closed, and the box
+    // is deleted then. For alerts raised from a timer or an event handler. While another alert is up,
+    // `done` is called at once with noButton.
+    void open(std::unique_ptr<QMessageBox> box, std::function<void(int)> done);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void begin(QDialog& dialog);
+    void end();
+    static int responseOf(QMessageBox& box);
+
     QDialog* current = nullptr;
     bool presenting = false;
     bool swallowRelease = false;

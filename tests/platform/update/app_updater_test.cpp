@@ -55,13 +55,13 @@ public:
         s.takeoverPollMs = 20;
         s.maxDownloadBytes = maxDownloadBytes;
         AppUpdater::Services v;
-        v.runAlert = [this](const UpdateAlert& a) {
+        v.ask = [this](const UpdateAlert& a, const std::function<void(int)>& done) {
             alerts.push_back(a);
             asked.push_back(a.message);
             const int r = responses.empty() ? firstButtonResponse : responses.front();
             if (!responses.empty())
                 responses.erase(responses.begin());
-            return r;
+            done(r);
         };
         v.inform = [this](const UpdateAlert& a) { alerts.push_back(a); };
         v.openUrl = [this](const QUrl& u) { opened.push_back(u); };
