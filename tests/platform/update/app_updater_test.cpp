@@ -1,4 +1,5 @@
 #include "platform/update/app_updater.h"
+#include "platform/update/update_config.h"
 
 #include "local_http_server.h"
 #include "support/temp_dir.h"
@@ -30,7 +31,8 @@ public:
         fs::create_directories(temp);
     }
 
-    std::unique_ptr<AppUpdater> updater(bool canInstall = true, int manifestTimeoutMs = 5000)
+    std::unique_ptr<AppUpdater> updater(bool canInstall = true, int manifestTimeoutMs = 5000,
+        const std::function<void(AppUpdater::Settings&)>& adjust = {})
     {
         AppUpdater::Settings s;
         s.manifestURLs = { server.url("/latest.json"), server.url("/downloads/latest.json") };
@@ -75,6 +77,8 @@ public:
             v.tookOver = [this] { return *takeover; };
             v.reclaim = [this] { events.push_back("reclaim"); };
         }
+        if (adjust)
+            adjust(s);
         return std::make_unique<AppUpdater>(s, v);
     }
 
@@ -317,6 +321,27 @@ TEST_F(AppUpdaterTest, DownloadInstallRelaunchAndQuit)
     EXPECT_EQ(runBundle(installed), "2.0");
     EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
     EXPECT_TRUE(noWorkDirectoryLeft());
+}
+
+// The kernel names the running program by its resolved path; the account's home may be a link to it.
+TEST_F(AppUpdaterTest, ABundleUnderALinkedHomeUpdatesItself)
+{
+    fs::create_directory_symlink(dir / "home", dir / "home-link");
+    const auto configured = UpdateConfig::settingsFor((installed / "Contents/MacOS/veyra").string(),
+        (dir / "home-link").string(), server.base().toStdString(), { keys.publicKey });
+    ASSERT_TRUE(configured.installer) << "a linked home counts as installed";
+    EXPECT_EQ(configured.installer->runningVersion, "1.0");
+    publish(bundleEntries("2.0"));
+    responses = { 1000 };
+    auto u = updater(true, 5000, [&](AppUpdater::Settings& s) {
+        s.manifestURLs = configured.manifestURLs;
+        s.installer->installedBundle = configured.installer->installedBundle;
+        s.installer->runningVersion = configured.installer->runningVersion;
+    });
+    u->checkForUpdates(false);
+    VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
+    EXPECT_EQ(runBundle(installed), "2.0");
+    EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
 }
 
 TEST_F(AppUpdaterTest, TheNewCopyTakingOverOrNot)
