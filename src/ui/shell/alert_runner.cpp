@@ -1,6 +1,7 @@
 #include "ui/shell/alert_runner.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -89,6 +90,18 @@ void AlertRunner::end()
     swallowRelease = false;
     if (onFinished)
         onFinished();
+    // Later, not from inside the alert that just ended: its caller may show another one first.
+    if (!waiting.empty())
+        QTimer::singleShot(0, this, [this] { showNextWaiting(); });
+}
+
+void AlertRunner::showNextWaiting()
+{
+    if (presenting || waiting.empty())
+        return;
+    Waiting next = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    open(std::move(next.box), std::move(next.done));
 }
 
 int AlertRunner::runDialog(QDialog& dialog)
@@ -110,8 +123,7 @@ int AlertRunner::runDialog(QDialog& dialog)
 void AlertRunner::open(std::unique_ptr<QMessageBox> owned, std::function<void(int)> done)
 {
     if (presenting) {
-        if (done)
-            done(noButton);
+        waiting.push_back({ std::move(owned), std::move(done) });
         return;
     }
     QMessageBox* box = owned.release();

@@ -91,10 +91,9 @@ TEST_F(AlertTest, AnOpenedAlertReturnsAtOnceAndAnswersLater)
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(alerts.isPresenting());
     EXPECT_TRUE(responses.empty()) << "open() does not wait for the answer";
-    // Alerts do not nest: a second one is answered "no button" at once.
+    // Alerts do not nest: a second one waits for its turn.
     std::vector<int> second;
     alerts.open(AlertRunner::alert("又一个", "", { "好" }), [&](int r) { second.push_back(r); });
-    EXPECT_EQ(second, std::vector<int> { AlertRunner::noButton });
     // Its second button answers 1001, as run() would.
     auto* box = qobject_cast<QMessageBox*>(shown.data());
     ASSERT_TRUE(box);
@@ -105,7 +104,16 @@ TEST_F(AlertTest, AnOpenedAlertReturnsAtOnceAndAnswersLater)
     EXPECT_EQ(responses, std::vector<int> { AlertRunner::firstButton + 1 });
     EXPECT_FALSE(alerts.isPresenting());
     EXPECT_EQ(finished, 1);
-    VEYRA_WAIT_UNTIL(!shown);
+    const QPointer<QDialog> first = shown;
+    VEYRA_WAIT_UNTIL(!first);
+
+    // Then the waiting one is up; Enter answers its default button.
+    VEYRA_WAIT_UNTIL(alerts.isPresenting() && shown);
+    EXPECT_EQ(qobject_cast<QMessageBox*>(shown.data())->text(), "又一个");
+    EXPECT_TRUE(second.empty());
+    QTest::keyClick(shown.data(), Qt::Key_Return);
+    EXPECT_EQ(second, std::vector<int> { AlertRunner::firstButton });
+    EXPECT_FALSE(alerts.isPresenting());
 }
 
 class WelcomeTest : public testing::ShellFixture {
