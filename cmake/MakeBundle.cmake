@@ -30,12 +30,13 @@ endif()
 
 set(signature_member "")
 if(SIGNING_KEY)
-    execute_process(COMMAND ${KEY_TOOL} sign ${SIGNING_KEY} ${BUNDLE_DIR}/${zip_name}
+    # The release signature binds the version announced to the zip's digest.
+    execute_process(COMMAND ${KEY_TOOL} sign ${SIGNING_KEY} ${BUNDLE_DIR}/${zip_name} ${VERSION}
         OUTPUT_VARIABLE signature OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE signed)
     if(NOT signed EQUAL 0)
         message(FATAL_ERROR "could not sign ${zip_name} with ${SIGNING_KEY}")
     endif()
-    set(signature_member ",\n  \"signature\": \"${signature}\"")
+    set(signature_member ",\n  \"releaseSignature\": \"${signature}\"")
 else()
     message(WARNING "VEYRA_UPDATE_SIGNING_KEY is not set: the manifest has no signature, and no Veyra installs this zip")
 endif()

@@ -1,8 +1,12 @@
 #include "platform/application_info.h"
 
+#include "veyra_version.h"
+
 #include <QCoreApplication>
 
 namespace veyra::ApplicationInfo {
+
+const char* const version = VersionBuild::version;
 
 void applyToApplication()
 {

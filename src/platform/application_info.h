@@ -4,7 +4,9 @@
 namespace veyra::ApplicationInfo {
 
 inline constexpr const char* name = "Veyra";
-inline constexpr const char* version = "0.1.0";
+// The project's version (CMake's project(VERSION)), the same the bundle's Info.plist and the package
+// carry; "veyra --version" prints it, and the updater checks a new bundle by it.
+extern const char* const version;
 // The session-bus name that keeps Veyra to one instance.
 inline constexpr const char* busName = "local.qol.vorela";
 

@@ -44,6 +44,9 @@
 #include "ui/update/update_alerts.h"
 
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusReply>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
@@ -51,9 +54,11 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <unistd.h>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -214,10 +219,49 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
             lock->release();
     };
     // A preview beside a running Veyra leaves updating to the running one.
+    SelfInstall::UpdaterHooks hooks;
+    hooks.ask = [this](const UpdateAlert& alert, std::function<void(int)> done) {
+        QStringList buttons;
+        for (const auto& b : alert.buttons)
+            buttons << QString::fromStdString(b);
+        alerts->open(AlertRunner::alert(QString::fromStdString(alert.message),
+                         QString::fromStdString(alert.informative), buttons),
+            std::move(done));
+    };
+    hooks.inform = [](const UpdateAlert& alert) { UpdateAlerts::inform(alert); };
+    // The new copy has taken over once another live process holds the instance lock, or another
+    // connection owns the bus name, whichever of the two guarded this one. When neither did (no bus,
+    // no writable runtime folder) there is nothing to tell by: it is taken to have.
+    const bool lockGuarded = lock && lock->holder() == long(::getpid());
+    const bool busGuarded = instance.role() == SingleInstance::Role::primary;
+    hooks.tookOver = [lock, lockGuarded, busGuarded] {
+        if (!lockGuarded && !busGuarded)
+            return true;
+        if (lockGuarded) {
+            const long holder = lock->holder();
+            if (holder > 0 && holder != long(::getpid()) && ::kill(pid_t(holder), 0) == 0)
+                return true;
+        }
+        if (busGuarded) {
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (bus.isConnected() && bus.interface()) {
+                const QDBusReply<QString> owner
+                    = bus.interface()->serviceOwner(QString::fromLatin1(ApplicationInfo::busName));
+                if (owner.isValid() && !owner.value().isEmpty() && owner.value() != bus.baseService())
+                    return true;
+            }
+        }
+        return false;
+    };
+    hooks.reclaim = [this, lock] {
+        instance.start(SingleInstance::Request::show);
+        if (lock)
+            lock->tryTake();
+    };
     auto made = alongside ? nullptr
                           : SelfInstall::makeUpdater(
                               giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
-                              [this](const UpdateAlert& alert) { return runAlert(alert); });
+                              [this](const UpdateAlert& alert) { return runAlert(alert); }, std::move(hooks));
     if (made && made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
@@ -525,6 +569,7 @@ int AppMain::run(int argc, char** argv)
         removeStaleTemporaries();
         AtomicFile::removeStaleTemporaries(IndexCache::filePath());
         RenderedIconCache::removeStaleTemporaries(RenderedIconCache::defaultFolder());
+        SelfInstall::removeUpdateLeftovers();
         Store::finishInterruptedReplace(Store::fileURL());
     }
 

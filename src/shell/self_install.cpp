@@ -4,12 +4,15 @@
 #include "core/update/install_location.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/update/update_config.h"
+#include "platform/update/update_leftovers.h"
 #include "platform/update/update_relaunch.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/update/update_alerts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QDesktopServices>
+
+#include <filesystem>
 
 namespace veyra::SelfInstall {
 
@@ -21,11 +24,20 @@ std::optional<std::string> runningBundle()
 bool mustMoveFirst()
 {
     const auto bundle = runningBundle();
-    return bundle && !InstallLocation::isInApplicationsFolder(*bundle, homeFolder().string());
+    return bundle && !UpdateConfig::runsFromApplicationsFolder(*bundle, homeFolder().string());
+}
+
+void removeUpdateLeftovers()
+{
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    const auto bundle = runningBundle();
+    UpdateLeftovers::removeStale(ec ? std::string() : temp.string(), bundle.value_or(std::string()));
 }
 
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert)
+    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert,
+    UpdaterHooks hooks)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
         UpdateConfig::website(), UpdateConfig::publicKeys());
@@ -40,6 +52,10 @@ std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, Ap
             giveUp, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
     };
     services.quit = [] { QCoreApplication::quit(); };
+    services.ask = std::move(hooks.ask);
+    services.inform = std::move(hooks.inform);
+    services.tookOver = std::move(hooks.tookOver);
+    services.reclaim = std::move(hooks.reclaim);
     return std::make_unique<AppUpdater>(std::move(settings), std::move(services));
 }
 

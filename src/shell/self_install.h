@@ -23,14 +23,31 @@ inline constexpr int silentCheckDelayMs = 4000;
 std::optional<std::string> runningBundle();
 
 // Whether this is a bundle outside "/Applications" and "~/Applications" (Downloads, an unpacked
-// archive), which must be moved before it runs.
+// archive), which must be moved before it runs. Paths count resolved as well as given: a linked home
+// or a bundle linked into "~/Applications" runs.
 bool mustMoveFirst();
+
+// Removes what an update interrupted by a kill left (its work folder, a hidden copy beside the
+// bundle), when provably stale and ours; see platform/update/update_leftovers.h. Call once this process
+// is the only Veyra.
+void removeUpdateLeftovers();
+
+// What the updater asks of the running program beyond the basics: its question without a waiting
+// dialog, alerts that only inform, whether the
+// new copy took over, and taking the instance back when it did not (see AppUpdater::Services).
+struct UpdaterHooks {
+    std::function<void(const UpdateAlert&, std::function<void(int)>)> ask;
+    std::function<void(const UpdateAlert&)> inform;
+    std::function<bool()> tookOver;
+    std::function<void()> reclaim;
+};
 
 // The updater of this copy: its dialogs through `runAlert` (empty: the update alerts' own), pages
 // opened by the desktop, the relaunch calling `giveUpInstance` (the bus name, the lock) before it
 // starts the new copy, `setReplacingSelf` told before the running bundle is replaced.
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert = {});
+    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert = {},
+    UpdaterHooks hooks = {});
 
 } // namespace SelfInstall
 } // namespace veyra

@@ -3,12 +3,18 @@
 //   veyra-update-key generate SECRET_FILE   writes a new secret key (mode 0600, refusing to overwrite)
 //                                           and prints its public key, for VEYRA_UPDATE_PUBLIC_KEYS
 //   veyra-update-key public SECRET_FILE     prints the public key of a secret key file
-//   veyra-update-key sign SECRET_FILE FILE  prints the signature of FILE, for the manifest's "signature"
-//   veyra-update-key verify PUBLIC FILE SIG exits 0 when SIG is PUBLIC's signature of FILE
+//   veyra-update-key sign SECRET_FILE ZIP VERSION
+//                                           prints the release signature of ZIP announced as VERSION,
+//                                           for the manifest's "releaseSignature"
+//   veyra-update-key verify PUBLIC ZIP VERSION SIG
+//                                           exits 0 when SIG is PUBLIC's release signature of ZIP as
+//                                           VERSION
 //
-// Keys and signatures are standard base64: 32 bytes for a public key, 64 for a secret key or a
-// signature (Ed25519, libsodium).
+// A release signature signs "veyra-update\n<version>\n<sha256 of ZIP in hex>\n", so the archive cannot
+// be announced as another version than the one it was signed for. Keys and signatures are standard
+// base64: 32 bytes for a public key, 64 for a secret key or a signature (Ed25519, libsodium).
 
+#include "core/update/update_version.h"
 #include "platform/update/update_signature.h"
 
 #include <sodium.h>
@@ -28,8 +34,8 @@ using veyra::UpdateSignature::encode;
 
 int usage()
 {
-    std::cerr << "usage: veyra-update-key generate SECRET_FILE | public SECRET_FILE | sign SECRET_FILE FILE |"
-                 " verify PUBLIC_KEY FILE SIGNATURE\n";
+    std::cerr << "usage: veyra-update-key generate SECRET_FILE | public SECRET_FILE |"
+                 " sign SECRET_FILE ZIP VERSION | verify PUBLIC_KEY ZIP VERSION SIGNATURE\n";
     return 2;
 }
 
@@ -82,22 +88,23 @@ int generate(const std::string& path)
     return 0;
 }
 
-int sign(const std::string& keyPath, const std::string& filePath)
+int sign(const std::string& keyPath, const std::string& filePath, const std::string& version)
 {
     const auto secret = readSecret(keyPath);
     if (!secret) {
         std::cerr << "veyra-update-key: " << keyPath << " is not a secret key file\n";
         return 1;
     }
-    const auto bytes = readFile(filePath);
-    if (!bytes) {
+    if (veyra::UpdateVersion::normalized(version).empty()) {
+        std::cerr << "veyra-update-key: the version must not be empty\n";
+        return 1;
+    }
+    const auto signature = veyra::UpdateSignature::signRelease(filePath, version, *secret);
+    if (!signature) {
         std::cerr << "veyra-update-key: cannot read " << filePath << "\n";
         return 1;
     }
-    unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
-        reinterpret_cast<const unsigned char*>(secret->data()));
-    std::cout << encode(std::string(reinterpret_cast<char*>(sig), sizeof sig)) << "\n";
+    std::cout << *signature << "\n";
     return 0;
 }
 
@@ -117,10 +124,11 @@ int main(int argc, char** argv)
         std::cout << publicOf(*secret) << "\n";
         return 0;
     }
-    if (command == "sign" && argc == 4)
-        return sign(argv[2], argv[3]);
-    if (command == "verify" && argc == 5) {
-        const auto reason = veyra::UpdateSignature::check(argv[3], std::string(argv[4]), { argv[2] });
+    if (command == "sign" && argc == 5)
+        return sign(argv[2], argv[3], argv[4]);
+    if (command == "verify" && argc == 6) {
+        const auto reason
+            = veyra::UpdateSignature::check(argv[3], argv[4], std::string(argv[5]), { argv[2] });
         if (reason)
             std::cerr << "veyra-update-key: " << *reason << "\n";
         return reason ? 1 : 0;

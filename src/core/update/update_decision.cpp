@@ -77,11 +77,12 @@ LatestDecision judge(std::string_view body, const std::optional<std::string>& ru
     d.latest = UpdateVersion::normalized(manifest->version);
     d.current = UpdateVersion::normalized(runningVersion.value_or("0"));
     d.notes = manifest->notes ? trimWhitespace(*manifest->notes) : std::string();
-    if (canInstall && manifest->url && isWebUrl(*manifest->url))
+    if (canInstall && manifest->url && isSecureDownloadUrl(*manifest->url))
         d.download = manifest->url;
     if (manifest->page && isWebUrl(*manifest->page))
         d.page = *manifest->page;
-    d.signature = manifest->signature;
+    d.signature = manifest->releaseSignature;
+    d.olderSignatureOnly = !manifest->releaseSignature && manifest->signature;
     d.kind = UpdateVersion::isNewer(d.latest, d.current) ? LatestDecision::Kind::newer
                                                          : LatestDecision::Kind::upToDate;
     return d;
@@ -95,6 +96,64 @@ bool isWebUrl(std::string_view text)
     for (auto& c : scheme)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return scheme == "https" || scheme == "http";
+}
+
+namespace {
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (auto& c : out)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // 127.0.0.0/8 written as four decimal parts.
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const auto dot = host.find('.', start);
+        const std::string part
+            = host.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(part) > 255)
+            return false;
+        if (parts == 0 && std::stoi(part) != 127)
+            return false;
+        ++parts;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+} // namespace
+
+bool isSecureDownloadUrl(std::string_view text)
+{
+    if (!isWebUrl(text))
+        return false;
+    const auto sep = text.find("://");
+    const std::string scheme = lowered(text.substr(0, sep));
+    if (scheme == "https")
+        return true;
+    std::string_view authority = text.substr(sep + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos || (close + 1 < host.size() && host[close + 1] != ':'))
+            return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return isLoopbackHost(lowered(host));
 }
 
 std::optional<UpdateAlert> alertFor(const LatestDecision& d, bool interactive)

@@ -32,6 +32,10 @@ inline constexpr const char* background = "后台进行";
 inline constexpr const char* noWorkDirectory = "无法创建临时目录：";
 inline constexpr const char* downloadFailed = "下载失败：";
 inline constexpr const char* downloadTooLarge = "更新包超过了大小上限";
+inline constexpr const char* downloadTooSlow = "下载太慢，已停止";
+inline constexpr const char* downloadTimedOut = "下载超时";
+inline constexpr const char* newCopyDidNotStart = "新版本没有启动，已换回原来的版本。";
+inline constexpr const char* newCopyDidNotStartNoRestore = "新版本没有启动，也无法换回原来的版本：";
 inline constexpr const char* downloadHttpPrefix = "下载失败（HTTP ";
 inline constexpr const char* downloadHttpSuffix = "）";
 inline constexpr const char* installFailed = "安装更新失败：";
@@ -60,7 +64,8 @@ struct LatestDecision {
     std::string notes; // trimmed, not cut
     std::optional<std::string> download; // a valid URL, and only when this copy can install it
     std::string page; // the manifest's page when valid, else the default page
-    std::optional<std::string> signature;
+    std::optional<std::string> signature; // the release signature (version and digest)
+    bool olderSignatureOnly = false; // only a signature of the archive's bytes, which installs nothing
 };
 
 namespace UpdateDecision {
@@ -87,6 +92,11 @@ bool isValidUrl(std::string_view text);
 // A valid URL whose scheme is "http" or "https" (any case): the manifest is outside input, and what it
 // names is downloaded or opened in the browser, never handed to whatever program claims another scheme.
 bool isWebUrl(std::string_view text);
+
+// Whether an archive may be downloaded from there: "https", or plain "http" only from this machine
+// (127.0.0.0/8, [::1], "localhost"). Over plain http anyone on the path could hand over any archive;
+// the signature would refuse a foreign one, but not the wasted download, and a test server is local.
+bool isSecureDownloadUrl(std::string_view text);
 
 // The alert of the download step, the alert of a failure ("更新" with the text given).
 UpdateAlert downloadingAlert(const std::string& version);

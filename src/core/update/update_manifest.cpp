@@ -30,6 +30,7 @@ std::optional<UpdateManifest> UpdateManifest::parse(std::string_view body)
     manifest.notes = firstString(json, { "notes", "body" });
     manifest.url = firstString(json, { "url", "downloadUrl" });
     manifest.page = firstString(json, { "page" });
+    manifest.releaseSignature = firstString(json, { "releaseSignature" });
     manifest.signature = firstString(json, { "signature" });
     return manifest;
 }

@@ -17,7 +17,11 @@ struct UpdateManifest {
     std::optional<std::string> url;
     // "page": the product page.
     std::optional<std::string> page;
-    // "signature": the Ed25519 signature of the archive's bytes, 64 bytes in standard base64.
+    // "releaseSignature": the Ed25519 signature (64 bytes, standard base64) of the release message that
+    // names this version and the archive's SHA-256 (platform/update/update_signature.h).
+    std::optional<std::string> releaseSignature;
+    // "signature": the older form, over the archive's bytes alone. Still read, so that such a manifest
+    // is told apart from an unsigned one, but it does not bind the version and installs nothing.
     std::optional<std::string> signature;
 
     // Absent when the text is not JSON, its top level is not an object, or neither "version" nor

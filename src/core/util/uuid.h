@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace veyra::Uuid {
 
@@ -13,5 +14,8 @@ std::string make();
 
 // The text form of 16 bytes after setting the version (4) and variant (10xx) bits.
 std::string format(std::array<std::uint8_t, 16> bytes);
+
+// Whether `text` is exactly the form `make` writes: 8-4-4-4-12 upper-case hexadecimal digits.
+bool isUuid(std::string_view text);
 
 } // namespace veyra::Uuid

@@ -15,6 +15,10 @@ std::vector<std::string> publicKeys();
 // The project's version, for copies that are not a bundle.
 std::string buildVersion();
 
+// Whether a bundle runs from "/Applications" or "~/Applications" (at any depth), by its path as given
+// or resolved: a linked home, a linked "Applications" folder and a bundle linked into one count too.
+bool runsFromApplicationsFolder(const std::string& bundle, const std::string& home);
+
 // The settings for a copy running as `executablePath`, in a home folder `home`:
 // - manifest addresses from the website (none when it is empty: no updater);
 // - the running version from the bundle's Info.plist (CFBundleShortVersionString), else the build's;

@@ -1,6 +1,7 @@
 #include "ui/shell/alert_runner.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -55,9 +56,8 @@ std::unique_ptr<QMessageBox> AlertRunner::alert(
     return box;
 }
 
-int AlertRunner::run(QMessageBox& box)
+int AlertRunner::responseOf(QMessageBox& box)
 {
-    runDialog(box);
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)
         return noButton;
@@ -65,7 +65,13 @@ int AlertRunner::run(QMessageBox& box)
     return firstButton + (order.isValid() ? order.toInt() : int(box.buttons().indexOf(clicked)));
 }
 
-int AlertRunner::runDialog(QDialog& dialog)
+int AlertRunner::run(QMessageBox& box)
+{
+    runDialog(box);
+    return responseOf(box);
+}
+
+void AlertRunner::begin(QDialog& dialog)
 {
     // Not modal to the other windows: a click there must reach this filter to hide the launcher.
     dialog.setWindowModality(Qt::NonModal);
@@ -74,7 +80,33 @@ int AlertRunner::runDialog(QDialog& dialog)
     current = &dialog;
     presenting = true;
     qApp->installEventFilter(this);
+}
 
+void AlertRunner::end()
+{
+    qApp->removeEventFilter(this);
+    current = nullptr;
+    presenting = false;
+    swallowRelease = false;
+    if (onFinished)
+        onFinished();
+    // Later, not from inside the alert that just ended: its caller may show another one first.
+    if (!waiting.empty())
+        QTimer::singleShot(0, this, [this] { showNextWaiting(); });
+}
+
+void AlertRunner::showNextWaiting()
+{
+    if (presenting || waiting.empty())
+        return;
+    Waiting next = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    open(std::move(next.box), std::move(next.done));
+}
+
+int AlertRunner::runDialog(QDialog& dialog)
+{
+    begin(dialog);
     QEventLoop loop;
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
@@ -84,14 +116,30 @@ int AlertRunner::runDialog(QDialog& dialog)
         onShown(dialog);
     if (dialog.isVisible())
         loop.exec();
-
-    qApp->removeEventFilter(this);
-    current = nullptr;
-    presenting = false;
-    swallowRelease = false;
-    if (onFinished)
-        onFinished();
+    end();
     return dialog.result();
+}
+
+void AlertRunner::open(std::unique_ptr<QMessageBox> owned, std::function<void(int)> done)
+{
+    if (presenting) {
+        waiting.push_back({ std::move(owned), std::move(done) });
+        return;
+    }
+    QMessageBox* box = owned.release();
+    begin(*box);
+    connect(box, &QDialog::finished, this, [this, box, done] {
+        const int response = responseOf(*box);
+        box->deleteLater();
+        end();
+        if (done)
+            done(response);
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    if (onShown)
+        onShown(*box);
 }
 
 bool AlertRunner::eventFilter(QObject* watched, QEvent* event)

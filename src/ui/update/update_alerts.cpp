@@ -1,5 +1,6 @@
 #include "ui/update/update_alerts.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QGridLayout>
@@ -45,6 +46,43 @@ int run(const UpdateAlert& alert)
             return firstButtonResponse + int(i);
     }
     return firstButtonResponse + int(buttons.size()) - 1;
+}
+
+QMessageBox* inform(const UpdateAlert& alert)
+{
+    // One at a time: "正在下载…" gives way to what came of the download.
+    static QPointer<QMessageBox> current;
+    if (current)
+        current->close();
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Information);
+    box->setWindowTitle(QStringLiteral("Veyra"));
+    box->setText(QString::fromStdString(alert.message));
+    box->setInformativeText(QString::fromStdString(alert.informative));
+    box->setAccessibleName(QString::fromStdString(alert.message));
+    box->setAccessibleDescription(QString::fromStdString(alert.informative));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::NonModal);
+    QPushButton* first = nullptr;
+    for (const auto& title : alert.buttons) {
+        auto* button = box->addButton(QString::fromStdString(title), QMessageBox::AcceptRole);
+        if (!first)
+            first = button;
+    }
+    if (!first)
+        first = box->addButton(QString::fromUtf8(UpdateTexts::ok), QMessageBox::AcceptRole);
+    box->setDefaultButton(first);
+    box->setEscapeButton(first);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(minimumTextWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    box->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box->move(screen->availableGeometry().center() - box->rect().center());
+    box->show();
+    current = box;
+    return box;
 }
 
 UpdateAlert dragIntoApplicationsAlert()

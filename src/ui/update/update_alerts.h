@@ -4,6 +4,8 @@
 #include "core/update/update_decision.h"
 
 #include <functional>
+
+class QMessageBox;
 #include <string>
 
 namespace veyra::UpdateAlerts {
@@ -12,6 +14,11 @@ namespace veyra::UpdateAlerts {
 // first button, 1001 for the second, 1002 for the third. The first button is the default; Esc answers
 // the last.
 int run(const UpdateAlert& alert);
+
+// Shows an alert that only informs and returns at once: the box stays until its button (Enter, Esc) or
+// the next such alert closes it, and nothing waits for it. Its accessible name is the message, its
+// description the informative text. Answers the box (owned by Qt: it deletes itself once closed).
+QMessageBox* inform(const UpdateAlert& alert);
 
 // The alert shown when Veyra was started from outside an applications folder: "先拖到“应用程序”".
 UpdateAlert dragIntoApplicationsAlert();

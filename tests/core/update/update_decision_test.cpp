@@ -26,13 +26,14 @@ std::string repeat(const std::string& unit, int n)
 TEST(UpdateManifestTest, MembersAndTheirFallbacks)
 {
     const auto m = UpdateManifest::parse(R"({"tag_name":"v2","body":"b","downloadUrl":"https://x/a.zip",
-        "page":"https://x/p","signature":"c2ln","extra":[1,2]})");
+        "page":"https://x/p","signature":"c2ln","releaseSignature":"cmVs","extra":[1,2]})");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->version, "v2");
     EXPECT_EQ(m->notes, "b");
     EXPECT_EQ(m->url, "https://x/a.zip");
     EXPECT_EQ(m->page, "https://x/p");
     EXPECT_EQ(m->signature, "c2ln");
+    EXPECT_EQ(m->releaseSignature, "cmVs");
 
     // The first key wins when both are strings; a first key of another type falls through.
     const auto both = UpdateManifest::parse(
@@ -177,6 +178,48 @@ TEST(UpdateDecisionTest, ValidUrls)
         EXPECT_TRUE(UpdateDecision::isWebUrl(web)) << web;
     for (const char* other : { "file:///etc/passwd", "smb://host/share", "ssh://host", "x-custom://run", "" })
         EXPECT_FALSE(UpdateDecision::isWebUrl(other)) << other;
+}
+
+TEST(UpdateDecisionTest, PlainHttpDownloadsOnlyFromThisMachine)
+{
+    const struct {
+        const char* url;
+        bool offered;
+    } cases[] = {
+        { "https://veyra.example/Veyra.zip", true },
+        { "HTTPS://veyra.example:8443/Veyra.zip", true },
+        { "http://127.0.0.1:8080/Veyra.zip", true },
+        { "http://127.1.2.3/Veyra.zip", true },
+        { "http://localhost/Veyra.zip", true },
+        { "http://LOCALHOST:81/Veyra.zip", true },
+        { "http://[::1]:8080/Veyra.zip", true },
+        // Anyone on the path could answer these.
+        { "http://veyra.example/Veyra.zip", false },
+        { "http://128.0.0.1/Veyra.zip", false },
+        { "http://127.0.0.1.evil.example/Veyra.zip", false },
+        { "http://localhost.evil.example/Veyra.zip", false },
+        { "http://127.0.0.1@evil.example/Veyra.zip", false },
+        { "http://[::2]/Veyra.zip", false },
+        { "http://127.0.0/Veyra.zip", false },
+        { "ftp://127.0.0.1/Veyra.zip", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UpdateDecision::isSecureDownloadUrl(c.url), c.offered) << c.url;
+        const auto d = judge(std::string(R"({"version":"2","url":")") + c.url + "\"}");
+        EXPECT_EQ(d.download.has_value(), c.offered) << c.url;
+    }
+}
+
+TEST(UpdateDecisionTest, TheReleaseSignatureAndTheOlderForm)
+{
+    const auto both = judge(R"({"version":"2","releaseSignature":"cmVs","signature":"b2xk"})");
+    EXPECT_EQ(both.signature, "cmVs");
+    EXPECT_FALSE(both.olderSignatureOnly);
+    const auto older = judge(R"({"version":"2","signature":"b2xk"})");
+    EXPECT_EQ(older.signature, std::nullopt);
+    EXPECT_TRUE(older.olderSignatureOnly);
+    const auto none = judge(R"({"version":"2"})");
+    EXPECT_FALSE(none.olderSignatureOnly);
 }
 
 TEST(UpdateDecisionTest, DownloadAndFailureAlerts)

@@ -1,4 +1,5 @@
 #include "platform/update/app_updater.h"
+#include "platform/update/update_config.h"
 
 #include "local_http_server.h"
 #include "support/temp_dir.h"
@@ -30,7 +31,8 @@ public:
         fs::create_directories(temp);
     }
 
-    std::unique_ptr<AppUpdater> updater(bool canInstall = true, int manifestTimeoutMs = 5000)
+    std::unique_ptr<AppUpdater> updater(bool canInstall = true, int manifestTimeoutMs = 5000,
+        const std::function<void(AppUpdater::Settings&)>& adjust = {})
     {
         AppUpdater::Settings s;
         s.manifestURLs = { server.url("/latest.json"), server.url("/downloads/latest.json") };
@@ -39,6 +41,7 @@ public:
         if (canInstall) {
             UpdateInstaller::Options o;
             o.installedBundle = installed.string();
+            o.runningVersion = "1.0";
             o.publicKeys = { keys.publicKey };
             o.setReplacingSelf = [this](bool on) { replacingSelf = on; };
             s.installer = o;
@@ -46,16 +49,23 @@ public:
         s.temporaryFolder = QString::fromStdString(temp.string());
         s.manifestTimeoutMs = manifestTimeoutMs;
         s.downloadTimeoutMs = 1500;
+        s.downloadDeadlineMs = downloadDeadlineMs;
+        s.rateWindowMs = rateWindowMs;
+        s.minimumBytesPerWindow = minimumBytesPerWindow;
         s.relaunchDelayMs = 50;
+        s.takeoverTimeoutMs = 200;
+        s.takeoverPollMs = 20;
         s.maxDownloadBytes = maxDownloadBytes;
         AppUpdater::Services v;
-        v.runAlert = [this](const UpdateAlert& a) {
+        v.ask = [this](const UpdateAlert& a, const std::function<void(int)>& done) {
             alerts.push_back(a);
+            asked.push_back(a.message);
             const int r = responses.empty() ? firstButtonResponse : responses.front();
             if (!responses.empty())
                 responses.erase(responses.begin());
-            return r;
+            done(r);
         };
+        v.inform = [this](const UpdateAlert& a) { alerts.push_back(a); };
         v.openUrl = [this](const QUrl& u) { opened.push_back(u); };
         v.relaunch = [this](const std::string& b) {
             events.push_back("relaunch " + b);
@@ -63,12 +73,21 @@ public:
         };
         v.quit = [this] { events.push_back("quit"); };
         v.now = [] { return fixedNow; };
+        if (takeover) {
+            v.tookOver = [this] { return *takeover; };
+            v.reclaim = [this] { events.push_back("reclaim"); };
+        }
+        if (adjust)
+            adjust(s);
         return std::make_unique<AppUpdater>(s, v);
     }
 
-    // Serves a signed archive of the given entries and a manifest announcing it.
-    void publish(
-        const std::vector<Entry>& entries, bool withSignature = true, const std::string& version = "2.0")
+    enum class Signed { release, olderFormOnly, none };
+
+    // Serves an archive of the given entries and a manifest announcing it as `version`, signed as
+    // `signedAs` (empty: as announced).
+    void publish(const std::vector<Entry>& entries, Signed how = Signed::release,
+        const std::string& version = "2.0", const std::string& signedAs = {})
     {
         const auto zip = dir / "served.zip";
         writeArchive(zip, entries);
@@ -76,7 +95,10 @@ public:
         std::string manifest = R"({"version":")" + version + R"(","url":")"
             + server.url("/Veyra.zip").toString().toStdString() + R"(","page":")"
             + server.url("/news").toString().toStdString() + "\"";
-        if (withSignature)
+        if (how == Signed::release)
+            manifest += R"(,"releaseSignature":")"
+                + signRelease(zip, signedAs.empty() ? version : signedAs, keys) + "\"";
+        if (how == Signed::olderFormOnly)
             manifest += R"(,"signature":")" + signFile(zip, keys) + "\"";
         server.answer("/latest.json", 200, QByteArray::fromStdString(manifest + "}"));
     }
@@ -103,9 +125,24 @@ public:
     std::vector<int> responses;
     std::vector<QUrl> opened;
     std::vector<std::string> events;
+    std::vector<std::string> asked; // the messages of the alerts that waited for an answer
     bool replacingSelf = false;
     long long maxDownloadBytes = UpdateSignature::maxArchiveBytes;
+    int downloadDeadlineMs = AppUpdater::downloadDeadlineMs;
+    int rateWindowMs = AppUpdater::rateWindowMs;
+    long long minimumBytesPerWindow = 0;
+    // Set: the updater asks whether the new copy took over, and is answered this.
+    std::optional<bool> takeover;
 };
+
+std::vector<std::string> names(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 TEST_F(AppUpdaterTest, FirstAddressFailingFallsThroughToTheSecond)
 {
@@ -269,18 +306,85 @@ TEST_F(AppUpdaterTest, TheProductPageButton)
 TEST_F(AppUpdaterTest, DownloadInstallRelaunchAndQuit)
 {
     publish(bundleEntries("2.0", "Veyra-2.0/"));
-    responses = { 1000, 1000 }; // "下载并安装", then "后台进行"
+    responses = { 1000 }; // "下载并安装"
     auto u = updater();
     u->checkForUpdates(true);
     VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1].message, "正在下载 2.0…");
     EXPECT_EQ(alerts[1].buttons, std::vector<std::string> { "后台进行" });
+    // Only the question waited for an answer: the download ran while "正在下载" was up, unanswered.
+    EXPECT_EQ(asked, std::vector<std::string> { "发现新版本 2.0" });
+    EXPECT_EQ(server.count("/Veyra.zip"), 1);
     EXPECT_EQ(events, (std::vector<std::string> { "relaunch " + installed.string(), "quit" }));
     EXPECT_TRUE(replacingSelf);
     EXPECT_EQ(runBundle(installed), "2.0");
-    EXPECT_EQ(fs::directory_iterator(installed.parent_path())->path().filename(), "Veyra.app");
+    EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
     EXPECT_TRUE(noWorkDirectoryLeft());
+}
+
+// The kernel names the running program by its resolved path; the account's home may be a link to it.
+TEST_F(AppUpdaterTest, ABundleUnderALinkedHomeUpdatesItself)
+{
+    fs::create_directory_symlink(dir / "home", dir / "home-link");
+    const auto configured = UpdateConfig::settingsFor((installed / "Contents/MacOS/veyra").string(),
+        (dir / "home-link").string(), server.base().toStdString(), { keys.publicKey });
+    ASSERT_TRUE(configured.installer) << "a linked home counts as installed";
+    EXPECT_EQ(configured.installer->runningVersion, "1.0");
+    publish(bundleEntries("2.0"));
+    responses = { 1000 };
+    auto u = updater(true, 5000, [&](AppUpdater::Settings& s) {
+        s.manifestURLs = configured.manifestURLs;
+        s.installer->installedBundle = configured.installer->installedBundle;
+        s.installer->runningVersion = configured.installer->runningVersion;
+    });
+    u->checkForUpdates(false);
+    VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
+    EXPECT_EQ(runBundle(installed), "2.0");
+    EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
+}
+
+TEST_F(AppUpdaterTest, TheNewCopyTakingOverOrNot)
+{
+    const struct {
+        bool takesOver;
+        std::vector<std::string> events;
+        std::string runs;
+        std::vector<std::string> shown; // the messages of all alerts
+    } cases[] = {
+        { true, { "relaunch", "quit" }, "2.0", { "发现新版本 2.0", "正在下载 2.0…" } },
+        // Never owning the instance: the old version is put back, the instance taken back, and the user
+        // told; this copy goes on running.
+        { false, { "relaunch", "reclaim" }, "1.0", { "发现新版本 2.0", "正在下载 2.0…", "更新" } },
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(installed);
+        makeBundle(installed, "1.0");
+        alerts.clear();
+        events.clear();
+        responses = { 1000 };
+        takeover = c.takesOver;
+        publish(bundleEntries("2.0"));
+        auto u = updater();
+        u->checkForUpdates(false);
+        VEYRA_WAIT_UNTIL(events.size() >= 2) << c.takesOver;
+        std::vector<std::string> seen;
+        for (const auto& e : events)
+            seen.push_back(e.substr(0, e.find(' ')));
+        EXPECT_EQ(seen, c.events) << c.takesOver;
+        EXPECT_EQ(runBundle(installed), c.runs) << c.takesOver;
+        std::vector<std::string> messages;
+        for (const auto& a : alerts)
+            messages.push_back(a.message);
+        EXPECT_EQ(messages, c.shown) << c.takesOver;
+        if (!c.takesOver) {
+            EXPECT_EQ(alerts.back().informative, "新版本没有启动，已换回原来的版本。");
+            EXPECT_FALSE(replacingSelf);
+        }
+        // Either way no copy is left beside the bundle, and no work folder.
+        EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" }) << c.takesOver;
+        EXPECT_TRUE(noWorkDirectoryLeft()) << c.takesOver;
+    }
 }
 
 TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
@@ -305,13 +409,52 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
                         HttpAnswer::Kind::truncated });
             },
             "下载失败：" },
+        // A stall is ended by the transfer timeout, and said so in words.
         { "no answer",
             [](AppUpdaterTest& t) {
                 t.publish(bundleEntries("2.0"));
                 t.server.answer("/Veyra.zip", HttpAnswer { 200, {}, {}, HttpAnswer::Kind::silent });
             },
-            "下载失败：" },
-        { "unsigned", [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), false); }, unsignedNote },
+            "下载失败：下载超时" },
+        // A byte now and then keeps the stall timeout from ever firing: the pace and the deadline end it.
+        { "a drip below the minimum pace",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.rateWindowMs = 200;
+                t.minimumBytesPerWindow = 64 * 1024;
+                t.server.answer(
+                    "/Veyra.zip", HttpAnswer { 200, QByteArray(64 * 1024, 'x'), {}, HttpAnswer::Kind::drip });
+            },
+            "下载失败：下载太慢，已停止" },
+        { "a drip past the deadline",
+            [](AppUpdaterTest& t) {
+                t.publish(bundleEntries("2.0"));
+                t.downloadDeadlineMs = 300;
+                t.server.answer(
+                    "/Veyra.zip", HttpAnswer { 200, QByteArray(64 * 1024, 'x'), {}, HttpAnswer::Kind::drip });
+            },
+            "下载失败：下载超时" },
+        { "unsigned", [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), Signed::none); },
+            unsignedNote },
+        // A replay: the genuine archive of 2.0, announced as a newer version.
+        { "an older signed archive announced as newer",
+            [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), Signed::release, "2.0.1", "2.0"); },
+            "安装更新失败：更新包的签名无效" },
+        { "only a signature of the archive's bytes",
+            [](AppUpdaterTest& t) { t.publish(bundleEntries("2.0"), Signed::olderFormOnly); },
+            "安装更新失败：更新包的签名没有包含版本号，不能安装" },
+        { "a bundle of another version than announced",
+            [](AppUpdaterTest& t) { t.publish(bundleEntries("1.5")); },
+            "安装更新失败：更新包里的版本是 1.5，不是公布的 2.0" },
+        // An incomplete bundle: the old copy would quit and the new one never start.
+        { "a bundle without its program",
+            [](AppUpdaterTest& t) { t.publish(withProgram(bundleEntries("2.0"), "")); },
+            "安装更新失败：新版本不完整，无法启动" },
+        { "a program that is another version",
+            [](AppUpdaterTest& t) {
+                t.publish(withProgram(bundleEntries("2.0"), standInProgram("2.0", "1.0")));
+            },
+            "安装更新失败：新版本不完整，无法启动" },
         { "signed, then changed on the server",
             [](AppUpdaterTest& t) {
                 t.publish(bundleEntries("2.0"));
@@ -343,13 +486,17 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
     };
     for (const auto& c : cases) {
         alerts.clear();
-        responses = { 1000, 1000 };
+        responses = { 1000 };
         maxDownloadBytes = UpdateSignature::maxArchiveBytes;
+        downloadDeadlineMs = AppUpdater::downloadDeadlineMs;
+        rateWindowMs = AppUpdater::rateWindowMs;
+        minimumBytesPerWindow = 0;
         c.serve(*this);
         auto u = updater();
         u->checkForUpdates(false);
         ASSERT_TRUE(waitForAlerts(3)) << c.what;
         EXPECT_EQ(alerts[2].message, "更新") << c.what;
+        EXPECT_EQ(alerts[1].message.rfind("正在下载 ", 0), 0u) << c.what;
         EXPECT_EQ(alerts[2].informative.rfind(c.shown, 0), 0u) << c.what << ": " << alerts[2].informative;
         EXPECT_EQ(runBundle(installed), "1.0") << c.what;
         EXPECT_TRUE(noWorkDirectoryLeft()) << c.what;
@@ -362,13 +509,13 @@ TEST_F(AppUpdaterTest, DownloadFailuresLeaveTheOldBundleAndNoWorkDirectory)
 TEST_F(AppUpdaterTest, NoWorkDirectoryNoDownload)
 {
     publish(bundleEntries("2.0"));
-    responses = { 1000, 1000 };
+    responses = { 1000 };
     fs::remove_all(temp);
     writeText(temp, "a file where the temporary folder should be");
     auto u = updater();
     u->checkForUpdates(false);
-    ASSERT_TRUE(waitForAlerts(3));
-    EXPECT_EQ(alerts[2].informative.rfind("无法创建临时目录：", 0), 0u) << alerts[2].informative;
+    ASSERT_TRUE(waitForAlerts(2));
+    EXPECT_EQ(alerts[1].informative.rfind("无法创建临时目录：", 0), 0u) << alerts[1].informative;
     EXPECT_EQ(server.count("/Veyra.zip"), 0);
 }
 

@@ -125,6 +125,7 @@ protected:
     {
         UpdateInstaller::Options o;
         o.installedBundle = installed.string();
+        o.runningVersion = running;
         o.publicKeys = { keys.publicKey };
         o.setReplacingSelf = [this](bool on) { flags.push_back(on); };
         o.swapCheck = std::move(check);
@@ -135,9 +136,10 @@ protected:
         writeArchive(work / "update.zip", entries, format);
         return work / "update.zip";
     }
-    std::optional<UpdateError> install(const fs::path& zip, UpdateInstaller i)
+    std::optional<UpdateError> install(
+        const fs::path& zip, UpdateInstaller i, const std::string& version = "2.0")
     {
-        return i.install(zip.string(), work.string(), signFile(zip, keys));
+        return i.install(zip.string(), work.string(), { version, signRelease(zip, version, keys) });
     }
 
     TempDir dir;
@@ -145,6 +147,7 @@ protected:
     fs::path installed = dir / "home/Applications/Veyra.app";
     fs::path work = dir / "veyra-update-x";
     std::vector<bool> flags;
+    std::string running = "1.0";
 };
 
 TEST_F(UpdateInstallerTest, InstallsASignedBundleFoundAnywhereInTheArchive)
@@ -199,17 +202,19 @@ TEST_F(UpdateInstallerTest, WhatIsRefusedAndWhy)
 TEST_F(UpdateInstallerTest, UnsignedOrTamperedArchivesAreNeverUnpacked)
 {
     const auto zip = archive(bundleEntries("2.0"));
-    const std::string good = signFile(zip, keys);
+    const std::string good = signRelease(zip, "2.0", keys);
     const struct {
         const char* what;
         std::optional<std::string> signature;
     } cases[] = {
         { "unsigned", std::nullopt },
-        { "signed by another key", signFile(zip, makeKeys()) },
+        { "signed by another key", signRelease(zip, "2.0", makeKeys()) },
+        { "signed as another version", signRelease(zip, "1.9", keys) },
+        { "the older form, over the bytes only", signFile(zip, keys) },
         { "garbage", std::string("AAAA") },
     };
     for (const auto& c : cases) {
-        const auto error = installer().install(zip.string(), work.string(), c.signature);
+        const auto error = installer().install(zip.string(), work.string(), { "2.0", c.signature });
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->code, UpdateError::notAuthentic) << c.what;
         EXPECT_FALSE(error->description.empty());
@@ -218,7 +223,8 @@ TEST_F(UpdateInstallerTest, UnsignedOrTamperedArchivesAreNeverUnpacked)
     std::string bytes = fileBytes(zip);
     bytes[bytes.size() - 30] = char(bytes[bytes.size() - 30] ^ 0x80);
     writeText(zip, bytes);
-    EXPECT_EQ(installer().install(zip.string(), work.string(), good)->code, UpdateError::notAuthentic);
+    EXPECT_EQ(
+        installer().install(zip.string(), work.string(), { "2.0", good })->code, UpdateError::notAuthentic);
     EXPECT_FALSE(fs::exists(work / "extract"));
     EXPECT_EQ(runBundle(installed), "1.0");
     EXPECT_TRUE(flags.empty());
@@ -235,6 +241,76 @@ TEST_F(UpdateInstallerTest, AFailedSwapClearsTheReplacingFlagAndKeepsTheOldBundl
         EXPECT_EQ(flags, (std::vector<bool> { true, false }));
         EXPECT_EQ(runBundle(installed), "1.0");
     }
+}
+
+TEST_F(UpdateInstallerTest, OnlyTheAnnouncedNewerVersionThatAnswersIsSwappedIn)
+{
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        std::string announced;
+        std::string running;
+        int versionTimeoutMs;
+        std::optional<std::string> refused; // the reason, when refused
+    } cases[] = {
+        { "newer, complete, answering", bundleEntries("2.0"), "2.0", "1.0", 15000, std::nullopt },
+        { "announced with a leading v", bundleEntries("2.0"), "v2.0", "1.0", 15000, std::nullopt },
+        { "inside, another version than announced", bundleEntries("1.5"), "2.0", "1.0", 15000,
+            "更新包里的版本是 1.5，不是公布的 2.0" },
+        { "the running version again", bundleEntries("2.0"), "2.0", "2.0", 15000,
+            "更新包的版本 2.0 不比当前版本 2.0 新" },
+        { "older than the running one", bundleEntries("2.0"), "2.0", "2.1", 15000,
+            "更新包的版本 2.0 不比当前版本 2.1 新" },
+        { "no program", withProgram(bundleEntries("2.0"), ""), "2.0", "1.0", 15000,
+            "新版本不完整，无法启动" },
+        { "a program that fails", withProgram(bundleEntries("2.0"), "#!/bin/sh\nexit 3\n"), "2.0", "1.0",
+            15000, "新版本不完整，无法启动" },
+        // Hangs until killed: the check gives up after its timeout.
+        { "a program that never answers",
+            withProgram(bundleEntries("2.0"), "#!/bin/sh\nexec tail -f /dev/null\n"), "2.0", "1.0", 300,
+            "新版本没有回应" },
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(work / "extract");
+        fs::remove_all(installed);
+        makeBundle(installed, "1.0");
+        flags.clear();
+        running = c.running;
+        auto i = installer();
+        UpdateInstaller::Options o = i.options();
+        o.versionAnswerTimeoutMs = c.versionTimeoutMs;
+        UpdateInstaller::Installed kept;
+        const auto zip = archive(c.entries);
+        const auto error = UpdateInstaller(o).install(
+            zip.string(), work.string(), { c.announced, signRelease(zip, c.announced, keys) }, &kept);
+        if (c.refused) {
+            ASSERT_TRUE(error) << c.what;
+            EXPECT_EQ(error->description, *c.refused) << c.what;
+            EXPECT_EQ(runBundle(installed), "1.0") << c.what;
+            EXPECT_TRUE(flags.empty()) << c.what;
+            EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" }) << c.what;
+        } else {
+            EXPECT_EQ(error, std::nullopt) << c.what << ": " << (error ? error->description : "");
+            EXPECT_EQ(runBundle(installed), "2.0") << c.what;
+            // The old version waits beside it under the hidden name, until the new one took over.
+            ASSERT_FALSE(kept.previous.empty()) << c.what;
+            EXPECT_EQ(runBundle(kept.previous), "1.0") << c.what;
+            BundleSwap::discard(kept.previous);
+        }
+    }
+}
+
+TEST_F(BundleSwapTest, AKeptOldVersionCanBePutBack)
+{
+    const auto outcome = BundleSwap::replace(installed.string(), incoming.string(), {}, true);
+    ASSERT_TRUE(outcome.replaced) << outcome.error;
+    EXPECT_EQ(runBundle(installed), "2.0");
+    EXPECT_EQ(runBundle(outcome.leftover), "1.0");
+    EXPECT_TRUE(BundleSwap::isStagingName(fs::path(outcome.leftover).filename().string(), "Veyra.app"));
+    EXPECT_EQ(BundleSwap::restore(installed.string(), outcome.leftover), "");
+    EXPECT_EQ(runBundle(installed), "1.0");
+    EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+    EXPECT_FALSE(BundleSwap::restore(installed.string(), outcome.leftover).empty());
 }
 
 TEST(FindAppBundleTest, TheDirectOneFirstThenTheFirstInNameOrder)

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
@@ -14,14 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace veyra::testing {
 
 struct HttpAnswer {
-    enum class Kind { normal, silent, truncated, unbounded };
+    // drip: the body announced in full, then sent one byte every `dripMs`, as from a server kept slow.
+    enum class Kind { normal, silent, truncated, unbounded, drip };
     int status = 200;
     QByteArray body;
     QByteArray location; // for a redirect
     Kind kind = Kind::normal;
+    int dripMs = 20;
 };
 
 struct SeenRequest {
@@ -106,8 +111,22 @@ private:
             out += "Content-Length: " + QByteArray::number(announced) + "\r\n";
         if (!a.location.isEmpty())
             out += "Location: " + a.location + "\r\n";
-        out += "Connection: close\r\n\r\n" + a.body;
-        socket->write(out);
+        out += "Connection: close\r\n\r\n";
+        if (a.kind == HttpAnswer::Kind::drip) {
+            socket->write(out);
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = a.body] {
+                if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->stop();
+                    return;
+                }
+                socket->write(body.mid((*sent)++, 1));
+            });
+            timer->start(a.dripMs);
+            return;
+        }
+        socket->write(out + a.body);
         socket->flush();
         if (a.kind != HttpAnswer::Kind::unbounded)
             socket->disconnectFromHost();

@@ -41,7 +41,16 @@ inline std::string fileBytes(const std::filesystem::path& p)
     return s.str();
 }
 
-// The base64 signature of a file's bytes.
+// The release signature of an archive announced as `version`, as the manifest's "releaseSignature".
+inline std::string signRelease(
+    const std::filesystem::path& file, const std::string& version, const KeyPair& keys)
+{
+    const auto signature = UpdateSignature::signRelease(file.string(), version, keys.secretKey);
+    EXPECT_TRUE(signature) << file;
+    return signature.value_or(std::string());
+}
+
+// The base64 signature of a file's bytes alone: the older form, which does not bind the version.
 inline std::string signFile(const std::filesystem::path& file, const KeyPair& keys)
 {
     const std::string bytes = fileBytes(file);
@@ -133,14 +142,36 @@ inline std::string infoPlist(const std::string& version)
         + version + "</string></dict></plist>\n";
 }
 
+// The program of a stand-in bundle: prints `version`, or "veyra <answer>" for "--version" as Veyra does.
+inline std::string standInProgram(const std::string& version, const std::string& answer)
+{
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'veyra " + answer + "'; else echo " + version
+        + "; fi\n";
+}
+
 // The entries of a stand-in bundle "<prefix>Veyra.app" whose executable prints `version`.
 inline std::vector<Entry> bundleEntries(const std::string& version, const std::string& prefix = {})
 {
     const std::string b = prefix + "Veyra.app/";
     return { folder(b), folder(b + "Contents/"), file(b + "Contents/Info.plist", infoPlist(version)),
         folder(b + "Contents/MacOS/"),
-        file(b + "Contents/MacOS/veyra", "#!/bin/sh\necho " + version + "\n", 0755),
+        file(b + "Contents/MacOS/veyra", standInProgram(version, version), 0755),
         folder(b + "Contents/Resources/"), symlink(b + "Contents/Resources/current", "../Info.plist") };
+}
+
+// The same entries with the program replaced (`program` empty: left out).
+inline std::vector<Entry> withProgram(std::vector<Entry> entries, const std::string& program)
+{
+    std::vector<Entry> out;
+    for (auto& e : entries) {
+        if (e.name.size() >= 6 && e.name.compare(e.name.size() - 6, 6, "/veyra") == 0) {
+            if (program.empty())
+                continue;
+            e.content = program;
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 // A stand-in bundle on disk, made from the same entries.

@@ -4,7 +4,10 @@
 #include "ui/launcher/root_view.h"
 #include "ui/shell/welcome_step.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
 
 namespace veyra {
 namespace {
@@ -73,6 +76,44 @@ TEST_F(AlertTest, EscapeAnswersTheLastButton)
     };
     auto box = AlertRunner::alert("标题", "说明", { "开启", "以后" });
     EXPECT_EQ(alerts.run(*box), AlertRunner::firstButton + 1);
+}
+
+// The updater's question: shown without an event loop of its own, answered through the callback.
+TEST_F(AlertTest, AnOpenedAlertReturnsAtOnceAndAnswersLater)
+{
+    make();
+    QPointer<QDialog> shown;
+    alerts.onShown = [&](QDialog& dialog) { shown = &dialog; };
+    std::vector<int> responses;
+    alerts.open(AlertRunner::alert("发现新版本 2.0", "说明", { "下载并安装", "打开产品页", "稍后" }),
+        [&](int r) { responses.push_back(r); });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(alerts.isPresenting());
+    EXPECT_TRUE(responses.empty()) << "open() does not wait for the answer";
+    // Alerts do not nest: a second one waits for its turn.
+    std::vector<int> second;
+    alerts.open(AlertRunner::alert("又一个", "", { "好" }), [&](int r) { second.push_back(r); });
+    // Its second button answers 1001, as run() would.
+    auto* box = qobject_cast<QMessageBox*>(shown.data());
+    ASSERT_TRUE(box);
+    for (auto* button : box->buttons()) {
+        if (button->text() == "打开产品页")
+            button->click();
+    }
+    EXPECT_EQ(responses, std::vector<int> { AlertRunner::firstButton + 1 });
+    EXPECT_FALSE(alerts.isPresenting());
+    EXPECT_EQ(finished, 1);
+    const QPointer<QDialog> first = shown;
+    VEYRA_WAIT_UNTIL(!first);
+
+    // Then the waiting one is up; Enter answers its default button.
+    VEYRA_WAIT_UNTIL(alerts.isPresenting() && shown);
+    EXPECT_EQ(qobject_cast<QMessageBox*>(shown.data())->text(), "又一个");
+    EXPECT_TRUE(second.empty());
+    QTest::keyClick(shown.data(), Qt::Key_Return);
+    EXPECT_EQ(second, std::vector<int> { AlertRunner::firstButton });
+    EXPECT_FALSE(alerts.isPresenting());
 }
 
 class WelcomeTest : public testing::ShellFixture {

@@ -1,11 +1,14 @@
 #include "ui/update/update_alerts.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+
+#include "support/wait.h"
 
 #include <algorithm>
 #include <functional>
@@ -67,6 +70,29 @@ TEST(UpdateAlertsTest, EscapeAnswersTheLastButtonAndReturnTheFirst)
     EXPECT_EQ(UpdateAlerts::run(alert), 1001);
     whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(UpdateAlerts::run(alert), 1000);
+}
+
+// "正在下载…" and the like: up without waiting, named for assistive tools, closed by Enter, and given way
+// to by the next one.
+TEST(UpdateAlertsTest, AnInformingAlertDoesNotWait)
+{
+    QPointer<QMessageBox> first
+        = UpdateAlerts::inform({ "正在下载 2.0…", "下载完成后会替换应用程序并重新打开。", { "后台进行" } });
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(first->accessibleName(), "正在下载 2.0…");
+    EXPECT_EQ(first->accessibleDescription(), "下载完成后会替换应用程序并重新打开。");
+    ASSERT_TRUE(first->defaultButton());
+    EXPECT_EQ(first->defaultButton()->text(), "后台进行");
+
+    QPointer<QMessageBox> second = UpdateAlerts::inform({ "更新", "下载失败：下载超时", {} });
+    VEYRA_WAIT_UNTIL(!first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->defaultButton()->text(), "好");
+    second->activateWindow();
+    QTest::keyClick(second.data(), Qt::Key_Return);
+    VEYRA_WAIT_UNTIL(!second);
 }
 
 TEST(UpdateAlertsTest, DragIntoApplicationsThenReveal)
