@@ -261,7 +261,7 @@ public:
     bool toggle()
     {
         InstanceLock client(folder / "veyra");
-        return client.start("toggle") == InstanceLock::Outcome::handedOver;
+        return client.start(HandOverRequest::Action::toggle) == InstanceLock::Outcome::handedOver;
     }
 
     // The resident set of the process now, from /proc.

@@ -545,10 +545,14 @@ int AppMain::run(int argc, char** argv)
     // A preview asked for while Veyra runs opens beside it, and writes nothing.
     const bool alongside = !mustMove && line.preview && lock.tryTake() == InstanceLock::Outcome::unanswered;
     if (!alongside && !mustMove) {
-        if (instance.start(line.toggle ? SingleInstance::Request::toggle : SingleInstance::Request::show)
-            == SingleInstance::Role::handedOver)
+        // One wait for the whole exchange, the bus's part and the socket's: a first one that is stopped
+        // is given up on in time, and drops the request when it is woken.
+        const auto request = line.toggle ? HandOverRequest::Action::toggle : HandOverRequest::Action::show;
+        const auto deadline
+            = HandOverDeadline::after(HandOverRequest::Clock::now(), HandOverDeadline::defaultWait);
+        if (instance.start(request, deadline) == SingleInstance::Role::handedOver)
             return 0;
-        switch (lock.start(line.toggle ? "toggle" : "show")) {
+        switch (lock.start(request, deadline)) {
         case InstanceLock::Outcome::handedOver:
             return 0;
         case InstanceLock::Outcome::unanswered:
@@ -577,8 +581,8 @@ int AppMain::run(int argc, char** argv)
     shared() = std::make_unique<AppMain>(line, instance, &lock, alongside);
     StartupTrace::install(shared()->launcher());
     shared()->didFinishLaunching();
-    lock.onRequest = [&instance](const std::string& request) {
-        if (request == "toggle")
+    lock.onRequest = [&instance](HandOverRequest::Action request) {
+        if (request == HandOverRequest::Action::toggle)
             instance.toggle();
         else
             instance.show();

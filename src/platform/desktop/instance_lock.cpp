@@ -28,7 +28,9 @@ namespace veyra {
 namespace {
 // A request is one short line; anything longer is no request of ours.
 constexpr qint64 maxRequestBytes = 64;
-constexpr const char* answer = "ok\n";
+constexpr const char* doneAnswer = "ok\n";
+// The request came too late: its sender gave up on it, so it was not carried out.
+constexpr const char* lateAnswer = "late\n";
 // Marks the connections being served, among the server's children (which include those still pending).
 constexpr const char* servedProperty = "veyraServed";
 
@@ -160,17 +162,27 @@ InstanceLock::Outcome InstanceLock::tryTake()
     return Outcome::unsafe;
 }
 
-InstanceLock::Outcome InstanceLock::start(const std::string& request)
+InstanceLock::Outcome InstanceLock::start(HandOverRequest::Action action)
+{
+    return start(action,
+        HandOverDeadline::after(HandOverRequest::Clock::now(), std::chrono::milliseconds(answerTimeoutMs)));
+}
+
+InstanceLock::Outcome InstanceLock::start(HandOverRequest::Action action, const HandOverDeadline& handOver)
 {
     if (fd >= 0)
         return Outcome::owner;
     // One deadline for the whole exchange. A holder may have the lock before its socket listens (it
     // is starting), or may be on its way out: until the deadline both are tried again.
-    const QDeadlineTimer deadline(answerTimeoutMs);
+    const QDeadlineTimer deadline(handOver.giveUp);
+    const HandOverRequest request { action, handOver.request };
     for (;;) {
         const Outcome taken = tryTake();
         if (taken != Outcome::unanswered)
             return taken;
+        // Past the deadline a request is only dropped by the holder: it is not sent.
+        if (deadline.hasExpired())
+            return Outcome::unanswered;
         switch (ask(request, deadline)) {
         case Asked::answered:
             return Outcome::handedOver;
@@ -187,7 +199,7 @@ InstanceLock::Outcome InstanceLock::start(const std::string& request)
     }
 }
 
-InstanceLock::Asked InstanceLock::ask(const std::string& request, const QDeadlineTimer& deadline)
+InstanceLock::Asked InstanceLock::ask(const HandOverRequest& request, const QDeadlineTimer& deadline)
 {
     struct stat info { };
     if (::lstat(socketFile().c_str(), &info) == 0 && !S_ISSOCK(info.st_mode)) {
@@ -204,7 +216,7 @@ InstanceLock::Asked InstanceLock::ask(const std::string& request, const QDeadlin
             + (peer ? " (uid " + std::to_string(*peer) + ")" : std::string());
         return Asked::refused;
     }
-    socket.write((request + "\n").c_str());
+    socket.write((request.line() + "\n").c_str());
     if (!socket.waitForBytesWritten(remainingMs(deadline)))
         return socket.state() == QLocalSocket::ConnectedState ? Asked::unanswered : Asked::notListening;
     // A stopped holder still accepts the connection (the kernel does), but never answers.
@@ -214,7 +226,8 @@ InstanceLock::Asked InstanceLock::ask(const std::string& request, const QDeadlin
         // Closed without an answer: a holder that had no room for us, or one on its way out.
         return socket.state() == QLocalSocket::ConnectedState ? Asked::unanswered : Asked::notListening;
     }
-    return socket.readLine() == answer ? Asked::answered : Asked::unanswered;
+    // A holder that found the request late did not carry it out.
+    return socket.readLine() == doneAnswer ? Asked::answered : Asked::unanswered;
 }
 
 long InstanceLock::holder() const
@@ -290,14 +303,25 @@ void InstanceLock::accept()
                 return;
             }
             patience->stop();
-            const std::string request = client->readLine(maxRequestBytes).trimmed().toStdString();
-            client->write(answer);
-            client->flush();
-            client->disconnectFromServer();
-            if (onRequest)
-                onRequest(request);
+            answer(client);
         });
     }
+}
+
+void InstanceLock::answer(QLocalSocket* client)
+{
+    const auto request = HandOverRequest::parse(client->readLine(maxRequestBytes).trimmed().toStdString());
+    if (!request) {
+        client->abort();
+        return;
+    }
+    // Read only now, when a stopped holder has been woken, say: its sender may have given up long ago.
+    const bool due = request->isDueAt(now());
+    client->write(due ? doneAnswer : lateAnswer);
+    client->flush();
+    client->disconnectFromServer();
+    if (due && onRequest)
+        onRequest(request->action);
 }
 
 } // namespace veyra

@@ -1,14 +1,16 @@
 #pragma once
 // The second guard of the single instance, beside the bus name: a lock file in the runtime folder,
 // held by the running Veyra for its whole life, and a local socket beside it that takes the requests
-// "show" and "toggle". It works without a session bus, and it tells a second process that a first one
-// exists even when that one is stopped and answers nothing, so two never write the user's files at
-// once. Main thread.
+// "show" and "toggle" (HandOverRequest's lines). It works without a session bus, and it tells a second
+// process that a first one exists even when that one is stopped and answers nothing, so two never write the
+// user's files at once. Main thread.
 //
 // Everything here is trusted only when it is this user's own: the folder must be a real folder owned
 // by the user with mode 0700 (made so when missing, never changed when found otherwise), the lock is
 // opened without following links, and both ends of the socket check that the other end runs as the
 // same user. Where that cannot be had the outcome is `unsafe` and the process must not start.
+
+#include "core/shell/hand_over_request.h"
 
 #include <QtCore/QObject>
 
@@ -21,6 +23,7 @@
 
 class QDeadlineTimer;
 class QLocalServer;
+class QLocalSocket;
 
 namespace veyra {
 
@@ -29,7 +32,7 @@ class InstanceLock : public QObject {
 public:
     // How long a second process waits, all told, for the holder's answer; a holder that is still
     // starting (the lock taken, the socket not yet listening) is waited for within this time too.
-    static constexpr int defaultAnswerTimeoutMs = 3000;
+    static constexpr int defaultAnswerTimeoutMs = int(HandOverDeadline::defaultWait.count());
     // How long a connected client may take to send its request before it is dropped.
     static constexpr int defaultRequestTimeoutMs = 1000;
     // Connections served at once; more are closed as they come.
@@ -57,8 +60,10 @@ public:
     static std::filesystem::path defaultFolder(uid_t user = ::geteuid());
 
     // Takes the lock (owner at once when this object holds it); when another process holds it, sends it
-    // `request` and waits for its answer.
-    Outcome start(const std::string& request);
+    // `action` and waits for its answer until the deadline (`answerTimeoutMs` from now when not given;
+    // a deadline shared with the bus's hand-over otherwise).
+    Outcome start(HandOverRequest::Action action);
+    Outcome start(HandOverRequest::Action action, const HandOverDeadline& deadline);
     // Takes the lock when it is free; never talks to a holder.
     Outcome tryTake();
 
@@ -75,14 +80,16 @@ public:
     // The connections being served now.
     int clients() const;
 
-    // Called with each request another process sends.
-    std::function<void(const std::string& request)> onRequest;
+    // Called with each request another process sends, unless it is read after its deadline.
+    std::function<void(HandOverRequest::Action action)> onRequest;
 
-    // Settable for tests: the wait for an answer, the wait for a client's request, and how the pause
-    // between two attempts to reach a starting holder passes.
+    // Settable for tests: the wait for an answer, the wait for a client's request, how the pause
+    // between two attempts to reach a starting holder passes, and the holder's clock, read as each
+    // request is read.
     int answerTimeoutMs = defaultAnswerTimeoutMs;
     int requestTimeoutMs = defaultRequestTimeoutMs;
     std::function<void()> pauseBeforeRetry;
+    std::function<HandOverRequest::Clock::time_point()> now = HandOverRequest::Clock::now;
 
 private:
     enum class Taken { taken, held, unsafe };
@@ -91,7 +98,8 @@ private:
     Taken take();
     bool serve();
     void accept();
-    Asked ask(const std::string& request, const QDeadlineTimer& deadline);
+    Asked ask(const HandOverRequest& request, const QDeadlineTimer& deadline);
+    void answer(QLocalSocket* client);
     std::string folderProblem() const;
 
     std::filesystem::path folder;

@@ -4,7 +4,12 @@
 
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusContext>
+#include <QtDBus/QDBusError>
 #include <QtDBus/QDBusMessage>
+
+#include <algorithm>
+#include <optional>
 
 namespace veyra {
 
@@ -15,7 +20,7 @@ QDBusConnection connectionFor(const QString& name)
 }
 
 // The object other processes talk to; its slots are the bus methods.
-class Adaptor : public QObject {
+class Adaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "local.qol.vorela")
 public:
@@ -29,19 +34,68 @@ public Q_SLOTS:
     void Show() { owner->show(); }
     void Toggle() { owner->toggle(); }
     bool IsShowing() { return owner->showing(); }
+    bool ShowBefore(qlonglong deadline) { return carryOut(SingleInstance::Request::show, deadline); }
+    bool ToggleBefore(qlonglong deadline) { return carryOut(SingleInstance::Request::toggle, deadline); }
 
 private:
+    bool carryOut(SingleInstance::Request request, qlonglong deadline)
+    {
+        // Read only now, when a stopped Veyra has been woken, say: its sender may have given up long ago.
+        if (!owner->isDue(HandOverRequest::fromWire(deadline)))
+            return false;
+        // The answer goes out before the launcher's work, which may take a while on a loaded machine:
+        // the sender stops waiting at its deadline, and must hear of what is carried out.
+        if (calledFromDBus()) {
+            setDelayedReply(true);
+            connection().send(message().createReply(true));
+        }
+        if (request == SingleInstance::Request::toggle)
+            owner->toggle();
+        else
+            owner->show();
+        return true;
+    }
+
     SingleInstance* owner;
 };
 
-// Asks the process that owns the name to carry out `request`; answers whether it did.
-bool handOver(QDBusConnection& bus, SingleInstance::Request request)
+int remainingMs(HandOverRequest::Clock::time_point moment)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ApplicationInfo::busName),
-        QString::fromLatin1(SingleInstance::objectPath), QString::fromLatin1(SingleInstance::interfaceName),
-        request == SingleInstance::Request::toggle ? QStringLiteral("Toggle") : QStringLiteral("Show"));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, SingleInstance::handOverTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - HandOverRequest::Clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+// Asks the process that owns the name to carry out `request`; answers whether it did, or nothing when
+// no process owns the name any more.
+std::optional<bool> handOver(
+    QDBusConnection& bus, SingleInstance::Request request, const HandOverDeadline& deadline)
+{
+    const bool toggle = request == SingleInstance::Request::toggle;
+    const auto call = [&](const QString& method, const QVariantList& arguments) -> QDBusMessage {
+        // A call's timeout of 0 or less would be the bus's default of 25 s.
+        const int left = remainingMs(deadline.giveUp);
+        if (left <= 0)
+            return QDBusMessage::createError(QDBusError::NoReply, QString());
+        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(ApplicationInfo::busName),
+            QString::fromLatin1(SingleInstance::objectPath),
+            QString::fromLatin1(SingleInstance::interfaceName), method);
+        message.setArguments(arguments);
+        return bus.call(message, QDBus::Block, left);
+    };
+    QDBusMessage reply = call(toggle ? QStringLiteral("ToggleBefore") : QStringLiteral("ShowBefore"),
+        { QVariant::fromValue(qlonglong(HandOverRequest::wireTime(deadline.request))) });
+    // An older Veyra knows only the requests without a deadline.
+    if (reply.type() == QDBusMessage::ErrorMessage && QDBusError(reply).type() == QDBusError::UnknownMethod) {
+        reply = call(toggle ? QStringLiteral("Toggle") : QStringLiteral("Show"), {});
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return true;
+    }
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply.arguments().value(0).toBool();
+    const auto error = QDBusError(reply).type();
+    if (error == QDBusError::ServiceUnknown)
+        return std::nullopt;
+    return false;
 }
 } // namespace
 
@@ -68,6 +122,12 @@ void SingleInstance::release()
 
 SingleInstance::Role SingleInstance::start(Request request)
 {
+    return start(
+        request, HandOverDeadline::after(HandOverRequest::Clock::now(), HandOverDeadline::defaultWait));
+}
+
+SingleInstance::Role SingleInstance::start(Request request, const HandOverDeadline& deadline)
+{
     QDBusConnection bus = connectionFor(connectionName);
     if (!bus.isConnected() || !bus.interface())
         return current = Role::alone;
@@ -81,8 +141,9 @@ SingleInstance::Role SingleInstance::start(Request request)
             QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (claim.isValid() && claim.value() == QDBusConnectionInterface::ServiceRegistered)
             return current = Role::primary;
-        if (handOver(bus, request))
-            return current = Role::handedOver;
+        const auto answered = handOver(bus, request, deadline);
+        if (answered)
+            return current = *answered ? Role::handedOver : Role::alone;
     }
     return current = Role::alone;
 }
@@ -97,6 +158,11 @@ void SingleInstance::toggle()
 {
     if (onToggle)
         onToggle();
+}
+
+bool SingleInstance::isDue(const std::optional<HandOverRequest::Clock::time_point>& deadline) const
+{
+    return HandOverRequest { Request::show, deadline }.isDueAt(now ? now() : HandOverRequest::Clock::now());
 }
 
 bool SingleInstance::showing() const

@@ -68,7 +68,7 @@ Attempt startElsewhere(const std::filesystem::path& folder, uid_t user = ::geteu
     Attempt attempt;
     Elsewhere other([&] {
         InstanceLock lock(folder, nullptr, user);
-        attempt.outcome = lock.start("show");
+        attempt.outcome = lock.start(HandOverRequest::Action::show);
         attempt.problem = lock.problem();
     });
     EXPECT_TRUE(other.finish());
@@ -243,7 +243,7 @@ TEST(InstanceLockTest, ALockThatCannotBeMadeStopsTheStart)
     TempDir dir;
     testing::writeText(dir / "file", "not a folder");
     InstanceLock lock(dir / "file" / "veyra");
-    EXPECT_EQ(lock.start("show"), Outcome::unsafe);
+    EXPECT_EQ(lock.start(HandOverRequest::Action::show), Outcome::unsafe);
     EXPECT_FALSE(lock.problem().empty());
 }
 
@@ -317,7 +317,8 @@ TEST(InstanceLockTest, ClientsThatSendNothingAreDropped)
     VEYRA_WAIT_EQ(holder.clients(), 0);
 
     int shows = 0;
-    holder.onRequest = [&](const std::string& request) { shows += request == "show"; };
+    holder.onRequest
+        = [&](HandOverRequest::Action request) { shows += request == HandOverRequest::Action::show; };
     holder.requestTimeoutMs = 3600 * 1000;
     EXPECT_EQ(startElsewhere(dir / "veyra").outcome, Outcome::handedOver);
     EXPECT_EQ(shows, 1);
@@ -346,7 +347,8 @@ TEST(InstanceLockTest, ClientsBeyondTheCapAreClosedAtOnce)
     idle.front()->abort();
     VEYRA_WAIT_EQ(holder.clients(), InstanceLock::maxClients - 1);
     int shows = 0;
-    holder.onRequest = [&](const std::string& request) { shows += request == "show"; };
+    holder.onRequest
+        = [&](HandOverRequest::Action request) { shows += request == HandOverRequest::Action::show; };
     EXPECT_EQ(startElsewhere(dir / "veyra").outcome, Outcome::handedOver);
     EXPECT_EQ(shows, 1);
 }
@@ -365,7 +367,7 @@ TEST(InstanceLockTest, AProcessOfAnotherUserIsNotTalkedTo)
         ASSERT_EQ(::chown((dir / "veyra").c_str(), someoneElse, static_cast<gid_t>(-1)), 0);
         InstanceLock holder(dir / "veyra", nullptr, someoneElse);
         int requests = 0;
-        holder.onRequest = [&](const std::string&) { ++requests; };
+        holder.onRequest = [&](HandOverRequest::Action) { ++requests; };
         ASSERT_EQ(holder.tryTake(), Outcome::owner);
         std::vector<std::unique_ptr<QLocalSocket>> client;
         client.push_back(connectIdle(holder));
@@ -382,7 +384,7 @@ TEST(InstanceLockTest, AProcessOfAnotherUserIsNotTalkedTo)
         TempDir dir;
         InstanceLock holder(dir / "veyra");
         int requests = 0;
-        holder.onRequest = [&](const std::string&) { ++requests; };
+        holder.onRequest = [&](HandOverRequest::Action) { ++requests; };
         ASSERT_EQ(holder.tryTake(), Outcome::owner);
         ASSERT_EQ(::chown((dir / "veyra").c_str(), someoneElse, static_cast<gid_t>(-1)), 0);
         const Attempt attempt = startElsewhere(dir / "veyra", someoneElse);
@@ -402,7 +404,8 @@ TEST(InstanceLockTest, AHolderStillStartingIsWaitedFor)
     const int starting = holdLock(folder);
     InstanceLock winner(folder);
     int shows = 0;
-    winner.onRequest = [&](const std::string& request) { shows += request == "show"; };
+    winner.onRequest
+        = [&](HandOverRequest::Action request) { shows += request == HandOverRequest::Action::show; };
 
     std::latch listening(1);
     std::atomic<int> pauses { 0 };
@@ -415,7 +418,7 @@ TEST(InstanceLockTest, AHolderStillStartingIsWaitedFor)
             ++pauses;
             listening.wait();
         };
-        outcome = lock.start("show");
+        outcome = lock.start(HandOverRequest::Action::show);
     });
     const bool paused = QTest::qWaitFor([&] { return pauses.load() > 0; }, testing::waitTimeoutMs);
     // The winner's socket listens now.
@@ -427,6 +430,57 @@ TEST(InstanceLockTest, AHolderStillStartingIsWaitedFor)
     EXPECT_EQ(won, Outcome::owner);
     EXPECT_EQ(outcome, Outcome::handedOver);
     EXPECT_EQ(shows, 1);
+}
+
+// A stopped holder, woken after its clients had given up, carried out what they had reported as not
+// done. A request read after its deadline is dropped and answered as late; one without a deadline (from
+// an older Veyra) is carried out whenever it is read.
+TEST(InstanceLockTest, ARequestReadAfterItsDeadlineIsDropped)
+{
+    using Action = HandOverRequest::Action;
+    const auto readAt = HandOverRequest::fromWire(5'000'000'000);
+    struct LateCase {
+        const char* line;
+        bool carriedOut;
+        const char* answer;
+    };
+    const LateCase cases[] = {
+        { "toggle 4999999999\n", false, "late\n" },
+        { "show 1000\n", false, "late\n" },
+        { "toggle 5000000000\n", true, "ok\n" },
+        { "show 5000000001\n", true, "ok\n" },
+        { "toggle\n", true, "ok\n" },
+        { "show\n", true, "ok\n" },
+        { "toggle soon\n", false, "" },
+    };
+    TempDir dir;
+    InstanceLock holder(dir / "veyra");
+    holder.now = [&] { return readAt; };
+    std::vector<Action> carried;
+    holder.onRequest = [&](Action action) { carried.push_back(action); };
+    ASSERT_EQ(holder.tryTake(), Outcome::owner);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        carried.clear();
+        std::vector<std::unique_ptr<QLocalSocket>> client;
+        client.push_back(connectIdle(holder));
+        QByteArray answer;
+        QObject::connect(
+            client.front().get(), &QLocalSocket::readyRead, [&] { answer += client.front()->readAll(); });
+        client.front()->write(c.line);
+        VEYRA_WAIT_UNTIL(allClosed(client));
+        answer += client.front()->readAll();
+        EXPECT_EQ(answer.toStdString(), c.answer);
+        const std::string_view line(c.line);
+        const auto action = line.rfind("toggle", 0) == 0 ? Action::toggle : Action::show;
+        EXPECT_EQ(carried, c.carriedOut ? std::vector<Action> { action } : std::vector<Action> {});
+    }
+
+    // A second process hears that its request came too late, and says it was not answered.
+    holder.now = [] { return HandOverRequest::Clock::now() + std::chrono::hours(1); };
+    carried.clear();
+    EXPECT_EQ(startElsewhere(dir / "veyra").outcome, Outcome::unanswered);
+    EXPECT_TRUE(carried.empty());
 }
 
 } // namespace

@@ -469,6 +469,60 @@ TEST_F(SingleInstanceProcess, WithoutABusTheLockHandsOverOrRefusesASecondWriter)
     EXPECT_EQ(primary.state(), QProcess::Running);
 }
 
+// A stopped Veyra kept a second `veyra` waiting 13 s, and when it was woken it carried out the request
+// that had been reported as not answered. The second one gives up in time (the deadline itself is
+// tested with a clock of its own in the instance tests) and the woken one drops what it reads too late.
+TEST_F(SingleInstanceProcess, ARequestGivenUpOnIsNotCarriedOutWhenTheStoppedOneWakes)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs under dbus-run-session";
+    welcomeSeen();
+    struct StoppedCase {
+        const char* name;
+        QStringList args;
+        bool overTheBus; // else the second one has no bus and reaches the first one's socket
+    };
+    const StoppedCase cases[] = {
+        { "toggle over the bus", { "--toggle" }, true },
+        { "show over the bus", {}, true },
+        { "toggle over the socket", { "--toggle" }, false },
+        { "show over the socket", {}, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPrimary({ "--quiet" });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fs::exists(dir / "veyra" / "instance.socket"); }, runTimeoutMs));
+        ASSERT_FALSE(isShowing());
+        QProcessEnvironment second = env;
+        if (!c.overTheBus)
+            second.insert(
+                "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((dir / "no-bus").string()));
+
+        ::kill(static_cast<pid_t>(primary.processId()), SIGSTOP);
+        const Outcome given = run(c.args, second);
+        ::kill(static_cast<pid_t>(primary.processId()), SIGCONT);
+        EXPECT_EQ(given.status, 1) << given.err.toStdString();
+        EXPECT_EQ(given.err.count('\n'), 1) << given.err.toStdString();
+        EXPECT_TRUE(given.err.contains("does not answer")) << given.err.toStdString();
+
+        // Over the bus the woken one reads the old request before this query (one connection, in
+        // order). Either way only the later request may change what it shows: carried out, the old one
+        // would show the launcher, or hide it again after the later toggle.
+        EXPECT_FALSE(isShowing());
+        const Outcome later = run({ "--toggle" }, second);
+        EXPECT_EQ(later.status, 0) << later.err.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isShowing(); }, runTimeoutMs));
+
+        primary.terminate();
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
+}
+
 // `--preview` while Veyra runs used to hand over and show the full-screen launcher; it opens beside it.
 TEST_F(SingleInstanceProcess, APreviewWhileVeyraRunsOpensBesideIt)
 {
