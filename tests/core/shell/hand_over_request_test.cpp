@@ -51,8 +51,9 @@ TEST(HandOverRequestTest, LinesReadAsTheirRequestAndNothingElseDoes)
             continue;
         EXPECT_EQ(request->action, c.action);
         ASSERT_EQ(request->deadline.has_value(), c.deadline.has_value());
-        if (c.deadline)
+        if (c.deadline) {
             EXPECT_EQ(HandOverRequest::wireTime(*request->deadline), *c.deadline);
+        }
         EXPECT_EQ(request->line(), c.line) << "written as it was read";
     }
 }

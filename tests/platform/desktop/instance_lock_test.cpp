@@ -218,8 +218,9 @@ TEST(InstanceLockTest, OnlyAFolderOfTheUsersOwnIsUsed)
         const auto holder = c.plant(dir);
         const Attempt attempt = startElsewhere(dir / "veyra", c.user);
         EXPECT_EQ(attempt.outcome, c.expected);
-        if (c.expected == Outcome::unsafe)
+        if (c.expected == Outcome::unsafe) {
             EXPECT_NE(attempt.problem.find(dir.path().string()), std::string::npos) << attempt.problem;
+        }
         c.untouched(dir);
     }
 }

@@ -120,9 +120,10 @@ TEST(SingleInstanceTest, ARequestReadAfterItsDeadlineIsDropped)
             arguments << QVariant::fromValue(qlonglong(*c.deadline));
         const QDBusMessage reply = callElsewhere(QString::fromLatin1(c.method), arguments);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        if (c.deadline)
+        if (c.deadline) {
             EXPECT_EQ(reply.arguments().value(0).toBool(), c.carriedOut.has_value())
                 << "answers whether it did";
+        }
         EXPECT_EQ(carried, c.carriedOut ? std::vector<Action> { *c.carriedOut } : std::vector<Action> {});
     }
 

@@ -270,8 +270,9 @@ TEST_F(LauncherProcess, AStartRemovesTheTemporariesOfKilledSavesAndNothingThatLo
         case Kind::file:
         case Kind::othersFile:
             testing::writeText(path, "partial");
-            if (c.kind == Kind::othersFile && ::geteuid() == 0)
+            if (c.kind == Kind::othersFile && ::geteuid() == 0) {
                 ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            }
             break;
         case Kind::folder:
             fs::create_directory(path);
