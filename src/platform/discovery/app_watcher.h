@@ -6,7 +6,9 @@
 // folders made later and roots that do not exist yet; every `applications/` folder of the desktop's
 // data folders (apt, Flatpak's and Snap's exports); the icon theme folders, so an icon that arrives
 // after its app can replace the generic one. `onChange` runs the debounce interval after the newest
-// event of a burst (ChangeDebounce); with nothing changing the watcher makes no wake-ups at all.
+// event of a burst, and no later than ChangeDebounce's maximum delay after its first, so a file
+// rewritten without pause does not hold every rescan back; with nothing changing the watcher makes no
+// wake-ups at all.
 //
 // When inotify's limits stop a folder from being watched, what was added stays watched, a line says
 // so once on standard error and `isIncomplete()` turns true: the owner then rescans on every show.
