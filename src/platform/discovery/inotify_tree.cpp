@@ -233,10 +233,12 @@ void InotifyTree::readEvents()
                 ::inotify_rm_watch(fd, event->wd);
                 continue;
             }
-            if (event->len == 0 || isHidden(event->name))
+            if (event->len == 0)
                 continue;
             Watch& watch = found->second;
             const bool appeared = mask & (IN_CREATE | IN_MOVED_TO);
+            // A root may lie below a hidden folder made later ("~/.local" of a new account, "~/.icons"):
+            // what is awaited counts whatever its name; nothing else hidden does.
             if (appeared && !watch.awaited.empty()) {
                 const std::string folder = watch.path;
                 std::vector<std::size_t> ready;
@@ -250,7 +252,7 @@ void InotifyTree::readEvents()
                 }
             }
             const auto again = watches.find(event->wd); // addRoot may have rehashed the map
-            if (again == watches.end() || again->second.levels < 1)
+            if (again == watches.end() || again->second.levels < 1 || isHidden(event->name))
                 continue;
             const Watch& tree = again->second;
             mark(tree.kind);

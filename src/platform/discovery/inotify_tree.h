@@ -1,8 +1,9 @@
 #pragma once
 // The file-change facility under the install watcher: inotify watches on every folder of the watched
 // roots down to each root's levels, including folders that appear later. A root that does not exist
-// yet is waited for: its nearest existing ancestor is watched for the missing folder's creation, so
-// "~/Applications" made after start is picked up. A missing or unreadable root never stops the others.
+// yet is waited for: its nearest existing ancestor is watched for the next missing folder's creation,
+// at any depth, so "~/Applications" or "~/.local/share/applications" made after start is picked up. A
+// missing or unreadable root never stops the others.
 //
 // Threads: create, use and destroy on one thread with an event loop; events are read when the kernel
 // wakes the descriptor (no polling) and reported on that thread. Hidden names (a leading dot) are

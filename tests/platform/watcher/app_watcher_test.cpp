@@ -183,3 +183,46 @@ TEST(AppWatcher, AtInotifysLimitSaysSoOnceAndKeepsWatchingWhatItHas)
     watcher.start();
     EXPECT_EQ(lines.size(), 1u);
 }
+
+// A new account has no ~/.local: the user's applications folder is made later, by the first Flatpak or
+// AppImage install, one folder at a time or all at once. Each settled change is one call, and the
+// folder is watched once it is there.
+TEST(AppWatcher, TheUsersApplicationsFolderIsWatchedOnceMadeBelowAHomeWithoutLocal)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> steps; // folders made below the home, each before the loop runs again
+    } cases[] = {
+        { "step by step", { ".local", ".local/share", ".local/share/applications" } },
+        { "at once", { ".local/share/applications" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path home = dir / "home";
+        const fs::path entries = home / ".local" / "share" / "applications";
+        fs::create_directories(home);
+        fs::create_directories(dir / "share" / "applications");
+        AppWatcher::Options options;
+        // No XDG_DATA_HOME: the user's data folder is ~/.local/share.
+        options.roots = WatchPlan::make(
+            { (home / "Applications").string() }, { home.string(), "", (dir / "share").string() });
+        options.debounceSeconds = 0.1;
+        AppWatcher watcher(options);
+        int calls = 0;
+        watcher.onChange = [&calls] { ++calls; };
+        watcher.start();
+        ASSERT_TRUE(watcher.isWatching());
+        int expected = 0;
+        for (const char* step : c.steps) {
+            fs::create_directories(home / step);
+            ++expected;
+            VEYRA_WAIT_UNTIL(calls == expected);
+        }
+        const auto watched = watcher.facility()->watchedFolders();
+        EXPECT_NE(std::find(watched.begin(), watched.end(), entries.string()), watched.end());
+        writeText(entries / "x.desktop", "[Desktop Entry]\n");
+        VEYRA_WAIT_UNTIL(calls == expected + 1);
+        EXPECT_FALSE(watcher.isIncomplete());
+    }
+}
