@@ -226,3 +226,58 @@ TEST(AppWatcher, TheUsersApplicationsFolderIsWatchedOnceMadeBelowAHomeWithoutLoc
         EXPECT_FALSE(watcher.isIncomplete());
     }
 }
+
+// What the scan reads inside a bundle changes without the bundle's own folder changing: the property
+// list rewritten in place (a new identifier or name), the strings of its name, its icon replaced. Each
+// change, made before the loop runs again, is one call, and one inside a bundle touches icons too
+// (a new bundle's icon is drawn for the first time anyway); a bundle installed after start is
+// followed the same way.
+TEST(AppWatcher, ChangesInsideABundleAreOneCallEach)
+{
+    Desktop desktop;
+    const fs::path contents = desktop.system / "Tools" / "X.app" / "Contents";
+    const fs::path later = desktop.system / "Later.app" / "Contents";
+    writeText(contents / "Info.plist", "<plist><dict/></plist>");
+    writeText(contents / "Resources" / "X.icns", "icns");
+    writeText(contents / "Resources" / "en.lproj" / "InfoPlist.strings", "CFBundleName = \"X\";");
+    AppWatcher::Options options = desktop.options(0.1);
+    options.bundleLanguages = std::vector<std::string> { "en" };
+    AppWatcher watcher(options);
+    int calls = 0;
+    watcher.onChange = [&calls] { ++calls; };
+    watcher.start();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool icons;
+    } cases[] = {
+        { "Info.plist rewritten in place",
+            [&] {
+                writeText(contents / "Info.plist", "<plist><dict><key>CFBundleName</key></dict></plist>");
+            },
+            true },
+        { "the icon replaced",
+            [&] {
+                writeText(contents / "Resources" / "new.icns", "other");
+                fs::rename(contents / "Resources" / "new.icns", contents / "Resources" / "X.icns");
+            },
+            true },
+        { "the name's strings rewritten",
+            [&] {
+                writeText(contents / "Resources" / "en.lproj" / "InfoPlist.strings", "CFBundleName = \"Y\";");
+            },
+            true },
+        { "a bundle installed", [&] { fs::create_directories(later / "Resources"); }, false },
+        { "the new bundle's property list written", [&] { writeText(later / "Info.plist", "<plist/>"); },
+            true },
+        { "the new bundle's icon written", [&] { writeText(later / "Resources" / "L.icns", "icns"); }, true },
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ++expected;
+        VEYRA_WAIT_UNTIL(calls == expected);
+        EXPECT_EQ(watcher.lastChangeTouchedIcons(), c.icons);
+    }
+}
