@@ -52,6 +52,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
@@ -76,17 +77,26 @@ constexpr int menuIconPixels = 32;
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
 
+// A file named on the command line, relative to where Veyra was started: a bare name ("backup.json")
+// has no folder part of its own for a write beside it to stage in.
+std::filesystem::path commandLineFile(const std::string& named)
+{
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(named, ec);
+    return ec ? std::filesystem::path(named) : absolute;
+}
+
 // `--export-layout FILE` and `--import-layout FILE`: no display, no window; one line on failure.
 int transferLayout(const CommandLine& line)
 {
     if (line.exportLayout) {
-        if (!Store::exportTo(*line.exportLayout)) {
+        if (!Store::exportTo(commandLineFile(*line.exportLayout))) {
             std::fprintf(stderr, "veyra: cannot export the layout to %s\n", line.exportLayout->c_str());
             return 1;
         }
         return 0;
     }
-    if (!Store::importFrom(*line.importLayout)) {
+    if (!Store::importFrom(commandLineFile(*line.importLayout))) {
         std::fprintf(stderr, "veyra: %s is no layout file that can be imported; nothing changed\n",
             line.importLayout->c_str());
         return 1;

@@ -38,6 +38,7 @@ class LauncherProcess : public ::testing::Test {
 protected:
     testing::TempDir dir;
     QProcessEnvironment env;
+    fs::path workingDirectory; // empty: the test's own
 
     LauncherProcess()
     {
@@ -57,6 +58,8 @@ protected:
     {
         QProcess p;
         p.setProcessEnvironment(e);
+        if (!workingDirectory.empty())
+            p.setWorkingDirectory(QString::fromStdString(workingDirectory.string()));
         p.start(program, args);
         Outcome r;
         if (!p.waitForFinished(runTimeoutMs)) {
@@ -321,9 +324,14 @@ TEST_F(LauncherProcess, HelpVersionAndUnknownOptionsAnswerWithoutADisplay)
         { { "--help" }, 0, "usage: veyra", "" },
         { { "-h" }, 0, "--export-layout FILE", "" },
         { { "--version" }, 0, "veyra 0.", "" },
+        { { "-v" }, 0, "veyra 0.", "" },
         { { "--bogus" }, 2, "", "unknown option --bogus" },
         { { "--quiet", "--toggl" }, 2, "", "usage: veyra" },
-        { { "--export-layout" }, 1, "", "--export-layout needs a file name" },
+        { { "-x" }, 2, "", "unknown option -x" },
+        { { "bogus" }, 2, "", "usage: veyra" },
+        { { "--export-layout" }, 2, "", "--export-layout needs a file name" },
+        { { "--import-layout" }, 2, "", "usage: veyra" },
+        { { "--snapshot" }, 2, "", "usage: veyra" },
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
@@ -344,6 +352,17 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
     const Outcome out = run({ "--export-layout", exported });
     ASSERT_EQ(out.status, 0) << out.err.toStdString();
     EXPECT_EQ(testing::readText(dir / "exported.json"), mine);
+
+    // A bare file name is one in the folder Veyra was started in, both ways.
+    workingDirectory = dir / "work";
+    fs::create_directories(workingDirectory);
+    const Outcome bare = run({ "--export-layout", "backup.json" });
+    ASSERT_EQ(bare.status, 0) << bare.err.toStdString();
+    EXPECT_EQ(testing::readText(workingDirectory / "backup.json"), mine);
+    const Outcome bareIn = run({ "--import-layout", "backup.json" });
+    ASSERT_EQ(bareIn.status, 0) << bareIn.err.toStdString();
+    EXPECT_EQ(testing::readText(layout), mine);
+    workingDirectory.clear();
 
     testing::writeText(dir / "bad.json", "[{\"app\":{}}]");
     const Outcome bad = run({ "--import-layout", QString::fromStdString((dir / "bad.json").string()) });
