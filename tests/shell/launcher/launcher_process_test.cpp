@@ -378,6 +378,48 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
         R"([{"app":{"path":"/C.app"}}])");
 }
 
+// "vorela.includeDesktopEntries" set to false by hand, before a start or while Veyra runs: the
+// desktop-entry apps leave the arrangement (no empty scan that keeps everything), and the arrangement
+// before it is kept as layout.json.previous.
+TEST_F(SingleInstanceProcess, DesktopEntriesTurnedOffByHandLeaveTheArrangement)
+{
+    const fs::path layout = dir / "data" / "Vorela" / "layout.json";
+    const fs::path previous = dir / "data" / "Vorela" / "layout.json.previous";
+    const std::string entry = "veyra-demo-calculator.desktop";
+    const auto holds = [](const fs::path& file, const std::string& text) {
+        return fs::exists(file) && testing::readText(file).find(text) != std::string::npos;
+    };
+    const auto settings = [&](bool include) {
+        testing::writeText(settingsFile(),
+            std::string(R"({"vorela.didShowWelcome": true, "vorela.includeDesktopEntries": )")
+                + (include ? "true" : "false") + "}");
+    };
+    for (const bool whileRunning : { false, true }) {
+        SCOPED_TRACE(whileRunning ? "while running" : "before the start");
+        fs::remove_all(dir / "data");
+        testing::writeText(layout,
+            R"([{"app":{"path":")" VEYRA_FIXTURES "/launcher/share/applications/" + entry + R"("}}])");
+        settings(whileRunning);
+        startPrimary({ "--quiet" });
+        if (whileRunning) {
+            // The first scan has taken the entries in; then the setting is edited by hand.
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return holds(layout, "veyra-demo-clocks.desktop"); }, runTimeoutMs));
+            settings(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holds(layout, ".desktop"); }, runTimeoutMs))
+            << testing::readText(layout);
+        EXPECT_TRUE(holds(previous, entry));
+        primary.terminate();
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
+}
+
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a
 // first one that is stopped says so and exits instead of becoming a second writer.
 TEST_F(SingleInstanceProcess, WithoutABusTheLockHandsOverOrRefusesASecondWriter)
