@@ -141,9 +141,11 @@ TEST_F(LauncherProcess, SnapshotThatCannotBeWrittenFailsClearly)
     const Outcome r = run({ "--snapshot", QString::fromStdString((dir / "no/such/folder/x.png").string()) });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+    // A bad value is a command line that cannot be followed, as a missing one.
     const Outcome bad = run({ "--snapshot", "x.png", "--size", "wide" });
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains("--size")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains("usage: veyra")) << bad.err.toStdString();
 }
 
 TEST_F(LauncherProcess, WithoutADisplayItSaysSoInOneLine)
