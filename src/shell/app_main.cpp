@@ -57,6 +57,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <unistd.h>
 
@@ -82,10 +83,23 @@ constexpr int menuIconPixels = 32;
 // The status of a command line that cannot be followed, as getopt's users give it.
 constexpr int usageStatus = 2;
 
+// A file named on the command line, relative to where Veyra was started: a bare name ("backup.json")
+// has no folder part of its own for a write beside it to stage in.
+std::filesystem::path commandLineFile(const std::string& named)
+{
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(named, ec);
+    return ec ? std::filesystem::path(named) : absolute;
+}
+
 // `--export-layout FILE` and `--import-layout FILE`: no display, no window; one line on failure.
 int transferLayout(const CommandLine& line)
 {
-    const LayoutTransfer::Outcome outcome = LayoutTransfer::run(line);
+    CommandLine named = line;
+    for (auto* file : { &named.exportLayout, &named.importLayout })
+        if (*file)
+            **file = commandLineFile(**file).string();
+    const LayoutTransfer::Outcome outcome = LayoutTransfer::run(named);
     std::fputs(outcome.out.c_str(), stdout);
     std::fputs(outcome.err.c_str(), stderr);
     return outcome.status;
@@ -110,11 +124,13 @@ void warmSearch(const std::vector<IndexedApp>& apps)
 // One scan of the installed applications; safe on a worker thread (scans run one at a time). Saves
 // the index for the next start when it changed, and warms the search's cache with the names, so the
 // first keystroke does not pay for it.
-std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSources> sources, bool saves)
+std::function<AppScan()> collector(std::shared_ptr<SystemAppSources> sources, bool saves)
 {
     // A digest of the bytes last saved, not the bytes: at 30,000 apps they are 19 MB kept for a compare.
     auto lastSaved = std::make_shared<std::size_t>(0);
     return [sources, lastSaved, saves] {
+        // The setting changes only together with a new rescan, which supersedes this one.
+        const bool leftOut = !sources->includesDesktopEntries();
         IndexSnapshot snapshot;
         snapshot.context = SystemAppSources::desktopContext();
         auto apps = AppIndex::collect(sources->ownBundlePath(), *sources);
@@ -126,7 +142,7 @@ std::function<std::vector<IndexedApp>()> collector(std::shared_ptr<SystemAppSour
         if (saves && digest != *lastSaved && IndexCache::save(snapshot))
             *lastSaved = digest;
         warmSearch(apps);
-        return apps;
+        return AppScan(std::move(apps), leftOut);
     };
 }
 } // namespace
@@ -181,6 +197,9 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
         sources->seedDesktopEntries(std::move(saved->desktopEntries));
     }
     controller->grid().setIndex(&appIndex);
+    // Every rescan, 刷新应用's included, follows the desktop-entry setting as it is now.
+    controller->onWillRescan
+        = [this] { sources->setIncludeDesktopEntries(Preferences::includeDesktopEntries()); };
     // Until the install watcher follows such changes, a removal from edit mode asks for the rescan
     // that takes the app out of the hidden list and the index.
     controller->grid().onAppRemoved = [this](const std::string&) { controller->rescan(appIndex, true); };
@@ -352,8 +371,12 @@ void AppMain::registerDefaults()
     Preferences::registerDefaults();
     // From here on a settings file edited by hand reaches the running launcher.
     settingsWatch = std::make_unique<SettingsWatch>(JsonDefaultsStore::defaultFile());
-    QObject::connect(
-        settingsWatch.get(), &SettingsWatch::changed, qApp, [this] { actions->applySettings(); });
+    QObject::connect(settingsWatch.get(), &SettingsWatch::changed, qApp, [this] {
+        actions->applySettings();
+        // Desktop entries let in or left out by hand: the apps come or go at once.
+        if (Preferences::includeDesktopEntries() != sources->includesDesktopEntries())
+            controller->rescan(appIndex, true);
+    });
 }
 
 void AppMain::applyTaskbarPolicy()

@@ -14,7 +14,8 @@ inline constexpr std::size_t maxNames = 12;
 // Whether "--check" is anywhere in the argument list (the program path included).
 bool requested(int argc, const char* const* argv);
 
-// "apps <count>", then the first names in index order, one a line.
+// "apps <count>", then the first names in index order, one a line (a line break inside a name shows as
+// a space).
 void print(const AppIndex& index, std::ostream& out);
 
 // Scans the standard roots (desktop entries as the setting says) and prints the report; returns the

@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/scan_guard.h"
+#include "core/discovery/app_paths.h"
 #include "core/state/recents.h"
 #include "core/state/state_store.h"
 
@@ -454,20 +455,38 @@ bool Arrangement::clearRecents()
 }
 
 Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<std::string>& hidden,
-    const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan)
+    const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan,
+    bool desktopEntriesLeftOut)
 {
     ScanFit fit;
+    fit.desktopEntriesLeftOut = desktopEntriesLeftOut;
+    // Left out by the setting: the user's choice, not a scan that could not see them.
+    ScanGuard::LeftOut leftOut;
+    if (desktopEntriesLeftOut)
+        leftOut = [](const std::string& path) { return AppPaths::isDesktopEntryPath(path); };
     // A scan that could not see some of the user's apps (it found nothing, or a folder is unreadable
     // now) leaves them where they are, hidden ones included.
     std::vector<std::string> known = Catalog::apps(layout);
     known.insert(known.end(), hidden.begin(), hidden.end());
-    fit.found = ScanGuard::trusted(scan, known);
+    fit.found = ScanGuard::trusted(scan, known, ScanGuard::canListFolder, leftOut);
     known = {};
     fit.scan = std::move(scan);
     fit.installed = std::unordered_set<std::string>(fit.found.begin(), fit.found.end());
+    // What the user said of apps left out stays for when the setting lets them in again.
+    std::unordered_set<std::string> remembered;
+    if (leftOut) {
+        remembered = fit.installed;
+        for (const auto& path : hidden)
+            if (leftOut(path))
+                remembered.insert(path);
+        for (const auto& [path, words] : aliases)
+            if (leftOut(path))
+                remembered.insert(path);
+    }
+    const auto& keeps = leftOut ? remembered : fit.installed;
     std::vector<std::string> kept;
     for (const auto& path : hidden)
-        if (fit.installed.count(path))
+        if (keeps.count(path))
             kept.push_back(path);
     const std::unordered_set<std::string> hiddenSet(kept.begin(), kept.end());
     if (kept != hidden)
@@ -492,7 +511,7 @@ Arrangement::ScanFit Arrangement::fit(const Layout& layout, const std::vector<st
                 fit.added.push_back(std::move(path));
         fit.layout = std::move(next);
     }
-    if (Aliases::Map known = Aliases::kept(aliases, fit.installed); known != aliases)
+    if (Aliases::Map known = Aliases::kept(aliases, keeps); known != aliases)
         fit.aliases = std::move(known);
     return fit;
 }
@@ -502,16 +521,19 @@ Arrangement::ScanBasis Arrangement::scanBasis() const
     return { revision, state->layout, state->hidden, state->aliases, removedSinceScan };
 }
 
-Arrangement::ScanFit Arrangement::fitScan(const ScanBasis& basis, std::vector<std::string> scan)
+Arrangement::ScanFit Arrangement::fitScan(
+    const ScanBasis& basis, std::vector<std::string> scan, bool desktopEntriesLeftOut)
 {
-    ScanFit result = fit(basis.layout, basis.hidden, basis.aliases, basis.removed, std::move(scan));
+    ScanFit result = fit(
+        basis.layout, basis.hidden, basis.aliases, basis.removed, std::move(scan), desktopEntriesLeftOut);
     result.revision = basis.revision;
     return result;
 }
 
-bool Arrangement::reconcile(const std::vector<std::string>& scan)
+bool Arrangement::reconcile(const std::vector<std::string>& scan, bool desktopEntriesLeftOut)
 {
-    ScanFit result = fit(state->layout, state->hidden, state->aliases, removedSinceScan, scan);
+    ScanFit result
+        = fit(state->layout, state->hidden, state->aliases, removedSinceScan, scan, desktopEntriesLeftOut);
     result.revision = revision;
     return applyScan(std::move(result));
 }
@@ -520,7 +542,7 @@ bool Arrangement::applyScan(ScanFit fit)
 {
     // Worked out from a state that has changed since: fitted again to this one.
     if (!isCurrent(fit))
-        return reconcile(fit.scan);
+        return reconcile(fit.scan, fit.desktopEntriesLeftOut);
     found = std::move(fit.found);
     // This scan has said for every removed app whether it is still there.
     removedSinceScan.clear();

@@ -151,7 +151,10 @@ public:
 
     // A scan found `found` (installed paths, index order): forgets hidden apps no longer installed, fits
     // the layout to what is installed (reconcile) and starts the history over when the layout changed.
-    bool reconcile(const std::vector<std::string>& found);
+    // `desktopEntriesLeftOut`: the scan did not look for desktop entries, as the setting asks; their
+    // apps then leave the layout even when nothing was found (the save keeps the layout before it as
+    // the previous one), while the hidden ones and their words are kept for when they are let in again.
+    bool reconcile(const std::vector<std::string>& found, bool desktopEntriesLeftOut = false);
 
     // The same in two halves, so the costly one runs on a worker: `scanBasis` copies what a reconcile
     // depends on (main thread), `fitScan` works the reconciled state out of that copy (any thread; it
@@ -177,6 +180,7 @@ public:
     struct ScanFit {
         std::uint64_t revision = 0; // of the basis
         std::vector<std::string> scan; // as the scan found it
+        bool desktopEntriesLeftOut = false; // of the scan
         std::vector<std::string> found; // and the apps it could not have seen (ScanGuard)
         std::unordered_set<std::string> installed; // of `found`
         std::optional<std::vector<std::string>> hidden; // the hidden apps still installed, when fewer
@@ -185,7 +189,8 @@ public:
         std::optional<Aliases::Map> aliases; // the aliases of installed apps, when fewer
     };
     ScanBasis scanBasis() const;
-    static ScanFit fitScan(const ScanBasis& basis, std::vector<std::string> scan);
+    static ScanFit fitScan(
+        const ScanBasis& basis, std::vector<std::string> scan, bool desktopEntriesLeftOut = false);
     bool isCurrent(const ScanFit& fit) const { return fit.revision == revision; }
     bool applyScan(ScanFit fit);
 
@@ -223,7 +228,8 @@ public:
 
 private:
     static ScanFit fit(const Layout& layout, const std::vector<std::string>& hidden,
-        const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan);
+        const Aliases::Map& aliases, const std::vector<RemovedPlace>& removed, std::vector<std::string> scan,
+        bool desktopEntriesLeftOut);
     bool step(Layout next, std::optional<std::string> hiddenPath = std::nullopt);
     bool setLauncher(LauncherSettings next);
     void commit(unsigned storeParts, Change change);

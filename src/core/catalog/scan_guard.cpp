@@ -34,8 +34,8 @@ bool canListFolder(const std::string& folder)
     return status.type() == std::filesystem::file_type::not_found && !parent.empty() && listable(parent);
 }
 
-std::vector<std::string> trusted(
-    const std::vector<std::string>& found, const std::vector<std::string>& known, const FolderCheck& canList)
+std::vector<std::string> trusted(const std::vector<std::string>& found, const std::vector<std::string>& known,
+    const FolderCheck& canList, const LeftOut& leftOut)
 {
     std::vector<std::string> result = found;
     const std::unordered_set<std::string> seen(found.begin(), found.end());
@@ -46,7 +46,7 @@ std::vector<std::string> trusted(
     std::unordered_map<std::string, bool> listable;
     std::unordered_set<std::string> kept;
     for (const auto& path : known) {
-        if (seen.count(path) || kept.count(path))
+        if (seen.count(path) || kept.count(path) || (leftOut && leftOut(path)))
             continue;
         bool keep = found.empty();
         if (!keep) {

@@ -15,10 +15,15 @@ namespace veyra::ScanGuard {
 using FolderCheck = std::function<bool(const std::string& folder)>;
 bool canListFolder(const std::string& folder);
 
+// Paths the scan did not look for on purpose (a setting leaves desktop entries out). Such a scan is not
+// a bad one: it says the user wants those apps gone, so none of them is kept.
+using LeftOut = std::function<bool(const std::string& path)>;
+
 // `found`, followed by the paths of `known` (the layout's apps and the hidden ones) the scan may not
 // drop: all of them when `found` is empty, else those of a folder (an app's parent) in which nothing
-// was found and which `canList` says cannot be listed now. Linear in the sizes of both lists.
+// was found and which `canList` says cannot be listed now; never those `leftOut` answers for. Linear
+// in the sizes of both lists.
 std::vector<std::string> trusted(const std::vector<std::string>& found, const std::vector<std::string>& known,
-    const FolderCheck& canList = canListFolder);
+    const FolderCheck& canList = canListFolder, const LeftOut& leftOut = {});
 
 } // namespace veyra::ScanGuard

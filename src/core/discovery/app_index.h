@@ -14,6 +14,20 @@
 
 namespace veyra {
 
+// One scan of the installed applications, as a rescan hands it on: the apps in index order, and
+// whether it left desktop entries out on purpose (the setting), which makes their absence the user's
+// wish rather than a scan that could not see them.
+struct AppScan {
+    AppScan(std::vector<IndexedApp> found = {}, bool leftOut = false)
+        : apps(std::move(found))
+        , desktopEntriesLeftOut(leftOut)
+    {
+    }
+
+    std::vector<IndexedApp> apps;
+    bool desktopEntriesLeftOut = false;
+};
+
 class AppIndex {
 public:
     // An empty index that will ask `sources` for scans and for names of paths it does not hold.

@@ -73,6 +73,13 @@ bool hasAppExtension(std::string_view name)
     return name.size() - dot == appExtension.size() && endsWithAppIgnoringCase(name);
 }
 
+bool isDesktopEntryPath(std::string_view path)
+{
+    constexpr std::string_view suffix = ".desktop";
+    const std::string name = lastComponent(path);
+    return name.size() > suffix.size() && name.ends_with(suffix) && !hasAppExtension(name);
+}
+
 std::string withoutAppSuffix(std::string name)
 {
     if (endsWithAppIgnoringCase(name))

@@ -24,6 +24,9 @@ std::string withoutAppSuffix(std::string name);
 // ("/x/Veyra.app/Contents/MacOS/veyra" gives "/x/Veyra.app"), else the executable's own folder.
 std::string bundleLocationOf(std::string_view executablePath);
 
+// Whether an app's path is a desktop entry's (the desktop file, "…/x.desktop") rather than a bundle's.
+bool isDesktopEntryPath(std::string_view path);
+
 bool isValidUtf8(std::string_view text);
 
 } // namespace veyra::AppPaths

@@ -5,9 +5,11 @@
 
 namespace veyra {
 
-ChangeDebounce::ChangeDebounce(double d)
+ChangeDebounce::ChangeDebounce(double d, double m)
     // A negative or NaN interval would make the call due before the events that caused it.
     : debounce(std::isfinite(d) && d > 0 ? d : 0)
+    // NaN keeps the standard bound; an infinite one means none.
+    , longest(std::max(std::isnan(m) ? maxDelaySeconds : m, debounce))
 {
 }
 
@@ -18,6 +20,7 @@ std::optional<double> ChangeDebounce::eventsArrived(double now)
         return std::nullopt;
     }
     due = now + debounce;
+    started = now;
     return due;
 }
 
@@ -26,7 +29,7 @@ bool ChangeDebounce::cameDue(double now)
     if (!due)
         return false;
     if (newestGathered) {
-        const double next = *newestGathered + debounce;
+        const double next = std::min(*newestGathered + debounce, started + longest);
         newestGathered.reset();
         // Events of the last moment before the due time still get their full quiet interval.
         if (next > now) {

@@ -8,6 +8,11 @@
 // newest. So a package install of hundreds of events re-arms the owner's timer about once per
 // `debounce` seconds and ends in one call, and with nothing happening nothing is pending.
 //
+// A stream that never goes quiet (a program rewriting one file every few milliseconds) would put the
+// call off for good, and with it every app installed meanwhile: the call comes no later than
+// `maxDelay` seconds after the first event that made it pending, and the events after that start the
+// next one.
+//
 // A plain value; one owner, one thread.
 
 #include <optional>
@@ -17,8 +22,10 @@ namespace veyra {
 class ChangeDebounce {
 public:
     static constexpr double debounceSeconds = 1.5;
+    static constexpr double maxDelaySeconds = 5.0;
 
-    explicit ChangeDebounce(double debounce = debounceSeconds);
+    // A `maxDelay` shorter than the debounce waits the debounce.
+    explicit ChangeDebounce(double debounce = debounceSeconds, double maxDelay = maxDelaySeconds);
 
     // Events came in at `now`. When no call was pending, one is now, and the result is its time: the
     // owner schedules it. When one was pending the events are gathered and the result is absent.
@@ -36,10 +43,13 @@ public:
     // The time the pending call is due, when one is.
     std::optional<double> dueTime() const { return due; }
     double debounceInterval() const { return debounce; }
+    double maxDelay() const { return longest; }
 
 private:
     double debounce;
+    double longest;
     std::optional<double> due;
+    double started = 0; // the event that made the pending call
     std::optional<double> newestGathered; // the newest event after the pending call was made
 };
 

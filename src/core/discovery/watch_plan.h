@@ -13,6 +13,10 @@ struct WatchRoot {
         bundles, // an application folder of the walk
         desktopEntries, // an `applications/` folder
         icons, // an icon theme base folder or a pixmap folder
+        // A folder inside a bundle found under a bundle root, whose files the scan reads (its property
+        // list, the strings of its name, its icon): changes there touch apps and icons alike. The
+        // watcher adds these itself; a plan never holds them.
+        bundleContents,
     };
     std::string path; // standardized, absolute
     // How many levels are watched: 1 is the folder alone, 2 also its subfolders, and so on.

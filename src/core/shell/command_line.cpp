@@ -14,6 +14,42 @@ bool knownElsewhere(const std::string& option)
     return false;
 }
 
+// Qt's own options, which QApplication takes out of the arguments: those followed by a value, and
+// those that stand alone. Anything else that is not Veyra's is a mistyped command.
+constexpr const char* qtOptionsWithValue[]
+    = { "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+          "-qwindowtitle", "-session", "-display", "-geometry", "-style", "-stylesheet" };
+constexpr const char* qtFlags[] = { "-reverse", "-widgetcount", "-nograb", "-dograb", "-sync" };
+// These may also carry their value after "=" ("-style=fusion").
+constexpr const char* qtJoinedOptions[] = { "-style=", "-stylesheet=", "-qmljsdebugger=" };
+
+bool isQtOptionWithValue(const std::string& a)
+{
+    for (const char* option : qtOptionsWithValue)
+        if (a == option)
+            return true;
+    return false;
+}
+
+bool isQtFlag(const std::string& a)
+{
+    for (const char* option : qtFlags)
+        if (a == option)
+            return true;
+    for (const char* prefix : qtJoinedOptions)
+        if (a.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// An option that needs a value it was not given: shown with the usage, as an unknown one.
+CommandLine missing(CommandLine c, std::string what)
+{
+    c.error = std::move(what);
+    c.usageError = true;
+    return c;
+}
+
 std::optional<int> edge(const std::string& text)
 {
     int value = 0;
@@ -52,46 +88,42 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args)
         } else if (a == loginMarker) {
             c.login = true;
         } else if (a == "--snapshot") {
-            if (!hasValue) {
-                c.error = "--snapshot needs a file name: veyra --snapshot FILE.png [--size WxH]";
-                return c;
-            }
+            if (!hasValue)
+                return missing(c, "--snapshot needs a file name: veyra --snapshot FILE.png [--size WxH]");
             c.snapshot = args[++i];
         } else if (a == "--size") {
             const auto size = hasValue ? parseSize(args[i + 1]) : std::nullopt;
-            if (!size) {
-                c.error = "--size needs WIDTHxHEIGHT, such as 1440x900";
-                return c;
-            }
+            if (!size)
+                return missing(c, "--size needs WIDTHxHEIGHT, such as 1440x900");
             ++i;
             c.snapshotWidth = size->first;
             c.snapshotHeight = size->second;
         } else if (a == "--appearance") {
             const auto mode = hasValue ? fromRaw<AppearanceMode>(args[i + 1]) : std::nullopt;
-            if (!mode) {
-                c.error = "--appearance needs system, dark or light";
-                return c;
-            }
+            if (!mode)
+                return missing(c, "--appearance needs system, dark or light");
             ++i;
             c.appearance = mode;
         } else if (a == "--search") {
-            if (!hasValue) {
-                c.error = "--search needs a text";
-                return c;
-            }
+            if (!hasValue)
+                return missing(c, "--search needs a text");
             c.search = args[++i];
         } else if (a == "--help" || a == "-h") {
             c.help = true;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-v") {
             c.version = true;
         } else if (a == "--export-layout" || a == "--import-layout") {
-            if (!hasValue) {
-                c.error = a + " needs a file name";
-                return c;
-            }
+            if (!hasValue)
+                return missing(c, a + " needs a file name");
             (a == "--export-layout" ? c.exportLayout : c.importLayout) = args[++i];
-        } else if (a.rfind("--", 0) == 0 && !knownElsewhere(a)) {
-            c.error = "unknown option " + a;
+        } else if (isQtOptionWithValue(a)) {
+            if (!hasValue)
+                return missing(c, a + " needs a value");
+            ++i;
+        } else if (isQtFlag(a) || knownElsewhere(a)) {
+            continue;
+        } else {
+            c.error = (a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + a;
             c.usageError = true;
             return c;
         }
@@ -113,7 +145,8 @@ const char* CommandLine::usage()
            "  --export-layout FILE    write the arrangement to FILE\n"
            "  --import-layout FILE    make FILE the arrangement (the current one is kept as\n"
            "                          layout.json.previous)\n"
-           "  --help, --version\n";
+           "  --help, -h              print this usage\n"
+           "  --version, -v           print the version\n";
 }
 
 CommandLine CommandLine::parse(int argc, const char* const* argv)

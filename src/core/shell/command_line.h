@@ -1,6 +1,7 @@
 #pragma once
-// The desktop mode's command line. Options may come in any order; an unknown "--" option is an error
-// shown with the usage (Qt's own single-dash options and plain arguments pass). Pure; any thread.
+// The desktop mode's command line. Options may come in any order; an unknown option, a plain argument
+// or an option without its value is an error shown with the usage (Qt's own single-dash options pass,
+// with their values). Pure; any thread.
 
 #include "core/state/appearance_mode.h"
 
@@ -27,13 +28,13 @@ struct CommandLine {
     std::optional<AppearanceMode> appearance; // "--appearance system|dark|light" (snapshots)
     std::optional<std::string> search; // "--search TEXT" (snapshots): a search under way
     bool help = false; // "--help" or "-h": print the usage and exit
-    bool version = false; // "--version": print the version and exit
+    bool version = false; // "--version" or "-v": print the version and exit
     std::optional<std::string> exportLayout; // "--export-layout FILE": write the layout there and exit
     std::optional<std::string> importLayout; // "--import-layout FILE": make it the layout and exit
     // Whether the launcher stays hidden at start: "--quiet" or a start at login.
     bool isQuiet() const { return quiet || login; }
     // Why the arguments cannot be followed; empty when they can. `usageError` when the usage should
-    // follow it (an unknown option).
+    // follow it (every error of the arguments themselves).
     std::string error;
     bool usageError = false;
 

@@ -1,5 +1,6 @@
 #include "platform/discovery/app_watcher.h"
 
+#include "platform/bundles/info_plist.h"
 #include "platform/discovery/system_app_sources.h"
 
 #include <QtCore/QPointer>
@@ -56,8 +57,8 @@ double AppWatcher::now() const
 void AppWatcher::start()
 {
     stop();
-    auto tree
-        = std::make_unique<InotifyTree>(options.roots ? *options.roots : standardRoots(), options.addWatch);
+    auto tree = std::make_unique<InotifyTree>(options.roots ? *options.roots : standardRoots(),
+        options.addWatch, options.bundleLanguages ? *options.bundleLanguages : InfoPlist::userLanguages());
     const bool limited = tree->limitReached();
     // Watches added after start (a folder made later) may run into the limit too.
     tree->onLimit = [this] {

@@ -3,10 +3,13 @@
 // changes has settled, through `onChange`. It does not rescan by itself.
 //
 // What it watches (WatchPlan): the three application folders down to the walk's depth, including
-// folders made later and roots that do not exist yet; every `applications/` folder of the desktop's
+// folders made later and roots that do not exist yet, and inside each bundle the folders of the files
+// the scan reads there; every `applications/` folder of the desktop's
 // data folders (apt, Flatpak's and Snap's exports); the icon theme folders, so an icon that arrives
 // after its app can replace the generic one. `onChange` runs the debounce interval after the newest
-// event of a burst (ChangeDebounce); with nothing changing the watcher makes no wake-ups at all.
+// event of a burst, and no later than ChangeDebounce's maximum delay after its first, so a file
+// rewritten without pause does not hold every rescan back; with nothing changing the watcher makes no
+// wake-ups at all.
 //
 // When inotify's limits stop a folder from being watched, what was added stays watched, a line says
 // so once on standard error and `isIncomplete()` turns true: the owner then rescans on every show.
@@ -38,6 +41,8 @@ public:
         std::optional<std::vector<WatchRoot>> roots;
         // Quiet seconds after the newest event before `onChange`.
         double debounceSeconds = ChangeDebounce::debounceSeconds;
+        // The ".lproj" names a bundle's name is read from; absent uses the user's languages, as the scan.
+        std::optional<std::vector<std::string>> bundleLanguages;
         // Replaces inotify_add_watch (tests run into the watch limit with it).
         InotifyTree::AddWatch addWatch;
         // Where the one line about inotify's limits goes; empty writes it to standard error.

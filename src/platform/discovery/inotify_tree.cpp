@@ -57,36 +57,45 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+struct Listing {
+    std::vector<std::string> folders;
+    std::vector<std::string> bundles;
+};
+
 // The subfolders a tree goes on into: real folders (links are not followed, as in the walk), not
-// hidden, and not bundles, which the walk never enters either.
-std::vector<std::string> subfolders(const std::string& folder, WatchRoot::Kind kind)
+// hidden, and not bundles, which the walk never enters either. Under a bundle root the bundles too:
+// whatever the walk takes for one (a folder, a link or a file named ".app").
+Listing listFolder(const std::string& folder, WatchRoot::Kind kind)
 {
-    std::vector<std::string> found;
+    Listing found;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return found;
     while (const dirent* entry = ::readdir(dir)) {
         if (isHidden(entry->d_name))
             continue;
-        if (kind == WatchRoot::Kind::bundles && AppPaths::hasAppExtension(entry->d_name))
-            continue;
         const std::string path = join(folder, entry->d_name);
+        if (kind == WatchRoot::Kind::bundles && AppPaths::hasAppExtension(entry->d_name)) {
+            found.bundles.push_back(path);
+            continue;
+        }
         bool folderEntry = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st { };
             folderEntry = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         if (folderEntry)
-            found.push_back(path);
+            found.folders.push_back(path);
     }
     ::closedir(dir);
     return found;
 }
 } // namespace
 
-InotifyTree::InotifyTree(std::vector<WatchRoot> r, AddWatch a)
+InotifyTree::InotifyTree(std::vector<WatchRoot> r, AddWatch a, std::vector<std::string> l)
     : roots(std::move(r))
     , addWatch(std::move(a))
+    , languages(std::move(l))
 {
     fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
@@ -95,7 +104,9 @@ InotifyTree::InotifyTree(std::vector<WatchRoot> r, AddWatch a)
             noteLimit();
         return;
     }
-    for (std::size_t i = 0; i < roots.size(); ++i)
+    // Bundles found on the way add roots of their own, watched as they are added.
+    const std::size_t given = roots.size();
+    for (std::size_t i = 0; i < given; ++i)
         addRoot(i);
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -137,7 +148,8 @@ int InotifyTree::add(const std::string& path, std::uint32_t mask)
 
 void InotifyTree::addRoot(std::size_t index)
 {
-    const WatchRoot& root = roots[index];
+    // A copy: adding the tree may find bundles, whose folders grow the list.
+    const WatchRoot root = roots[index];
     if (isDirectory(root.path)) {
         addTree(root.path, root.levels, root.kind, index, true);
         return;
@@ -177,10 +189,41 @@ void InotifyTree::addTree(
     if (top && std::find(watch.rootsHere.begin(), watch.rootsHere.end(), root) == watch.rootsHere.end())
         watch.rootsHere.push_back(root);
     // A folder already watched this deep has its subfolders watched, unless events were dropped.
-    if ((!deeper && !resyncing) || levels < 2)
+    if (!deeper && !resyncing)
         return;
-    for (const auto& child : subfolders(path, kind))
-        addTree(child, levels - 1, kind, root, false);
+    if (levels < 2 && kind != WatchRoot::Kind::bundles)
+        return;
+    const Listing listing = listFolder(path, kind);
+    if (levels >= 2)
+        for (const auto& child : listing.folders)
+            addTree(child, levels - 1, kind, root, false);
+    for (const auto& bundle : listing.bundles)
+        addBundle(bundle);
+}
+
+void InotifyTree::addBundle(const std::string& bundlePath)
+{
+    auto addInside = [this](std::string path) {
+        const auto [it, isNew] = insideBundles.try_emplace(path, roots.size());
+        if (isNew)
+            roots.push_back({ std::move(path), 1, WatchRoot::Kind::bundleContents });
+        addRoot(it->second);
+    };
+    const std::string contents = bundlePath + "/Contents";
+    addInside(contents);
+    addInside(contents + "/Resources");
+    for (const auto& language : languages)
+        addInside(contents + "/Resources/" + language + ".lproj");
+}
+
+void InotifyTree::forgetInside(const std::string& bundlePath)
+{
+    // A watch follows its folder when the bundle is moved away; out there it no longer counts. Ending
+    // it brings the IN_IGNORED that has its root waited for where the bundle was.
+    const std::string prefix = bundlePath + "/";
+    for (const auto& [wd, watch] : watches)
+        if (watch.kind == WatchRoot::Kind::bundleContents && watch.path.starts_with(prefix))
+            ::inotify_rm_watch(fd, wd);
 }
 
 void InotifyTree::readEvents()
@@ -190,7 +233,10 @@ void InotifyTree::readEvents()
     bool changed = false;
     auto mark = [&](WatchRoot::Kind kind) {
         changed = true;
-        (kind == WatchRoot::Kind::icons ? batch.icons : batch.apps) = true;
+        if (kind == WatchRoot::Kind::bundleContents)
+            batch.apps = batch.icons = true;
+        else
+            (kind == WatchRoot::Kind::icons ? batch.icons : batch.apps) = true;
     };
     alignas(inotify_event) char buffer[readBufferSize];
     for (;;) {
@@ -208,7 +254,8 @@ void InotifyTree::readEvents()
                 // Events were dropped, folders made meanwhile among them: look at everything again.
                 changed = batch.apps = batch.icons = true;
                 resyncing = true;
-                for (std::size_t i = 0; i < roots.size(); ++i)
+                const std::size_t known = roots.size();
+                for (std::size_t i = 0; i < known; ++i)
                     addRoot(i);
                 resyncing = false;
                 continue;
@@ -233,10 +280,12 @@ void InotifyTree::readEvents()
                 ::inotify_rm_watch(fd, event->wd);
                 continue;
             }
-            if (event->len == 0 || isHidden(event->name))
+            if (event->len == 0)
                 continue;
             Watch& watch = found->second;
             const bool appeared = mask & (IN_CREATE | IN_MOVED_TO);
+            // A root may lie below a hidden folder made later ("~/.local" of a new account, "~/.icons"):
+            // what is awaited counts whatever its name; nothing else hidden does.
             if (appeared && !watch.awaited.empty()) {
                 const std::string folder = watch.path;
                 std::vector<std::size_t> ready;
@@ -250,12 +299,17 @@ void InotifyTree::readEvents()
                 }
             }
             const auto again = watches.find(event->wd); // addRoot may have rehashed the map
-            if (again == watches.end() || again->second.levels < 1)
+            if (again == watches.end() || again->second.levels < 1 || isHidden(event->name))
                 continue;
             const Watch& tree = again->second;
             mark(tree.kind);
-            if (appeared && (mask & IN_ISDIR) && tree.levels >= 2
-                && !(tree.kind == WatchRoot::Kind::bundles && AppPaths::hasAppExtension(event->name))) {
+            const bool bundle
+                = tree.kind == WatchRoot::Kind::bundles && AppPaths::hasAppExtension(event->name);
+            if (bundle && appeared) {
+                addBundle(join(tree.path, event->name));
+            } else if (bundle && (mask & IN_MOVED_FROM)) {
+                forgetInside(join(tree.path, event->name));
+            } else if (appeared && (mask & IN_ISDIR) && tree.levels >= 2) {
                 const std::string path = join(tree.path, event->name);
                 const int levels = tree.levels - 1;
                 const auto kind = tree.kind;

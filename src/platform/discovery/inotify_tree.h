@@ -1,8 +1,14 @@
 #pragma once
 // The file-change facility under the install watcher: inotify watches on every folder of the watched
 // roots down to each root's levels, including folders that appear later. A root that does not exist
-// yet is waited for: its nearest existing ancestor is watched for the missing folder's creation, so
-// "~/Applications" made after start is picked up. A missing or unreadable root never stops the others.
+// yet is waited for: its nearest existing ancestor is watched for the next missing folder's creation,
+// at any depth, so "~/Applications" or "~/.local/share/applications" made after start is picked up. A
+// missing or unreadable root never stops the others.
+//
+// Inside each bundle found under a bundle root the folders whose files the scan reads are watched:
+// "Contents" (Info.plist), "Contents/Resources" (the icon) and the ".lproj" folders there of the
+// languages given (the strings of the name), each waited for when missing. Folders, not files, and
+// nothing else inside a bundle, so a bundle costs two or three watches.
 //
 // Threads: create, use and destroy on one thread with an event loop; events are read when the kernel
 // wakes the descriptor (no polling) and reported on that thread. Hidden names (a leading dot) are
@@ -36,7 +42,9 @@ public:
     };
 
     // Opens the descriptor and adds the watches. `addWatch` empty uses inotify_add_watch.
-    explicit InotifyTree(std::vector<WatchRoot> roots, AddWatch addWatch = {});
+    // `bundleLanguages`: the ".lproj" names the scan reads a bundle's name from, best first.
+    explicit InotifyTree(
+        std::vector<WatchRoot> roots, AddWatch addWatch = {}, std::vector<std::string> bundleLanguages = {});
     ~InotifyTree() override;
 
     // Whether the descriptor could be opened; without it nothing is watched.
@@ -65,13 +73,17 @@ private:
     };
 
     void addRoot(std::size_t index);
+    void addBundle(const std::string& bundlePath);
+    void forgetInside(const std::string& bundlePath);
     void addTree(const std::string& path, int levels, WatchRoot::Kind kind, std::size_t root, bool top);
     int add(const std::string& path, std::uint32_t mask);
     void readEvents();
     void noteLimit();
 
-    std::vector<WatchRoot> roots;
+    std::vector<WatchRoot> roots; // those given, then the folders inside bundles as they are found
+    std::unordered_map<std::string, std::size_t> insideBundles; // such a folder's path to its root
     AddWatch addWatch;
+    std::vector<std::string> languages;
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
     std::unordered_map<int, Watch> watches;

@@ -8,6 +8,7 @@
 #include "platform/discovery/bundle_facts_reader.h"
 #include "platform/discovery/posix_directory_lister.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace veyra {
@@ -16,6 +17,10 @@ class SystemAppSources final : public AppSources {
 public:
     // `includeDesktopEntries` false leaves desktop applications out.
     SystemAppSources(DiscoveryRoots roots, bool includeDesktopEntries);
+
+    // The setting as the owner read it (on the main thread); scans started from then on follow it.
+    void setIncludeDesktopEntries(bool include) { includeDesktop = include; }
+    bool includesDesktopEntries() const { return includeDesktop; }
 
     // The standard roots for the current user's home folder.
     static DiscoveryRoots systemRoots();
@@ -43,7 +48,7 @@ public:
 
 private:
     DiscoveryRoots discoveryRoots;
-    bool includeDesktop;
+    std::atomic<bool> includeDesktop;
     PosixDirectoryLister posixLister;
     BundleFactsReader bundles;
     mutable std::mutex entriesLock;

@@ -445,31 +445,32 @@ void LauncherController::flushSaves()
 
 void LauncherController::rescan(AppIndex& index, bool soft)
 {
+    if (onWillRescan)
+        onWillRescan();
     const long long generation = ++latestScan;
     lastIndex = &index;
-    auto* watcher = new QFutureWatcher<std::vector<IndexedApp>>(this);
+    auto* watcher = new QFutureWatcher<AppScan>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft] {
         watcher->deleteLater();
         // Only the newest scan is applied: an older one finishing late would bring back stale apps.
         if (generation == latestScan)
-            fitScan(index, soft, generation,
-                std::make_shared<std::vector<IndexedApp>>(watcher->future().takeResult()));
+            fitScan(index, soft, generation, std::make_shared<AppScan>(watcher->future().takeResult()));
     });
     watcher->setFuture(QtConcurrent::run(scanQueue.get(), services.collect));
 }
 
 void LauncherController::fitScan(
-    AppIndex& index, bool soft, long long generation, std::shared_ptr<std::vector<IndexedApp>> apps)
+    AppIndex& index, bool soft, long long generation, std::shared_ptr<AppScan> scan)
 {
     // The reconcile is worked out on the scan's worker from a copy of the arrangement (a layout of
     // 100,000 apps costs the main thread the copy only); the index, the icons and the arrangement
     // then change together, in one pass of the grid.
     std::vector<std::string> found;
-    found.reserve(apps->size());
-    for (const auto& app : *apps)
+    found.reserve(scan->apps.size());
+    for (const auto& app : scan->apps)
         found.push_back(app.path);
     auto* watcher = new QFutureWatcher<Arrangement::ScanFit>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft, apps] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, &index, soft, scan] {
         watcher->deleteLater();
         if (generation != latestScan)
             return;
@@ -477,11 +478,11 @@ void LauncherController::fitScan(
         // The user arranged (or another program changed the files) while the worker fitted: fit the
         // scan again to what is there now.
         if (!model->isCurrent(fit)) {
-            fitScan(index, soft, generation, apps);
+            fitScan(index, soft, generation, scan);
             return;
         }
         appliedScan = generation;
-        index.replace(std::move(*apps));
+        index.replace(std::move(scan->apps));
         std::unordered_set<std::string> installed;
         for (const auto& app : index.apps())
             installed.insert(app.path);
@@ -498,9 +499,10 @@ void LauncherController::fitScan(
         if (onRescanApplied)
             onRescanApplied();
     });
-    watcher->setFuture(
-        QtConcurrent::run(scanQueue.get(), [basis = model->scanBasis(), found = std::move(found)]() mutable {
-            return Arrangement::fitScan(basis, std::move(found));
+    watcher->setFuture(QtConcurrent::run(scanQueue.get(),
+        [basis = model->scanBasis(), found = std::move(found),
+            leftOut = scan->desktopEntriesLeftOut]() mutable {
+            return Arrangement::fitScan(basis, std::move(found), leftOut);
         }));
     if (onFitting)
         onFitting();

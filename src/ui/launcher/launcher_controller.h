@@ -57,7 +57,7 @@ public:
         // Renders application icons for the grid; empty uses the desktop's file icons.
         IconRaster::RenderFunction renderIcon;
         // One scan of the installed applications, in index order. Runs on a worker thread.
-        std::function<std::vector<IndexedApp>()> collect;
+        std::function<AppScan()> collect;
         // Where the desktop's light or dark comes from; null follows the palette alone.
         DesktopAppearance* appearance = nullptr;
         // The user's files; null keeps everything in memory (nothing is read or written).
@@ -144,6 +144,9 @@ public:
     std::function<void()> onFitting;
     // Called at the start of each show of a hidden launcher, before anything is read for it.
     std::function<void()> onWillShow;
+    // Called on the main thread as each rescan starts, before its scan is queued (settings a scan
+    // depends on are read then).
+    std::function<void()> onWillRescan;
 
     // Takes in settings changed in the settings file and re-colours the window and sets whether it
     // shows in the taskbar. Settings changed through the arrangement apply at once without it.
@@ -159,8 +162,7 @@ public:
     LumoraSearchField& search() const;
 
 private:
-    void fitScan(
-        AppIndex& index, bool soft, long long generation, std::shared_ptr<std::vector<IndexedApp>> apps);
+    void fitScan(AppIndex& index, bool soft, long long generation, std::shared_ptr<AppScan> scan);
     void wireGrid();
     void follow(const Arrangement::Change& change);
     void watchFiles();

@@ -279,6 +279,51 @@ TEST(ArrangementTest, AScanThatFindsNothingKeepsTheLayoutAndTheHiddenApps)
     EXPECT_EQ(f.model.layout(), (Layout { Node::app(A), Node::app(B), Node::app(D) }));
 }
 
+// "vorela.includeDesktopEntries" turned off: a scan without desktop entries is the user's wish, not an
+// empty scan. Their apps leave the layout (the save keeps the one before as the previous layout), while
+// what the user said of them (hidden, the words they are found by) stays for when they are let in again.
+TEST(ArrangementTest, DesktopEntriesLeftOutBySettingLeaveTheLayoutEvenWhenNothingIsFound)
+{
+    const std::string x = "/share/applications/x.desktop", y = "/share/applications/y.desktop";
+    const std::string h = "/share/applications/h.desktop";
+    UserState start = withLayout({ Node::app(x), Node::folder("F", "Work", { A, y, B }), Node::app(C) });
+    start.hidden = { h, "/gone.app" };
+    start.aliases = { { x, { "browser" } }, { "/gone.app", { "old" } } };
+    struct Case {
+        const char* name;
+        Paths found;
+        Layout layout;
+    } cases[] = {
+        { "nothing found", {}, { Node::folder("F", "Work", { A, B }), Node::app(C) } },
+        { "bundles found", { A, C }, { Node::app(A), Node::app(C) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(start);
+        ASSERT_TRUE(f.model.reconcile(c.found, true));
+        EXPECT_EQ(f.model.layout(), c.layout);
+        EXPECT_EQ(f.store->saved().layout, f.model.layout());
+        EXPECT_EQ(f.model.hidden(), c.found.empty() ? (Paths { h, "/gone.app" }) : (Paths { h }));
+        EXPECT_TRUE(f.model.aliases().count(x));
+    }
+    // Without the setting the same empty scan still keeps everything.
+    Fixture kept(start);
+    EXPECT_FALSE(kept.model.reconcile({}));
+    EXPECT_EQ(kept.model.layout(), start.layout);
+}
+
+// The scan's choice goes with its fit to the worker, and with a fit made again after an edit.
+TEST(ArrangementTest, AFitMadeAgainAfterAnEditKeepsWhatTheScanLeftOut)
+{
+    const std::string x = "/share/applications/x.desktop";
+    Fixture f(withLayout({ Node::app(x), Node::app(A), Node::app(B) }));
+    Arrangement::ScanFit fit = Arrangement::fitScan(f.model.scanBasis(), {}, true);
+    ASSERT_TRUE(f.model.reorder(appKey(B), 0));
+    ASSERT_FALSE(f.model.isCurrent(fit));
+    ASSERT_TRUE(f.model.applyScan(std::move(fit)));
+    EXPECT_EQ(f.model.layout(), (Layout { Node::app(B), Node::app(A) }));
+}
+
 TEST(ArrangementTest, RestoringThePreviousLayoutFitsItToTheScanAndRestoringAgainUndoesIt)
 {
     UserState start = withLayout({ Node::app(A), Node::app(B) });

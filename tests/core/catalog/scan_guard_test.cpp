@@ -45,6 +45,30 @@ TEST(ScanGuardTest, KeepsWhatAScanCouldNotHaveSeen)
     }
 }
 
+// Desktop entries left out by the setting: not a scan that could not see them, so none of them is kept,
+// whatever else the scan found; the other apps are guarded as always.
+TEST(ScanGuardTest, AppsLeftOutOnPurposeAreNeverKept)
+{
+    const auto desktop = [](const std::string& path) { return path.ends_with(".desktop"); };
+    const auto listable = [](const std::string&) { return true; };
+    const auto unlistable = [](const std::string&) { return false; };
+    struct LeftOutCase {
+        const char* name;
+        V found;
+        V known;
+        ScanGuard::FolderCheck canList;
+        V expected;
+    } cases[] = {
+        { "nothing found: the bundles stay, the entries go", {}, { "/A/x.app", "/B/y.desktop", "/A/z.app" },
+            listable, { "/A/x.app", "/A/z.app" } },
+        { "only entries known", {}, { "/B/y.desktop", "/C/w.desktop" }, listable, {} },
+        { "an unlistable folder keeps its bundles only", { "/A/x.app" },
+            { "/A/x.app", "/V/y.desktop", "/V/v.app" }, unlistable, { "/A/x.app", "/V/v.app" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanGuard::trusted(c.found, c.known, c.canList, desktop), c.expected) << c.name;
+}
+
 // The reproduction: one start with discovery empty used to reconcile the layout to nothing.
 TEST(ScanGuardTest, AnEmptyScanLeavesTheLayoutAsItWas)
 {

@@ -73,3 +73,13 @@ TEST(AppPaths, Utf8Validation)
     EXPECT_FALSE(AppPaths::isValidUtf8("\xed\xa0\x80")); // a surrogate
     EXPECT_FALSE(AppPaths::isValidUtf8("\xc0\xaf")); // overlong
 }
+
+TEST(AppPaths, DesktopEntryPathsAreToldFromBundles)
+{
+    for (const char* entry :
+        { "/usr/share/applications/org.gnome.Maps.desktop", "/a/kde4/x.desktop", "y.desktop" })
+        EXPECT_TRUE(veyra::AppPaths::isDesktopEntryPath(entry)) << entry;
+    for (const char* other :
+        { "/Applications/X.app", "/a/.desktop", "/a/x.desktop/Y.app", "/a/x.desktop.bak", "" })
+        EXPECT_FALSE(veyra::AppPaths::isDesktopEntryPath(other)) << other;
+}

@@ -45,18 +45,41 @@ TEST(CommandLineTest, TheLoginMarkerCountsAsQuiet)
     EXPECT_FALSE(parse({ "--login=yes", "--Login" }).isQuiet());
 }
 
-TEST(CommandLineTest, UnknownOptionsAreErrorsWithTheUsage)
+TEST(CommandLineTest, WhatCannotBeFollowedIsAnErrorWithTheUsage)
 {
-    for (const auto& args : std::vector<std::vector<std::string>> {
-             { "--whatever" }, { "--quiet", "--toggl" }, { "--help=yes" }, { "--" } }) {
-        const auto c = parse(args);
-        EXPECT_TRUE(c.usageError) << args.back();
-        EXPECT_NE(c.error.find(args.back()), std::string::npos) << c.error;
+    // Unknown options of either kind, plain arguments, and options that lack their value.
+    struct Case {
+        std::vector<std::string> args;
+        const char* said; // in the error
+    } cases[] = {
+        { { "--whatever" }, "--whatever" },
+        { { "--quiet", "--toggl" }, "--toggl" },
+        { { "--help=yes" }, "--help=yes" },
+        { { "--" }, "--" },
+        { { "-x" }, "unknown option -x" },
+        { { "bogus" }, "unexpected argument bogus" },
+        { { "--quiet", "file.txt" }, "file.txt" },
+        { { "--export-layout" }, "--export-layout needs a file name" },
+        { { "--import-layout" }, "--import-layout needs a file name" },
+        { { "--snapshot" }, "--snapshot needs a file name" },
+        { { "--size", "big" }, "--size" },
+        { { "--snapshot", "a.png", "--size" }, "--size" },
+        { { "--appearance", "Dark" }, "--appearance" },
+        { { "--search" }, "--search" },
+        { { "-platform" }, "-platform needs a value" },
+    };
+    for (const auto& c : cases) {
+        const auto line = parse(c.args);
+        EXPECT_TRUE(line.usageError) << c.args.back();
+        EXPECT_NE(line.error.find(c.said), std::string::npos) << line.error;
     }
-    // Qt's own single-dash options, plain arguments and the check mode's option pass.
-    for (const auto& args :
-        std::vector<std::vector<std::string>> { { "-platform", "offscreen" }, { "file.txt" }, { "--check" } })
-        EXPECT_TRUE(parse(args).error.empty()) << args[0];
+    // Qt's own options (with their values), and the check mode's option, pass.
+    for (const auto& args : std::vector<std::vector<std::string>> { { "-platform", "offscreen" },
+             { "-style", "fusion", "-reverse" }, { "-style=fusion" }, { "--check", "--quiet" } }) {
+        const auto line = parse(args);
+        EXPECT_TRUE(line.error.empty()) << args[0] << ": " << line.error;
+    }
+    EXPECT_TRUE(parse({ "-platform", "offscreen", "--quiet" }).quiet);
 }
 
 TEST(CommandLineTest, HelpVersionAndTheLayoutTransfers)
@@ -64,21 +87,12 @@ TEST(CommandLineTest, HelpVersionAndTheLayoutTransfers)
     EXPECT_TRUE(parse({ "--help" }).help);
     EXPECT_TRUE(parse({ "-h" }).help);
     EXPECT_TRUE(parse({ "--version" }).version);
+    EXPECT_TRUE(parse({ "-v" }).version);
     EXPECT_EQ(parse({ "--export-layout", "out.json" }).exportLayout, "out.json");
     EXPECT_EQ(parse({ "--import-layout", "in.json" }).importLayout, "in.json");
-    for (const char* option : { "--export-layout", "--import-layout" }) {
-        const auto c = parse({ option });
-        EXPECT_FALSE(c.error.empty()) << option;
-        EXPECT_FALSE(c.usageError) << option;
-    }
-    EXPECT_NE(std::string(CommandLine::usage()).find("--import-layout FILE"), std::string::npos);
-}
-
-TEST(CommandLineTest, MissingOrBadValuesAreErrors)
-{
-    for (const auto& args : std::vector<std::vector<std::string>> { { "--snapshot" }, { "--size", "big" },
-             { "--snapshot", "a.png", "--size" }, { "--appearance", "Dark" }, { "--search" } })
-        EXPECT_FALSE(parse(args).error.empty()) << args[0];
+    const std::string usage = CommandLine::usage();
+    for (const char* documented : { "--import-layout FILE", "-h", "-v" })
+        EXPECT_NE(usage.find(documented), std::string::npos) << documented;
 }
 
 TEST(CommandLineTest, Sizes)

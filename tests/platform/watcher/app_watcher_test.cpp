@@ -183,3 +183,101 @@ TEST(AppWatcher, AtInotifysLimitSaysSoOnceAndKeepsWatchingWhatItHas)
     watcher.start();
     EXPECT_EQ(lines.size(), 1u);
 }
+
+// A new account has no ~/.local: the user's applications folder is made later, by the first Flatpak or
+// AppImage install, one folder at a time or all at once. Each settled change is one call, and the
+// folder is watched once it is there.
+TEST(AppWatcher, TheUsersApplicationsFolderIsWatchedOnceMadeBelowAHomeWithoutLocal)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> steps; // folders made below the home, each before the loop runs again
+    } cases[] = {
+        { "step by step", { ".local", ".local/share", ".local/share/applications" } },
+        { "at once", { ".local/share/applications" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path home = dir / "home";
+        const fs::path entries = home / ".local" / "share" / "applications";
+        fs::create_directories(home);
+        fs::create_directories(dir / "share" / "applications");
+        AppWatcher::Options options;
+        // No XDG_DATA_HOME: the user's data folder is ~/.local/share.
+        options.roots = WatchPlan::make(
+            { (home / "Applications").string() }, { home.string(), "", (dir / "share").string() });
+        options.debounceSeconds = 0.1;
+        AppWatcher watcher(options);
+        int calls = 0;
+        watcher.onChange = [&calls] { ++calls; };
+        watcher.start();
+        ASSERT_TRUE(watcher.isWatching());
+        int expected = 0;
+        for (const char* step : c.steps) {
+            fs::create_directories(home / step);
+            ++expected;
+            VEYRA_WAIT_UNTIL(calls == expected);
+        }
+        const auto watched = watcher.facility()->watchedFolders();
+        EXPECT_NE(std::find(watched.begin(), watched.end(), entries.string()), watched.end());
+        writeText(entries / "x.desktop", "[Desktop Entry]\n");
+        VEYRA_WAIT_UNTIL(calls == expected + 1);
+        EXPECT_FALSE(watcher.isIncomplete());
+    }
+}
+
+// What the scan reads inside a bundle changes without the bundle's own folder changing: the property
+// list rewritten in place (a new identifier or name), the strings of its name, its icon replaced. Each
+// change, made before the loop runs again, is one call, and one inside a bundle touches icons too
+// (a new bundle's icon is drawn for the first time anyway); a bundle installed after start is
+// followed the same way.
+TEST(AppWatcher, ChangesInsideABundleAreOneCallEach)
+{
+    Desktop desktop;
+    const fs::path contents = desktop.system / "Tools" / "X.app" / "Contents";
+    const fs::path later = desktop.system / "Later.app" / "Contents";
+    writeText(contents / "Info.plist", "<plist><dict/></plist>");
+    writeText(contents / "Resources" / "X.icns", "icns");
+    writeText(contents / "Resources" / "en.lproj" / "InfoPlist.strings", "CFBundleName = \"X\";");
+    AppWatcher::Options options = desktop.options(0.1);
+    options.bundleLanguages = std::vector<std::string> { "en" };
+    AppWatcher watcher(options);
+    int calls = 0;
+    watcher.onChange = [&calls] { ++calls; };
+    watcher.start();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool icons;
+    } cases[] = {
+        { "Info.plist rewritten in place",
+            [&] {
+                writeText(contents / "Info.plist", "<plist><dict><key>CFBundleName</key></dict></plist>");
+            },
+            true },
+        { "the icon replaced",
+            [&] {
+                writeText(contents / "Resources" / "new.icns", "other");
+                fs::rename(contents / "Resources" / "new.icns", contents / "Resources" / "X.icns");
+            },
+            true },
+        { "the name's strings rewritten",
+            [&] {
+                writeText(contents / "Resources" / "en.lproj" / "InfoPlist.strings", "CFBundleName = \"Y\";");
+            },
+            true },
+        { "a bundle installed", [&] { fs::create_directories(later / "Resources"); }, false },
+        { "the new bundle's property list written", [&] { writeText(later / "Info.plist", "<plist/>"); },
+            true },
+        { "the new bundle's icon written", [&] { writeText(later / "Resources" / "L.icns", "icns"); }, true },
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ++expected;
+        VEYRA_WAIT_UNTIL(calls == expected);
+        EXPECT_EQ(watcher.lastChangeTouchedIcons(), c.icons);
+    }
+}

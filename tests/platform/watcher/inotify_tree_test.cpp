@@ -38,19 +38,32 @@ bool watches(const InotifyTree& tree, const fs::path& folder)
 }
 } // namespace
 
-TEST(InotifyTree, WatchesEveryFolderTheWalkListsAndNothingBelowOrInside)
+// Inside a bundle only the folders of what the scan reads: Contents (Info.plist), Resources (the icon)
+// and the language folders it takes the name from.
+TEST(InotifyTree, WatchesEveryFolderTheWalkListsAndInsideBundlesOnlyWhatTheScanReads)
 {
     TempDir dir;
     const fs::path root = dir / "Applications";
-    fs::create_directories(root / "a" / "b" / "c");
-    fs::create_directories(root / "X.app" / "Contents");
+    const fs::path x = root / "X.app" / "Contents";
+    fs::create_directories(root / "a" / "b" / "c" / "TooDeep.app" / "Contents");
+    fs::create_directories(root / "a" / "b" / "Deep.app" / "Contents");
+    for (const char* inside : { "MacOS", "Frameworks/Lib.framework", "Resources/en.lproj",
+             "Resources/fr.lproj", "Resources/zh_CN.lproj", "Resources/art" })
+        fs::create_directories(x / inside);
+    fs::create_directories(root / "NoContents.app");
     fs::create_directories(root / ".hidden");
-    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(root / ".Hidden.app" / "Contents");
+    fs::create_directories(dir / "elsewhere" / "Behind.app" / "Contents");
     fs::create_directory_symlink(dir / "elsewhere", root / "link");
-    InotifyTree tree({ { root.string(), 3, Kind::bundles } });
+    InotifyTree tree({ { root.string(), 3, Kind::bundles } }, {}, { "zh_CN", "zh", "en" });
     ASSERT_TRUE(tree.isOpen());
-    EXPECT_EQ(
-        tree.watchedFolders(), (V { root.string(), (root / "a").string(), (root / "a" / "b").string() }));
+    EXPECT_EQ(tree.watchedFolders(),
+        (V { root.string(), (root / "X.app" / "Contents").string(), (x / "Resources").string(),
+            (x / "Resources" / "en.lproj").string(), (x / "Resources" / "zh_CN.lproj").string(),
+            (root / "a").string(), (root / "a" / "b").string(),
+            (root / "a" / "b" / "Deep.app" / "Contents").string() }));
+    // Beyond those, NoContents.app alone is watched, for its Contents to appear.
+    EXPECT_EQ(tree.watchCount(), tree.watchedFolders().size() + 1);
     EXPECT_FALSE(tree.limitReached());
 }
 
@@ -154,4 +167,22 @@ TEST(InotifyTree, AtTheWatchLimitKeepsWhatItHasAndSaysSoOnce)
     VEYRA_WAIT_UNTIL(seen.apps > 0);
     EXPECT_EQ(limits, 0); // the limit was reached before onLimit was set, and is reported only once
     EXPECT_EQ(tree.watchedFolders().size(), 3u);
+}
+
+// A bundle moved out of the folders takes its watches along unless they are ended; where it was, the
+// next bundle of that name is watched again.
+TEST(InotifyTree, ABundleMovedAwayIsNoLongerWatchedInside)
+{
+    TempDir dir;
+    const fs::path root = dir / "Applications";
+    const fs::path contents = root / "X.app" / "Contents";
+    fs::create_directories(contents / "Resources");
+    InotifyTree tree({ { root.string(), 1, Kind::bundles } });
+    ASSERT_TRUE(watches(tree, contents / "Resources"));
+    fs::rename(root / "X.app", dir / "Moved.app");
+    VEYRA_WAIT_UNTIL(tree.watchedFolders() == V { root.string() });
+    fs::create_directories(contents / "Resources");
+    VEYRA_WAIT_UNTIL(watches(tree, contents / "Resources"));
+    EXPECT_EQ(
+        tree.watchedFolders(), (V { root.string(), contents.string(), (contents / "Resources").string() }));
 }

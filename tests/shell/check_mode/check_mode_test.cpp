@@ -232,6 +232,16 @@ TEST_F(CheckModeProcess, AFifoInPlaceOfTheSettingsDoesNotHang)
     EXPECT_EQ(result.out, "apps 1\nA\n");
 }
 
+// One app, one line: a line break written into a name ("Name=A\nB") shows as a space.
+TEST_F(CheckModeProcess, ANameWithALineBreakStaysOnOneLine)
+{
+    tree.file(
+        "data/applications/broken.desktop", "[Desktop Entry]\nType=Application\nName=A\\nB\nExec=true\n");
+    app("C\xE2\x80\xA8"
+        "D.app");
+    EXPECT_EQ(run().out, "apps 2\nA B\nC D\n");
+}
+
 TEST_F(CheckModeProcess, LocalizedDesktopNames)
 {
     useDesktopFixtures();

@@ -38,6 +38,7 @@ class LauncherProcess : public ::testing::Test {
 protected:
     testing::TempDir dir;
     QProcessEnvironment env;
+    fs::path workingDirectory; // empty: the test's own
 
     LauncherProcess()
     {
@@ -57,6 +58,8 @@ protected:
     {
         QProcess p;
         p.setProcessEnvironment(e);
+        if (!workingDirectory.empty())
+            p.setWorkingDirectory(QString::fromStdString(workingDirectory.string()));
         p.start(program, args);
         Outcome r;
         if (!p.waitForFinished(runTimeoutMs)) {
@@ -138,9 +141,11 @@ TEST_F(LauncherProcess, SnapshotThatCannotBeWrittenFailsClearly)
     const Outcome r = run({ "--snapshot", QString::fromStdString((dir / "no/such/folder/x.png").string()) });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+    // A bad value is a command line that cannot be followed, as a missing one.
     const Outcome bad = run({ "--snapshot", "x.png", "--size", "wide" });
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains("--size")) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains("usage: veyra")) << bad.err.toStdString();
 }
 
 TEST_F(LauncherProcess, WithoutADisplayItSaysSoInOneLine)
@@ -386,9 +391,14 @@ TEST_F(LauncherProcess, HelpVersionAndUnknownOptionsAnswerWithoutADisplay)
         { { "--help" }, 0, "usage: veyra", "" },
         { { "-h" }, 0, "--export-layout FILE", "" },
         { { "--version" }, 0, "veyra 0.", "" },
+        { { "-v" }, 0, "veyra 0.", "" },
         { { "--bogus" }, 2, "", "unknown option --bogus" },
         { { "--quiet", "--toggl" }, 2, "", "usage: veyra" },
-        { { "--export-layout" }, 1, "", "--export-layout needs a file name" },
+        { { "-x" }, 2, "", "unknown option -x" },
+        { { "bogus" }, 2, "", "usage: veyra" },
+        { { "--export-layout" }, 2, "", "--export-layout needs a file name" },
+        { { "--import-layout" }, 2, "", "usage: veyra" },
+        { { "--snapshot" }, 2, "", "usage: veyra" },
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.args);
@@ -409,6 +419,17 @@ TEST_F(LauncherProcess, TheLayoutIsExportedAndImportedWithItsPreviousKept)
     const Outcome out = run({ "--export-layout", exported });
     ASSERT_EQ(out.status, 0) << out.err.toStdString();
     EXPECT_EQ(testing::readText(dir / "exported.json"), mine);
+
+    // A bare file name is one in the folder Veyra was started in, both ways.
+    workingDirectory = dir / "work";
+    fs::create_directories(workingDirectory);
+    const Outcome bare = run({ "--export-layout", "backup.json" });
+    ASSERT_EQ(bare.status, 0) << bare.err.toStdString();
+    EXPECT_EQ(testing::readText(workingDirectory / "backup.json"), mine);
+    const Outcome bareIn = run({ "--import-layout", "backup.json" });
+    ASSERT_EQ(bareIn.status, 0) << bareIn.err.toStdString();
+    EXPECT_EQ(testing::readText(layout), mine);
+    workingDirectory.clear();
 
     testing::writeText(dir / "bad.json", "[{\"app\":{}}]");
     const Outcome bad = run({ "--import-layout", QString::fromStdString((dir / "bad.json").string()) });
@@ -445,6 +466,48 @@ TEST_F(LauncherProcess, AnImportThatCannotBeSavedSaysWhy)
     EXPECT_TRUE(r.err.contains("cannot write " + QString::fromStdString((dir / "a-file").string())))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("Not a directory")) << r.err.toStdString();
+}
+
+// "vorela.includeDesktopEntries" set to false by hand, before a start or while Veyra runs: the
+// desktop-entry apps leave the arrangement (no empty scan that keeps everything), and the arrangement
+// before it is kept as layout.json.previous.
+TEST_F(SingleInstanceProcess, DesktopEntriesTurnedOffByHandLeaveTheArrangement)
+{
+    const fs::path layout = dir / "data" / "Vorela" / "layout.json";
+    const fs::path previous = dir / "data" / "Vorela" / "layout.json.previous";
+    const std::string entry = "veyra-demo-calculator.desktop";
+    const auto holds = [](const fs::path& file, const std::string& text) {
+        return fs::exists(file) && testing::readText(file).find(text) != std::string::npos;
+    };
+    const auto settings = [&](bool include) {
+        testing::writeText(settingsFile(),
+            std::string(R"({"vorela.didShowWelcome": true, "vorela.includeDesktopEntries": )")
+                + (include ? "true" : "false") + "}");
+    };
+    for (const bool whileRunning : { false, true }) {
+        SCOPED_TRACE(whileRunning ? "while running" : "before the start");
+        fs::remove_all(dir / "data");
+        testing::writeText(layout,
+            R"([{"app":{"path":")" VEYRA_FIXTURES "/launcher/share/applications/" + entry + R"("}}])");
+        settings(whileRunning);
+        startPrimary({ "--quiet" });
+        if (whileRunning) {
+            // The first scan has taken the entries in; then the setting is edited by hand.
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return holds(layout, "veyra-demo-clocks.desktop"); }, runTimeoutMs));
+            settings(false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holds(layout, ".desktop"); }, runTimeoutMs))
+            << testing::readText(layout);
+        EXPECT_TRUE(holds(previous, entry));
+        primary.terminate();
+        ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered("local.qol.vorela");
+            },
+            runTimeoutMs));
+    }
 }
 
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a
