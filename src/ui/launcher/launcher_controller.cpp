@@ -25,8 +25,11 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -66,6 +69,10 @@ LauncherController::LauncherController(Services s, Options o)
     fade = new QVariantAnimation(this);
     connect(fade, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& v) { setOpacity(v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, this, [this] { endFade(); });
+    fadeGuard = new QTimer(this);
+    fadeGuard->setSingleShot(true);
+    connect(fadeGuard, &QTimer::timeout, this, [this] { endFade(); });
 
     if (services.appearance) {
         rootView->setDesktopDark(services.appearance->isDark());
@@ -90,7 +97,9 @@ LauncherController::LauncherController(Services s, Options o)
 
 LauncherController::~LauncherController()
 {
+    fadeDone = {};
     fade->stop();
+    fadeGuard->stop();
     scanQueue->waitForDone();
     delete launcherWindow;
     model->flush();
@@ -275,10 +284,16 @@ void LauncherController::show()
     }
     if (onWillShow)
         onWillShow();
-    // A hide still fading out ends now, so the picture of the desktop does not include the launcher.
+    // A hide still fading out turns back from where it is: the window stays on screen with its picture
+    // of the desktop (a new one would include the launcher) and its search.
     if (launcherWindow->isVisible()) {
-        fade->stop();
-        finishHide();
+        showing = true;
+        gridView->prepareForShow();
+        rootView->bringChromeForward();
+        raiseWindow();
+        search().focus();
+        fadeTo(1.0, options.fadeIn, {});
+        return;
     }
     // What another program changed in the files is taken in before the window appears, so nothing is
     // read while it is shown and typed into.
@@ -378,20 +393,32 @@ void LauncherController::raiseWindow()
 
 void LauncherController::fadeTo(double target, int duration, std::function<void()> done)
 {
+    // The fade this one replaces is abandoned, its end with it (a hide turned back never unmaps).
+    fadeDone = {};
     fade->stop();
-    QObject::disconnect(fade, &QVariantAnimation::finished, nullptr, nullptr);
-    if (duration <= 0) {
-        setOpacity(target);
-        if (done)
-            done();
+    fadeGuard->stop();
+    fadeTarget = target;
+    fadeDone = std::move(done);
+    // A fade turned back halfway takes half the time.
+    const int share = int(duration * std::min(1.0, std::abs(target - opacity)));
+    if (share <= 0) {
+        endFade();
         return;
     }
-    fade->setDuration(duration);
+    fade->setDuration(share);
     fade->setStartValue(opacity);
     fade->setEndValue(target);
-    if (done)
-        connect(fade, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
     fade->start();
+    fadeGuard->start(share + fadeGraceMs);
+}
+
+void LauncherController::endFade()
+{
+    fadeGuard->stop();
+    fade->stop();
+    setOpacity(fadeTarget);
+    if (auto done = std::exchange(fadeDone, {}))
+        done();
 }
 
 void LauncherController::flushSaves()
