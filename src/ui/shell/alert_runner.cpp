@@ -55,9 +55,17 @@ std::unique_ptr<QMessageBox> AlertRunner::alert(
     return box;
 }
 
-int AlertRunner::run(QMessageBox& box)
+AlertRunner::~AlertRunner()
 {
-    runDialog(box);
+    // A dialog still up goes without an answer: nobody is left to hear it.
+    if (opened.dialog)
+        disconnect(opened.dialog.get(), nullptr, this, nullptr);
+    if (presenting)
+        qApp->removeEventFilter(this);
+}
+
+int AlertRunner::answerOf(QMessageBox& box)
+{
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)
         return noButton;
@@ -65,7 +73,60 @@ int AlertRunner::run(QMessageBox& box)
     return firstButton + (order.isValid() ? order.toInt() : int(box.buttons().indexOf(clicked)));
 }
 
-int AlertRunner::runDialog(QDialog& dialog)
+void AlertRunner::open(std::unique_ptr<QMessageBox> box, std::function<void(int)> done)
+{
+    present({ std::move(box), [done = std::move(done)](QDialog& dialog) {
+                 if (done)
+                     done(answerOf(static_cast<QMessageBox&>(dialog)));
+             } });
+}
+
+void AlertRunner::openDialog(std::unique_ptr<QDialog> dialog, std::function<void(int)> done)
+{
+    present({ std::move(dialog), [done = std::move(done)](QDialog& d) {
+                 if (done)
+                     done(d.result());
+             } });
+}
+
+void AlertRunner::present(Waiting next)
+{
+    if (!next.dialog)
+        return;
+    if (presenting) {
+        waiting.push_back(std::move(next));
+        return;
+    }
+    opened = std::move(next);
+    QDialog& dialog = *opened.dialog;
+    begin(dialog);
+    connect(
+        &dialog, &QDialog::finished, this, [this] { conclude(); }, Qt::SingleShotConnection);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    // The dialog may be answered (and gone) from here on.
+    if (onShown)
+        onShown(dialog);
+}
+
+void AlertRunner::conclude()
+{
+    Waiting done = std::move(opened);
+    opened = {};
+    end();
+    if (done.done)
+        done.done(*done.dialog);
+    // Its finished signal is still being delivered.
+    done.dialog.release()->deleteLater();
+    if (!presenting && !waiting.empty()) {
+        Waiting next = std::move(waiting.front());
+        waiting.pop_front();
+        present(std::move(next));
+    }
+}
+
+void AlertRunner::begin(QDialog& dialog)
 {
     // Not modal to the other windows: a click there must reach this filter to hide the launcher.
     dialog.setWindowModality(Qt::NonModal);
@@ -74,7 +135,27 @@ int AlertRunner::runDialog(QDialog& dialog)
     current = &dialog;
     presenting = true;
     qApp->installEventFilter(this);
+}
 
+void AlertRunner::end()
+{
+    qApp->removeEventFilter(this);
+    current = nullptr;
+    presenting = false;
+    swallowRelease = false;
+    if (onFinished)
+        onFinished();
+}
+
+int AlertRunner::run(QMessageBox& box)
+{
+    runDialog(box);
+    return answerOf(box);
+}
+
+int AlertRunner::runDialog(QDialog& dialog)
+{
+    begin(dialog);
     QEventLoop loop;
     connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
@@ -84,13 +165,7 @@ int AlertRunner::runDialog(QDialog& dialog)
         onShown(dialog);
     if (dialog.isVisible())
         loop.exec();
-
-    qApp->removeEventFilter(this);
-    current = nullptr;
-    presenting = false;
-    swallowRelease = false;
-    if (onFinished)
-        onFinished();
+    end();
     return dialog.result();
 }
 

@@ -17,6 +17,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <charconv>
+#include <utility>
 
 namespace veyra {
 
@@ -232,9 +233,8 @@ void StatusActions::restorePreviousLayout()
         ? QString::fromUtf8(ShellTexts::restoreMissingText)
         : QString::fromUtf8(ShellTexts::restoreUnreadableText)
             + QString::fromStdString(Store::previousURL().string());
-    auto box = AlertRunner::alert(
-        QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) });
-    services.alerts->run(*box);
+    services.alerts->open(AlertRunner::alert(
+        QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) }));
 }
 
 void StatusActions::toggleLoginItem()
@@ -245,10 +245,9 @@ void StatusActions::toggleLoginItem()
     const bool wasEnabled = services.loginItem->isEnabled();
     if (services.loginItem->setEnabled(!wasEnabled) || !services.alerts)
         return;
-    auto box = AlertRunner::alert(
+    services.alerts->open(AlertRunner::alert(
         QString::fromUtf8(wasEnabled ? ShellTexts::loginDisableFailed : ShellTexts::loginEnableFailed),
-        QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) });
-    services.alerts->run(*box);
+        QString::fromUtf8(ShellTexts::loginFailedText), { QString::fromUtf8(ShellTexts::ok) }));
 }
 
 void StatusActions::showFeedback()
@@ -257,8 +256,10 @@ void StatusActions::showFeedback()
         return;
     auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::feedbackTitle), qt(services.feedbackAddress),
         { QString::fromUtf8(ShellTexts::copyEmail), QString::fromUtf8(ShellTexts::close) });
-    if (services.alerts->run(*box) == AlertRunner::firstButton)
-        QGuiApplication::clipboard()->setText(qt(services.feedbackAddress));
+    services.alerts->open(std::move(box), [address = qt(services.feedbackAddress)](int answer) {
+        if (answer == AlertRunner::firstButton)
+            QGuiApplication::clipboard()->setText(address);
+    });
 }
 
 void StatusActions::showQQGroup()
@@ -269,8 +270,10 @@ void StatusActions::showQQGroup()
         QString::fromUtf8(ShellTexts::qqNumberPrefix) + qt(services.qqGroup) + QLatin1Char('\n')
             + QString::fromUtf8(ShellTexts::qqText),
         { QString::fromUtf8(ShellTexts::copyNumber), QString::fromUtf8(ShellTexts::close) });
-    if (services.alerts->run(*box) == AlertRunner::firstButton)
-        QGuiApplication::clipboard()->setText(qt(services.qqGroup));
+    services.alerts->open(std::move(box), [number = qt(services.qqGroup)](int answer) {
+        if (answer == AlertRunner::firstButton)
+            QGuiApplication::clipboard()->setText(number);
+    });
 }
 
 } // namespace veyra
