@@ -5,6 +5,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <utility>
+
 namespace veyra {
 
 QString ArrangeDialogs::trashQuestion(const QString& name)
@@ -53,15 +55,20 @@ bool askDestructive(QWidget* parent, const char* objectName, const QString& text
     return box.clickedButton() == confirm;
 }
 
-void alert(QWidget* parent, const char* objectName, const QString& text, const QString& reason)
+// Shown and left to the user: no loop of its own runs inside the handler that reports the failure.
+void alert(QWidget* parent, const char* objectName, const QString& text, const QString& reason,
+    std::function<void()> closed)
 {
-    QMessageBox box(parent);
-    box.setObjectName(QString::fromLatin1(objectName));
-    box.setIcon(QMessageBox::Critical);
-    box.setText(text);
-    box.setInformativeText(reason);
-    box.addButton(QString::fromUtf8(ArrangeDialogs::alertOk), QMessageBox::AcceptRole);
-    box.exec();
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setIcon(QMessageBox::Critical);
+    box->setText(text);
+    box->setInformativeText(reason);
+    box->addButton(QString::fromUtf8(ArrangeDialogs::alertOk), QMessageBox::AcceptRole);
+    if (closed)
+        QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
+    box->open();
 }
 
 } // namespace
@@ -96,16 +103,17 @@ ArrangeDialogs ArrangeDialogs::standard(QWidget* parent)
     dialogs.confirmTrash = [parent](const QString& name) {
         return askDestructive(parent, "confirm-trash", trashQuestion(name), trashInformative, trashConfirm);
     };
-    dialogs.trashFailed = [parent](const QString& name, const QString& reason) {
-        alert(parent, "trash-failed", trashFailure(name), reason);
+    dialogs.trashFailed = [parent](const QString& name, const QString& reason, std::function<void()> closed) {
+        alert(parent, "trash-failed", trashFailure(name), reason, std::move(closed));
     };
     dialogs.confirmUninstall = [parent](const QString& name) {
         return askDestructive(
             parent, "confirm-uninstall", uninstallQuestion(name), uninstallInformative, uninstallConfirm);
     };
-    dialogs.uninstallFailed = [parent](const QString& name, const QString& reason) {
-        alert(parent, "uninstall-failed", uninstallFailure(name), reason);
-    };
+    dialogs.uninstallFailed
+        = [parent](const QString& name, const QString& reason, std::function<void()> closed) {
+              alert(parent, "uninstall-failed", uninstallFailure(name), reason, std::move(closed));
+          };
     dialogs.popUpMenu = [parent](const std::vector<TileMenuItem>& items, QPoint global) {
         QMenu menu(parent);
         menu.setObjectName(QStringLiteral("tile-menu"));

@@ -1,6 +1,7 @@
 #pragma once
 // The modal questions the arranging asks: the folder name, the confirmation before moving an
-// application to the Trash or uninstalling it, and the alert when that fails. Each is a replaceable function
+// application to the Trash or uninstalling it, and the alert when that fails (which only shows and
+// returns). Each is a replaceable function
 // so tests answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
 // thread only.
 
@@ -44,12 +45,14 @@ struct ArrangeDialogs {
     std::function<bool(const QString& name)> confirmTrash;
     // The words the app called `name` is found by, edited from `current`; absent when the user cancels.
     std::function<std::optional<QString>(const QString& name, const QString& current)> askAliases;
-    // Tells the user that `name` could not be moved to the Trash, and why.
-    std::function<void(const QString& name, const QString& reason)> trashFailed;
+    // Tells the user that `name` could not be moved to the Trash, and why. Returns while the alert is
+    // up (it comes from the end of a removal, which nothing may hold up); `closed` runs once it is gone.
+    std::function<void(const QString& name, const QString& reason, std::function<void()> closed)> trashFailed;
     // Whether to uninstall the application called `name` (its installer removes it).
     std::function<bool(const QString& name)> confirmUninstall;
-    // Tells the user that `name` could not be uninstalled, and the installer's reason.
-    std::function<void(const QString& name, const QString& reason)> uninstallFailed;
+    // Tells the user that `name` could not be uninstalled, and the installer's reason; as `trashFailed`.
+    std::function<void(const QString& name, const QString& reason, std::function<void()> closed)>
+        uninstallFailed;
     // Shows the tile menu at a global position; the index of the chosen item, absent when none.
     std::function<std::optional<std::size_t>(const std::vector<TileMenuItem>& items, QPoint global)>
         popUpMenu;

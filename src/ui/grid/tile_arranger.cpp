@@ -8,6 +8,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_layers.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -58,11 +59,18 @@ TileArranger::TileArranger(GridView& view)
         });
     };
     removals->failed = [this](const QString& name, const Removal& removal, const QString& reason) {
-        modal([&] {
-            const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
-            if (tell)
-                tell(name, reason);
-            return 0;
+        const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
+        if (!tell)
+            return;
+        // The launcher stays while the alert is up; the alert only shows (this runs as the removal's
+        // result comes in, and nothing may wait inside that).
+        ++alertsUp;
+        grid.suspendDismiss = true;
+        tell(name, reason, [this, guard = QPointer<TileArranger>(this)] {
+            if (!guard)
+                return;
+            if (--alertsUp == 0)
+                grid.suspendDismiss = false;
         });
     };
     removals->onBusyChange = [this] { grid.layoutTiles(false); };

@@ -145,6 +145,7 @@ private:
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
     AppRemovalFlow* removals; // a child of this object
+    int alertsUp = 0; // failure alerts on screen, which keep the launcher from dismissing itself
 };
 
 } // namespace veyra

@@ -189,14 +189,18 @@ void LauncherController::launch(const std::string& path)
     if (services.tellAppGone) {
         services.tellAppGone(name);
     } else {
+        // Shown, not run: this is a click's or a key's handler, which a loop of the box's own would hold
+        // up. The launcher stays until the box is answered.
         gridView->suspendDismiss = true;
-        QMessageBox box(launcherWindow);
-        box.setIcon(QMessageBox::Information);
-        box.setText(appGoneMessage(name));
-        box.setInformativeText(QString::fromUtf8(appGoneInformative));
-        box.addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
-        box.exec();
-        gridView->suspendDismiss = false;
+        auto* box = new QMessageBox(launcherWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("app-gone"));
+        box->setIcon(QMessageBox::Information);
+        box->setText(appGoneMessage(name));
+        box->setInformativeText(QString::fromUtf8(appGoneInformative));
+        box->addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
+        connect(box, &QDialog::finished, this, [this] { gridView->suspendDismiss = false; });
+        box->open();
     }
     if (lastIndex)
         rescan(*lastIndex, true);

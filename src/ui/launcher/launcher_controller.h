@@ -65,7 +65,7 @@ public:
         // Whether an app's path is still there when it is opened; empty tests the file system.
         std::function<bool(const std::string& path)> appExists;
         // Tells the user that the app called `name` is gone; empty shows a message box over the
-        // launcher. Called on the main thread; the launcher stays open.
+        // launcher, which returns while it is up. Called on the main thread; the launcher stays open.
         std::function<void(const QString& name)> tellAppGone;
     };
 

@@ -117,14 +117,19 @@ protected:
             return confirmAnswer;
         };
         a.dialogs.trashFailed
-            = [this](const QString& name, const QString& reason) { failures.push_back(name + "|" + reason); };
+            = [this](const QString& name, const QString& reason, std::function<void()> closed) {
+                  failures.push_back(name + "|" + reason);
+                  closed();
+              };
         a.dialogs.confirmUninstall = [this](const QString& name) {
             uninstallQuestions.push_back(name);
             return confirmAnswer;
         };
-        a.dialogs.uninstallFailed = [this](const QString& name, const QString& reason) {
-            uninstallFailures.push_back(name + "|" + reason);
-        };
+        a.dialogs.uninstallFailed
+            = [this](const QString& name, const QString& reason, std::function<void()> closed) {
+                  uninstallFailures.push_back(name + "|" + reason);
+                  closed();
+              };
         a.dialogs.popUpMenu
             = [this](const std::vector<TileMenuItem>& items, QPoint) -> std::optional<std::size_t> {
             menus.push_back(items);

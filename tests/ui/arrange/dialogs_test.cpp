@@ -1,5 +1,7 @@
 #include "ui/grid/arrange_dialogs.h"
 
+#include "support/wait.h"
+
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -107,27 +109,34 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
     EXPECT_TRUE(dialogs.confirmTrash(QStringLiteral("Mail")));
 }
 
-TEST_F(DialogsTest, TheFailureAlertsNameTheAppAndTheReason)
+TEST_F(DialogsTest, TheFailureAlertsNameTheAppAndTheReasonAndReturnWhileUp)
 {
     struct Case {
-        std::function<void()> fail;
+        std::function<void(std::function<void()>)> fail;
         const char* text;
         const char* informative;
     };
     const Case cases[] = {
-        { [&] { dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied")); },
+        { [&](auto closed) {
+             dialogs.trashFailed(QStringLiteral("Mail"), QStringLiteral("permission denied"), closed);
+         },
             "无法将“Mail”移到废纸篓。", "permission denied" },
-        { [&] { dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized")); },
+        { [&](auto closed) {
+             dialogs.uninstallFailed(QStringLiteral("Maps"), QStringLiteral("error: Not authorized"), closed);
+         },
             "无法卸载“Maps”。", "error: Not authorized" },
     };
     for (const auto& c : cases) {
         QString text, informative;
+        bool closed = false;
         whenShown<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
             informative = box->informativeText();
             QTest::mouseClick(buttonNamed(box, QStringLiteral("好")), Qt::LeftButton);
         });
-        c.fail();
+        c.fail([&] { closed = true; });
+        EXPECT_FALSE(closed) << "returns while the alert is up";
+        VEYRA_WAIT_UNTIL(closed);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(informative, c.informative);
     }

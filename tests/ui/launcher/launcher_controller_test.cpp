@@ -22,6 +22,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ struct LauncherControllerTest : ::testing::Test {
     // Paths the file system no longer has, and what the user was told about them.
     std::set<std::string> gone;
     std::vector<QString> toldGone;
+    // false: the launcher's own message box tells.
+    bool tellsGone = true;
 
     // Icon renders wait for this gate while it is held.
     std::shared_ptr<std::shared_future<void>> iconGate = std::make_shared<std::shared_future<void>>();
@@ -114,7 +117,8 @@ struct LauncherControllerTest : ::testing::Test {
         services.collect = [scans = scans] { return scans->next(); };
         services.state = std::make_shared<FileStateStore>();
         services.appExists = [this](const std::string& path) { return !gone.count(path); };
-        services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
+        if (tellsGone)
+            services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
         LauncherController::Options options;
         options.fadeIn = fade;
         options.fadeOut = fadeOut.value_or(fade);
@@ -739,6 +743,35 @@ TEST_F(LauncherControllerTest, OpeningAnAppRemovedMeanwhileSaysSoAndTakesItsTile
     VEYRA_WAIT_UNTIL(applied == before + 1);
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app" }));
     EXPECT_EQ(LauncherController::appGoneMessage("B"), QString::fromUtf8("“B”已经不在这台电脑上了"));
+}
+
+TEST_F(LauncherControllerTest, TheBoxSayingAnAppIsGoneReturnsWhileItIsUp)
+{
+    tellsGone = false;
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+    showAndWait();
+    gone.insert("/apps/B.app");
+    scans->results.push_back({ "/apps/A.app" });
+    bool returned = false;
+    bool upAfterReturn = false;
+    // Answered from the event loop: after the launch returned, unless the box ran a loop of its own.
+    QMetaObject::invokeMethod(
+        &launcher->window(),
+        [&] {
+            auto* box = launcher->window().findChild<QMessageBox*>();
+            upAfterReturn = returned && box && box->isVisible();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), LauncherController::appGoneMessage("B.app"));
+            EXPECT_TRUE(launcher->grid().suspendDismiss) << "the launcher stays while it is up";
+            box->accept();
+        },
+        Qt::QueuedConnection);
+    launcher->grid().onLaunch("/apps/B.app");
+    returned = true;
+    VEYRA_WAIT_UNTIL(!launcher->grid().suspendDismiss);
+    EXPECT_TRUE(upAfterReturn);
+    EXPECT_TRUE(launcher->isShowing());
 }
 
 TEST_F(LauncherControllerTest, EachShowOfAHiddenLauncherIsAnnouncedFirst)
