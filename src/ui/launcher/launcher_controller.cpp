@@ -286,8 +286,6 @@ void LauncherController::show()
         search().focus();
         return;
     }
-    if (onWillShow)
-        onWillShow();
     // A hide still fading out turns back from where it is: the window stays on screen with its picture
     // of the desktop (a new one would include the launcher) and its search.
     if (launcherWindow->isVisible()) {
@@ -299,6 +297,8 @@ void LauncherController::show()
         fadeTo(1.0, options.fadeIn, {});
         return;
     }
+    if (onWillShow)
+        onWillShow();
     // What another program changed in the files is taken in before the window appears, so nothing is
     // read while it is shown and typed into.
     model->refresh();

@@ -119,11 +119,16 @@ void AlertRunner::conclude()
         done.done(*done.dialog);
     // Its finished signal is still being delivered.
     done.dialog.release()->deleteLater();
-    if (!presenting && !waiting.empty()) {
-        Waiting next = std::move(waiting.front());
-        waiting.pop_front();
-        present(std::move(next));
-    }
+    presentWaiting();
+}
+
+void AlertRunner::presentWaiting()
+{
+    if (presenting || waiting.empty())
+        return;
+    Waiting next = std::move(waiting.front());
+    waiting.pop_front();
+    present(std::move(next));
 }
 
 void AlertRunner::begin(QDialog& dialog)
@@ -166,6 +171,7 @@ int AlertRunner::runDialog(QDialog& dialog)
     if (dialog.isVisible())
         loop.exec();
     end();
+    presentWaiting();
     return dialog.result();
 }
 

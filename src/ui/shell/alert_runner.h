@@ -67,6 +67,7 @@ private:
     };
     void present(Waiting next);
     void conclude();
+    void presentWaiting();
     void begin(QDialog& dialog);
     void end();
 
