@@ -39,12 +39,19 @@ struct ArrangeDialogs {
     static constexpr const char* aliasesLabelStart = "除了名字，“";
     static constexpr const char* aliasesLabelEnd = "”还能用这些词搜到（用空格或逗号分开）：";
 
-    // The new name for a folder now called `current`; absent when the user cancels.
-    std::function<std::optional<QString>(const QString& current)> askFolderName;
+    // What the user answered; absent when they cancelled or chose nothing.
+    using TextAnswer = std::function<void(const std::optional<QString>& text)>;
+    using MenuAnswer = std::function<void(const std::optional<std::size_t>& index)>;
+
+    // The new name for a folder now called `current`, given to `answer`. Like the other questions
+    // answered through a function, it shows its dialog and returns at once (it is asked from a click's
+    // or a key's handler, which must not run a loop of its own); `answer` runs once the user has
+    // answered, and not at all when the parent goes first.
+    std::function<void(const QString& current, TextAnswer answer)> askFolderName;
     // Whether to move the application called `name` to the Trash.
     std::function<bool(const QString& name)> confirmTrash;
-    // The words the app called `name` is found by, edited from `current`; absent when the user cancels.
-    std::function<std::optional<QString>(const QString& name, const QString& current)> askAliases;
+    // The words the app called `name` is found by, edited from `current`, given to `answer`.
+    std::function<void(const QString& name, const QString& current, TextAnswer answer)> askAliases;
     // Tells the user that `name` could not be moved to the Trash, and why. Returns while the alert is
     // up (it comes from the end of a removal, which nothing may hold up); `closed` runs once it is gone.
     std::function<void(const QString& name, const QString& reason, std::function<void()> closed)> trashFailed;
@@ -53,9 +60,8 @@ struct ArrangeDialogs {
     // Tells the user that `name` could not be uninstalled, and the installer's reason; as `trashFailed`.
     std::function<void(const QString& name, const QString& reason, std::function<void()> closed)>
         uninstallFailed;
-    // Shows the tile menu at a global position; the index of the chosen item, absent when none.
-    std::function<std::optional<std::size_t>(const std::vector<TileMenuItem>& items, QPoint global)>
-        popUpMenu;
+    // Shows the tile menu at a global position; `answer` hears the index of the chosen item.
+    std::function<void(const std::vector<TileMenuItem>& items, QPoint global, MenuAnswer answer)> popUpMenu;
 
     // Qt's input dialog, message boxes and menu, parented to `parent` (which must outlive them).
     static ArrangeDialogs standard(QWidget* parent);

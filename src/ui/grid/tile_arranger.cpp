@@ -64,13 +64,10 @@ TileArranger::TileArranger(GridView& view)
             return;
         // The launcher stays while the alert is up; the alert only shows (this runs as the removal's
         // result comes in, and nothing may wait inside that).
-        ++alertsUp;
-        grid.suspendDismiss = true;
+        holdDismiss();
         tell(name, reason, [this, guard = QPointer<TileArranger>(this)] {
-            if (!guard)
-                return;
-            if (--alertsUp == 0)
-                grid.suspendDismiss = false;
+            if (guard)
+                releaseDismiss();
         });
     };
     removals->onBusyChange = [this] { grid.layoutTiles(false); };
@@ -576,9 +573,15 @@ void TileArranger::showMenu(QPointF viewPoint, QPoint global)
     const auto items = menuAt(viewPoint);
     if (items.empty() || !dialogs.popUpMenu)
         return;
-    const auto chosen = modal([&] { return dialogs.popUpMenu(items, global); });
-    if (chosen && *chosen < items.size())
-        perform(items[*chosen]);
+    holdDismiss();
+    dialogs.popUpMenu(items, global,
+        [this, guard = QPointer<TileArranger>(this), items](const std::optional<std::size_t>& chosen) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (chosen && *chosen < items.size())
+                perform(items[*chosen]);
+        });
 }
 
 void TileArranger::perform(const TileMenuItem& item)
@@ -635,12 +638,17 @@ void TileArranger::renameFolder(const std::string& folderID)
     const FolderEntry* folder = findFolder(grid.nodes(), folderID);
     if (!folder)
         return;
-    const QString current = QString::fromStdString(folder->name);
-    const auto name
-        = modal([&] { return dialogs.askFolderName ? dialogs.askFolderName(current) : std::nullopt; });
-    if (!name || !model)
+    if (!dialogs.askFolderName)
         return;
-    model->rename(folderID, name->toStdString());
+    holdDismiss();
+    dialogs.askFolderName(QString::fromStdString(folder->name),
+        [this, guard = QPointer<TileArranger>(this), folderID](const std::optional<QString>& name) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (name && model)
+                model->rename(folderID, name->toStdString());
+        });
 }
 
 void TileArranger::editAliases(const std::string& path)
@@ -651,19 +659,40 @@ void TileArranger::editAliases(const std::string& path)
     const auto known = model->aliases().find(path);
     const QString current = QString::fromStdString(
         known == model->aliases().end() ? std::string() : Aliases::join(known->second));
-    const auto text
-        = modal([&] { return dialogs.askAliases ? dialogs.askAliases(name, current) : std::nullopt; });
-    if (text)
-        model->setAliases(path, Aliases::parse(text->toStdString()));
+    if (!dialogs.askAliases)
+        return;
+    holdDismiss();
+    dialogs.askAliases(name, current,
+        [this, guard = QPointer<TileArranger>(this), path](const std::optional<QString>& text) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (text && model)
+                model->setAliases(path, Aliases::parse(text->toStdString()));
+        });
+}
+
+// The launcher must not dismiss itself while a dialog or menu is up; once the last is gone it does
+// as it did before the first.
+void TileArranger::holdDismiss()
+{
+    if (dialogsUp++ == 0) {
+        dismissBefore = grid.suspendDismiss;
+        grid.suspendDismiss = true;
+    }
+}
+
+void TileArranger::releaseDismiss()
+{
+    if (dialogsUp > 0 && --dialogsUp == 0)
+        grid.suspendDismiss = dismissBefore;
 }
 
 template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())
 {
-    // The launcher must not dismiss itself while a dialog or menu is up.
-    const bool was = grid.suspendDismiss;
-    grid.suspendDismiss = true;
+    holdDismiss();
     auto result = dialog();
-    grid.suspendDismiss = was;
+    releaseDismiss();
     return result;
 }
 

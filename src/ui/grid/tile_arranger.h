@@ -131,6 +131,8 @@ private:
     void afterPins();
     void followPointer();
     void updateEjectBar();
+    void holdDismiss();
+    void releaseDismiss();
     template <typename Dialog> auto modal(Dialog&& dialog) -> decltype(dialog());
 
     GridView& grid;
@@ -145,7 +147,8 @@ private:
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
     AppRemovalFlow* removals; // a child of this object
-    int alertsUp = 0; // failure alerts on screen, which keep the launcher from dismissing itself
+    int dialogsUp = 0; // dialogs, menus and alerts on screen, which keep the launcher from dismissing itself
+    bool dismissBefore = false; // the grid's suspendDismiss before the first of them
 };
 
 } // namespace veyra

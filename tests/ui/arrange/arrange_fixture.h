@@ -108,9 +108,9 @@ protected:
             return RemovalOutcome { bench->works, bench->works ? std::string() : bench->reason };
         };
         view->onAppRemoved = [this](const std::string& path) { removedApps.push_back(path); };
-        a.dialogs.askFolderName = [this](const QString& current) {
+        a.dialogs.askFolderName = [this](const QString& current, ArrangeDialogs::TextAnswer answer) {
             askedNames.push_back(current);
-            return nameAnswer;
+            answer(nameAnswer);
         };
         a.dialogs.confirmTrash = [this](const QString& name) {
             confirmations.push_back(name);
@@ -131,14 +131,15 @@ protected:
                   closed();
               };
         a.dialogs.popUpMenu
-            = [this](const std::vector<TileMenuItem>& items, QPoint) -> std::optional<std::size_t> {
-            menus.push_back(items);
-            suspendedDuringMenu = view->suspendDismiss;
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (items[i].title == menuChoice)
-                    return i;
-            return std::nullopt;
-        };
+            = [this](const std::vector<TileMenuItem>& items, QPoint, ArrangeDialogs::MenuAnswer answer) {
+                  menus.push_back(items);
+                  suspendedDuringMenu = view->suspendDismiss;
+                  std::optional<std::size_t> chosen;
+                  for (std::size_t i = 0; i < items.size(); ++i)
+                      if (items[i].title == menuChoice)
+                          chosen = i;
+                  answer(chosen);
+              };
         view->resize(1200, 800);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

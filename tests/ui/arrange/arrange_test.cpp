@@ -687,10 +687,11 @@ TEST_F(ArrangeTest, SearchAliasesFromTheMenuFindTheApp)
     setLayout(numberedApps(3));
     std::vector<QString> asked;
     std::optional<QString> answer = QStringLiteral("工作，办公");
-    arranger().dialogs.askAliases = [&](const QString& name, const QString& current) {
-        asked.push_back(name + "|" + current);
-        return answer;
-    };
+    arranger().dialogs.askAliases
+        = [&](const QString& name, const QString& current, ArrangeDialogs::TextAnswer reply) {
+              asked.push_back(name + "|" + current);
+              reply(answer);
+          };
     menuChoice = "搜索别名…";
     rightClick(iconPoint(1));
     ASSERT_EQ(asked.size(), 1u);

@@ -60,6 +60,37 @@ QPushButton* buttonNamed(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
+// Asks `question` and runs the event loop until it is answered; the question must return before that
+// (it only shows its dialog or menu). Absent answers and timeouts both fail the test.
+template <class Answer>
+std::optional<Answer> answerOfImpl(
+    const std::function<void(std::function<void(const std::optional<Answer>&)>)>& question)
+{
+    bool answered = false;
+    std::optional<Answer> answer;
+    question([&](const std::optional<Answer>& a) {
+        answered = true;
+        answer = a;
+    });
+    EXPECT_FALSE(answered) << "returns while the question is up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, ::veyra::testing::waitTimeoutMs));
+    return answer;
+}
+
+std::optional<QString> answerOf(
+    const std::function<void(const QString&, ArrangeDialogs::TextAnswer)>& question, const QString& current)
+{
+    return answerOfImpl<QString>([&](ArrangeDialogs::TextAnswer answer) { question(current, answer); });
+}
+
+std::optional<std::size_t> answerOf(
+    const std::function<void(const std::vector<TileMenuItem>&, QPoint, ArrangeDialogs::MenuAnswer)>& question,
+    const std::vector<TileMenuItem>& items, QPoint global)
+{
+    return answerOfImpl<std::size_t>(
+        [&](ArrangeDialogs::MenuAnswer answer) { question(items, global, answer); });
+}
+
 class DialogsTest : public ::testing::Test {
 protected:
     QWidget parent;
@@ -78,14 +109,14 @@ TEST_F(DialogsTest, TheRenameDialogOffersTheNameAndReturnsTheAnswer)
         input->setTextValue(QStringLiteral("Games"));
         QTest::mouseClick(buttonNamed(input, QStringLiteral("好")), Qt::LeftButton);
     });
-    EXPECT_EQ(dialogs.askFolderName(QStringLiteral("Work")), QStringLiteral("Games"));
+    EXPECT_EQ(answerOf(dialogs.askFolderName, QStringLiteral("Work")), QStringLiteral("Games"));
     EXPECT_EQ(title, "重命名文件夹");
     EXPECT_EQ(buttons, (QStringList { "取消", "好" }));
     EXPECT_EQ(shown, "Work");
 
     whenShown(
         [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("取消")), Qt::LeftButton); });
-    EXPECT_EQ(dialogs.askFolderName(QStringLiteral("Work")), std::nullopt);
+    EXPECT_EQ(answerOf(dialogs.askFolderName, QStringLiteral("Work")), std::nullopt);
 }
 
 TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
@@ -183,12 +214,13 @@ TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
         QTest::keyClick(menu, Qt::Key_Return);
     });
     parent.show();
-    EXPECT_EQ(dialogs.popUpMenu(items, parent.mapToGlobal(QPoint(10, 10))), std::optional<std::size_t>(2));
+    EXPECT_EQ(answerOf(dialogs.popUpMenu, items, parent.mapToGlobal(QPoint(10, 10))),
+        std::optional<std::size_t>(2));
     EXPECT_EQ(titles, (QStringList { "打开", "不在 Veyra 里显示" }));
     EXPECT_EQ(separators, 1);
 
     whenShown([](QWidget* up) { QTest::keyClick(up, Qt::Key_Escape); });
-    EXPECT_EQ(dialogs.popUpMenu(items, parent.mapToGlobal(QPoint(10, 10))), std::nullopt);
+    EXPECT_EQ(answerOf(dialogs.popUpMenu, items, parent.mapToGlobal(QPoint(10, 10))), std::nullopt);
 }
 
 } // namespace
