@@ -1,9 +1,9 @@
 #pragma once
-// The modal questions the arranging asks: the folder name, the confirmation before moving an
-// application to the Trash or uninstalling it, and the alert when that fails (which only shows and
-// returns). Each is a replaceable function
-// so tests answer them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main
-// thread only.
+// The questions the arranging asks: the folder name, the search aliases, the tile menu, the
+// confirmation before moving an application to the Trash or uninstalling it, and the alert when that
+// fails. All but the confirmations show and return, answering through a function. Each is a
+// replaceable function so tests answer them without a modal loop; `standard` gives Qt's dialogs with
+// the program's texts. Main thread only.
 
 #include "core/arrange/tile_menu.h"
 
