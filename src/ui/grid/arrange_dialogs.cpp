@@ -39,22 +39,26 @@ QString ArrangeDialogs::uninstallFailure(const QString& name)
 namespace {
 
 // A warning with a destructive button and "取消", which is also what Return and Esc choose.
-bool askDestructive(QWidget* parent, const char* objectName, const QString& text, const char* informative,
-    const char* confirmText)
+void askDestructive(QWidget* parent, const char* objectName, const QString& text, const char* informative,
+    const char* confirmText, std::function<void(bool)> answer)
 {
-    QMessageBox box(parent);
-    box.setObjectName(QString::fromLatin1(objectName));
-    box.setIcon(QMessageBox::Warning);
-    box.setText(text);
-    box.setInformativeText(QString::fromUtf8(informative));
-    QPushButton* confirm = box.addButton(QString::fromUtf8(confirmText), QMessageBox::DestructiveRole);
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setIcon(QMessageBox::Warning);
+    box->setText(text);
+    box->setInformativeText(QString::fromUtf8(informative));
+    QPushButton* confirm = box->addButton(QString::fromUtf8(confirmText), QMessageBox::DestructiveRole);
     QPushButton* cancel
-        = box.addButton(QString::fromUtf8(ArrangeDialogs::trashCancel), QMessageBox::RejectRole);
+        = box->addButton(QString::fromUtf8(ArrangeDialogs::trashCancel), QMessageBox::RejectRole);
     // Return must never remove by accident.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == confirm;
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, confirm, answer = std::move(answer)] {
+        if (answer)
+            answer(box->clickedButton() == confirm);
+    });
+    box->open();
 }
 
 // Shown and left to the user: no loop of its own runs inside the handler that reports the failure.
@@ -104,15 +108,16 @@ ArrangeDialogs ArrangeDialogs::standard(QWidget* parent)
     dialogs.askAliases = [parent](const QString& name, const QString& current, TextAnswer answer) {
         askText(parent, "search-aliases", aliasesTitle, aliasesLabel(name), current, std::move(answer));
     };
-    dialogs.confirmTrash = [parent](const QString& name) {
-        return askDestructive(parent, "confirm-trash", trashQuestion(name), trashInformative, trashConfirm);
+    dialogs.confirmTrash = [parent](const QString& name, std::function<void(bool)> answer) {
+        askDestructive(
+            parent, "confirm-trash", trashQuestion(name), trashInformative, trashConfirm, std::move(answer));
     };
     dialogs.trashFailed = [parent](const QString& name, const QString& reason, std::function<void()> closed) {
         alert(parent, "trash-failed", trashFailure(name), reason, std::move(closed));
     };
-    dialogs.confirmUninstall = [parent](const QString& name) {
-        return askDestructive(
-            parent, "confirm-uninstall", uninstallQuestion(name), uninstallInformative, uninstallConfirm);
+    dialogs.confirmUninstall = [parent](const QString& name, std::function<void(bool)> answer) {
+        askDestructive(parent, "confirm-uninstall", uninstallQuestion(name), uninstallInformative,
+            uninstallConfirm, std::move(answer));
     };
     dialogs.uninstallFailed
         = [parent](const QString& name, const QString& reason, std::function<void()> closed) {

@@ -1,9 +1,8 @@
 #pragma once
 // The questions the arranging asks: the folder name, the search aliases, the tile menu, the
 // confirmation before moving an application to the Trash or uninstalling it, and the alert when that
-// fails. All but the confirmations show and return, answering through a function. Each is a
-// replaceable function so tests answer them without a modal loop; `standard` gives Qt's dialogs with
-// the program's texts. Main thread only.
+// fails. Each shows and returns, answering through a function. Each is a replaceable function so tests answer
+// them without a modal loop; `standard` gives Qt's dialogs with the program's texts. Main thread only.
 
 #include "core/arrange/tile_menu.h"
 
@@ -48,15 +47,15 @@ struct ArrangeDialogs {
     // or a key's handler, which must not run a loop of its own); `answer` runs once the user has
     // answered, and not at all when the parent goes first.
     std::function<void(const QString& current, TextAnswer answer)> askFolderName;
-    // Whether to move the application called `name` to the Trash.
-    std::function<bool(const QString& name)> confirmTrash;
+    // Whether to move the application called `name` to the Trash, given to `answer`.
+    std::function<void(const QString& name, std::function<void(bool)> answer)> confirmTrash;
     // The words the app called `name` is found by, edited from `current`, given to `answer`.
     std::function<void(const QString& name, const QString& current, TextAnswer answer)> askAliases;
     // Tells the user that `name` could not be moved to the Trash, and why. Returns while the alert is
     // up (it comes from the end of a removal, which nothing may hold up); `closed` runs once it is gone.
     std::function<void(const QString& name, const QString& reason, std::function<void()> closed)> trashFailed;
-    // Whether to uninstall the application called `name` (its installer removes it).
-    std::function<bool(const QString& name)> confirmUninstall;
+    // Whether to uninstall the application called `name` (its installer removes it), given to `answer`.
+    std::function<void(const QString& name, std::function<void(bool)> answer)> confirmUninstall;
     // Tells the user that `name` could not be uninstalled, and the installer's reason; as `trashFailed`.
     std::function<void(const QString& name, const QString& reason, std::function<void()> closed)>
         uninstallFailed;

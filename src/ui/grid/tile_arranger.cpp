@@ -52,12 +52,21 @@ TileArranger::TileArranger(GridView& view)
     elapsed.start();
     newFolderID = [] { return Uuid::make(); };
     dialogs = ArrangeDialogs::standard(&grid);
-    removals->confirm = [this](const QString& name, const Removal& removal) {
-        return modal([&] {
-            const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
-            return ask && ask(name);
-        });
-    };
+    removals->confirm
+        = [this](const QString& name, const Removal& removal, std::function<void(bool)> answer) {
+              const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
+              if (!ask) {
+                  answer(false);
+                  return;
+              }
+              holdDismiss();
+              ask(name, [this, guard = QPointer<TileArranger>(this), answer = std::move(answer)](bool yes) {
+                  if (!guard)
+                      return;
+                  releaseDismiss();
+                  answer(yes);
+              });
+          };
     removals->failed = [this](const QString& name, const Removal& removal, const QString& reason) {
         const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
         if (!tell)
@@ -686,14 +695,6 @@ void TileArranger::releaseDismiss()
 {
     if (dialogsUp > 0 && --dialogsUp == 0)
         grid.suspendDismiss = dismissBefore;
-}
-
-template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())
-{
-    holdDismiss();
-    auto result = dialog();
-    releaseDismiss();
-    return result;
 }
 
 // MARK: undo

@@ -133,7 +133,6 @@ private:
     void updateEjectBar();
     void holdDismiss();
     void releaseDismiss();
-    template <typename Dialog> auto modal(Dialog&& dialog) -> decltype(dialog());
 
     GridView& grid;
     DragSession session;

@@ -112,18 +112,18 @@ protected:
             askedNames.push_back(current);
             answer(nameAnswer);
         };
-        a.dialogs.confirmTrash = [this](const QString& name) {
+        a.dialogs.confirmTrash = [this](const QString& name, std::function<void(bool)> answer) {
             confirmations.push_back(name);
-            return confirmAnswer;
+            answer(confirmAnswer);
         };
         a.dialogs.trashFailed
             = [this](const QString& name, const QString& reason, std::function<void()> closed) {
                   failures.push_back(name + "|" + reason);
                   closed();
               };
-        a.dialogs.confirmUninstall = [this](const QString& name) {
+        a.dialogs.confirmUninstall = [this](const QString& name, std::function<void(bool)> answer) {
             uninstallQuestions.push_back(name);
-            return confirmAnswer;
+            answer(confirmAnswer);
         };
         a.dialogs.uninstallFailed
             = [this](const QString& name, const QString& reason, std::function<void()> closed) {

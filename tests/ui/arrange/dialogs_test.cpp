@@ -91,6 +91,14 @@ std::optional<std::size_t> answerOf(
         [&](ArrangeDialogs::MenuAnswer answer) { question(items, global, answer); });
 }
 
+std::optional<bool> answerOf(
+    const std::function<void(const QString&, std::function<void(bool)>)>& question, const QString& name)
+{
+    return answerOfImpl<bool>([&](std::function<void(const std::optional<bool>&)> answer) {
+        question(name, [answer](bool yes) { answer(yes); });
+    });
+}
+
 class DialogsTest : public ::testing::Test {
 protected:
     QWidget parent;
@@ -129,7 +137,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
         buttons = buttonTexts(box);
         QTest::keyClick(box, Qt::Key_Return); // the default button
     });
-    EXPECT_FALSE(dialogs.confirmTrash(QStringLiteral("Mail")));
+    EXPECT_EQ(answerOf(dialogs.confirmTrash, QStringLiteral("Mail")), std::optional<bool>(false));
     EXPECT_EQ(text, "“Mail”移到废纸篓吗？");
     EXPECT_EQ(informative, "应用会从这台电脑上移到废纸篓。");
     EXPECT_EQ(buttons, (QStringList { "取消", "移到废纸篓" }));
@@ -137,7 +145,7 @@ TEST_F(DialogsTest, TheTrashQuestionHasTheTextsAndDefaultsToCancel)
     whenShown([&](QWidget* up) {
         QTest::mouseClick(buttonNamed(up, QStringLiteral("移到废纸篓")), Qt::LeftButton);
     });
-    EXPECT_TRUE(dialogs.confirmTrash(QStringLiteral("Mail")));
+    EXPECT_EQ(answerOf(dialogs.confirmTrash, QStringLiteral("Mail")), std::optional<bool>(true));
 }
 
 TEST_F(DialogsTest, TheFailureAlertsNameTheAppAndTheReasonAndReturnWhileUp)
@@ -183,14 +191,14 @@ TEST_F(DialogsTest, TheUninstallQuestionNamesTheAppAndDefaultsToCancel)
         buttons = buttonTexts(box);
         QTest::keyClick(box, Qt::Key_Return); // the default button
     });
-    EXPECT_FALSE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+    EXPECT_EQ(answerOf(dialogs.confirmUninstall, QStringLiteral("Maps")), std::optional<bool>(false));
     EXPECT_EQ(text, "卸载“Maps”吗？");
     EXPECT_EQ(informative, "应用会从这台电脑上卸载。");
     EXPECT_EQ(buttons, (QStringList { "卸载", "取消" })); // sorted
 
     whenShown(
         [&](QWidget* up) { QTest::mouseClick(buttonNamed(up, QStringLiteral("卸载")), Qt::LeftButton); });
-    EXPECT_TRUE(dialogs.confirmUninstall(QStringLiteral("Maps")));
+    EXPECT_EQ(answerOf(dialogs.confirmUninstall, QStringLiteral("Maps")), std::optional<bool>(true));
 }
 
 TEST_F(DialogsTest, TheMenuShowsTheItemsAndReportsTheChoice)
