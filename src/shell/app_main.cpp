@@ -221,7 +221,9 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
     auto made = alongside ? nullptr
                           : SelfInstall::makeUpdater(
                               giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
-                              [this](const UpdateAlert& alert) { return runAlert(alert); });
+                              [this](const UpdateAlert& alert, std::function<void(int)> answered) {
+                                  openAlert(alert, std::move(answered));
+                              });
     if (made && made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
@@ -256,16 +258,28 @@ bool AppMain::isPresentingAlert() const
     return alerts->isPresenting();
 }
 
-int AppMain::runAlert(const UpdateAlert& alert)
+namespace {
+std::unique_ptr<QMessageBox> boxOf(const UpdateAlert& alert)
 {
     QStringList buttons;
     for (const auto& b : alert.buttons)
         buttons << QString::fromStdString(b);
     if (buttons.isEmpty())
         buttons << QString::fromUtf8(ShellTexts::ok);
-    auto box = AlertRunner::alert(
+    return AlertRunner::alert(
         QString::fromStdString(alert.message), QString::fromStdString(alert.informative), buttons);
+}
+} // namespace
+
+int AppMain::runAlert(const UpdateAlert& alert)
+{
+    auto box = boxOf(alert);
     return alerts->run(*box);
+}
+
+void AppMain::openAlert(const UpdateAlert& alert, std::function<void(int)> answered)
+{
+    alerts->open(boxOf(alert), std::move(answered));
 }
 
 void AppMain::startInstallWatcher()

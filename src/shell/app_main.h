@@ -13,7 +13,7 @@
 // - The updater (`updater()`, made at construction when the build names its manifest addresses):
 //   "检查更新" runs its interactive check and the start its silent one 4.0 s after it began
 //   (`scheduleUpdateCheck`, step 17). Without one the item is greyed with a reason. Its dialogs go
-//   through `runAlert`.
+//   through `openAlert`.
 
 #include "core/discovery/app_index.h"
 #include "core/shell/app_startup.h"
@@ -83,9 +83,12 @@ public:
     // The welcome step: see ui/shell/welcome_step.h.
     void presentWelcomeIfNeeded(bool thenShowLauncher);
     // Runs one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up);
-    // answers 1000 for the first button, 1001 for the second...
+    // answers 1000 for the first button, 1001 for the second... Only from the top of a fresh turn of
+    // the event loop: the alert runs a loop of its own.
     int runAlert(QMessageBox& alert);
     int runAlert(const UpdateAlert& alert);
+    // Shows the alert the same way and returns at once; `answered` (which may be empty) hears the answer.
+    void openAlert(const UpdateAlert& alert, std::function<void(int)> answered);
     bool isPresentingAlert() const;
     // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
     // taken for an uninstall; it stays set until the process quits after a successful update.

@@ -25,14 +25,15 @@ bool mustMoveFirst()
 }
 
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert)
+    std::function<void(bool)> setReplacingSelf,
+    std::function<void(const UpdateAlert&, std::function<void(int)>)> showAlert)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
         UpdateConfig::website(), UpdateConfig::publicKeys());
     if (settings.installer)
         settings.installer->setReplacingSelf = std::move(setReplacingSelf);
     AppUpdater::Services services;
-    services.runAlert = runAlert ? std::move(runAlert) : UpdateAlerts::run;
+    services.showAlert = showAlert ? std::move(showAlert) : UpdateAlerts::show;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.relaunch = [giveUp = std::move(giveUpInstance), &opener](const std::string& bundle) {
         // The new copy starts like any bundle the launcher opens: without this process's Qt variables.

@@ -30,7 +30,8 @@ bool mustMoveFirst();
 // opened by the desktop, the relaunch calling `giveUpInstance` (the bus name, the lock) before it
 // starts the new copy, `setReplacingSelf` told before the running bundle is replaced.
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert = {});
+    std::function<void(bool)> setReplacingSelf,
+    std::function<void(const UpdateAlert&, std::function<void(int)>)> showAlert = {});
 
 } // namespace SelfInstall
 } // namespace veyra

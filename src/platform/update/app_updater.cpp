@@ -71,8 +71,8 @@ QNetworkRequest AppUpdater::request(const QUrl& url, int timeoutMs) const
 
 void AppUpdater::fail(const std::string& informative)
 {
-    if (services.runAlert)
-        services.runAlert(UpdateDecision::failureAlert(informative));
+    if (services.showAlert)
+        services.showAlert(UpdateDecision::failureAlert(informative), {});
 }
 
 void AppUpdater::checkForUpdates(bool interactive)
@@ -116,21 +116,24 @@ void AppUpdater::handleLatest(const QByteArray& data, bool interactive)
         std::string_view(data.constData(), std::size_t(data.size())), settings.runningVersion,
         text(settings.defaultPageURL.toString()), settings.installer.has_value());
     const auto alert = UpdateDecision::alertFor(d, interactive);
-    if (!alert || !services.runAlert)
+    if (!alert || !services.showAlert)
         return;
-    const int response = services.runAlert(*alert);
-    switch (UpdateDecision::actionFor(d, response)) {
-    case UpdateAction::download:
-        downloadAndInstall(
-            QUrl(QString::fromStdString(*d.download)), QString::fromStdString(d.latest), d.signature);
-        break;
-    case UpdateAction::openPage:
-        if (services.openUrl)
-            services.openUrl(QUrl(QString::fromStdString(d.page)));
-        break;
-    case UpdateAction::later:
-        break;
-    }
+    services.showAlert(*alert, [this, guard = QPointer<AppUpdater>(this), d](int response) {
+        if (!guard)
+            return;
+        switch (UpdateDecision::actionFor(d, response)) {
+        case UpdateAction::download:
+            downloadAndInstall(
+                QUrl(QString::fromStdString(*d.download)), QString::fromStdString(d.latest), d.signature);
+            break;
+        case UpdateAction::openPage:
+            if (services.openUrl)
+                services.openUrl(QUrl(QString::fromStdString(d.page)));
+            break;
+        case UpdateAction::later:
+            break;
+        }
+    });
 }
 
 void AppUpdater::downloadAndInstall(
@@ -138,8 +141,9 @@ void AppUpdater::downloadAndInstall(
 {
     if (downloading())
         return;
-    if (services.runAlert)
-        services.runAlert(UpdateDecision::downloadingAlert(text(version)));
+    // Only news: the download goes on while it is up.
+    if (services.showAlert)
+        services.showAlert(UpdateDecision::downloadingAlert(text(version)), {});
 
     const auto made = WorkDirectory::create(text(settings.temporaryFolder));
     if (made.path.empty()) {

@@ -55,8 +55,10 @@ public:
     };
 
     struct Services {
-        // Runs one modal alert; answers 1000 for its first button, 1001 for the second, 1002 for the third.
-        std::function<int(const UpdateAlert&)> runAlert;
+        // Shows one alert and returns at once (the updater's steps end network replies' handlers, which
+        // nothing may hold up); `answered`, which may be empty, hears 1000 for its first button, 1001
+        // for the second, 1002 for the third.
+        std::function<void(const UpdateAlert&, std::function<void(int response)> answered)> showAlert;
         std::function<void(const QUrl&)> openUrl;
         // Starts the newly installed bundle. It first gives up what makes this process the running
         // Veyra (the session-bus name, the instance lock), or the new copy would hand over to it.

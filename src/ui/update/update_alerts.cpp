@@ -6,6 +6,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
 #include <vector>
 
 namespace veyra::UpdateAlerts {
@@ -17,15 +18,17 @@ constexpr const char* dragMessage = "先拖到“应用程序”";
 constexpr const char* dragInformative = "把 Veyra 拖进窗口右侧的“应用程序”，再从“应用程序”里打开。";
 } // namespace
 
-int run(const UpdateAlert& alert)
+namespace {
+// The box of `alert` and its buttons in their order.
+std::unique_ptr<QMessageBox> build(const UpdateAlert& alert, std::vector<QAbstractButton*>& buttons)
 {
-    QMessageBox box;
+    auto made = std::make_unique<QMessageBox>();
+    QMessageBox& box = *made;
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Veyra"));
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    std::vector<QAbstractButton*> buttons;
     for (const auto& title : alert.buttons)
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
     if (buttons.empty())
@@ -38,12 +41,37 @@ int run(const UpdateAlert& alert)
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->availableGeometry().center() - box.rect().center());
-    box.exec();
+    return made;
+}
+
+int responseOf(QMessageBox& box, const std::vector<QAbstractButton*>& buttons)
+{
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
             return firstButtonResponse + int(i);
     }
     return firstButtonResponse + int(buttons.size()) - 1;
+}
+} // namespace
+
+int run(const UpdateAlert& alert)
+{
+    std::vector<QAbstractButton*> buttons;
+    const auto box = build(alert, buttons);
+    box->exec();
+    return responseOf(*box, buttons);
+}
+
+void show(const UpdateAlert& alert, std::function<void(int)> answered)
+{
+    std::vector<QAbstractButton*> buttons;
+    QMessageBox* box = build(alert, buttons).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, answered = std::move(answered)] {
+        if (answered)
+            answered(responseOf(*box, buttons));
+    });
+    box->show();
 }
 
 UpdateAlert dragIntoApplicationsAlert()

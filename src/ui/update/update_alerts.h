@@ -11,7 +11,11 @@ namespace veyra::UpdateAlerts {
 // Runs one alert modally, centred on the screen and kept above other windows; answers 1000 for the
 // first button, 1001 for the second, 1002 for the third. The first button is the default; Esc answers
 // the last.
+// Only for a caller at the top of a fresh turn of the event loop: it runs a loop of its own.
 int run(const UpdateAlert& alert);
+// Shows the same alert and returns at once; `answered` (which may be empty) hears the answer as `run`
+// gives it.
+void show(const UpdateAlert& alert, std::function<void(int response)> answered);
 
 // The alert shown when Veyra was started from outside an applications folder: "先拖到“应用程序”".
 UpdateAlert dragIntoApplicationsAlert();

@@ -49,12 +49,15 @@ public:
         s.relaunchDelayMs = 50;
         s.maxDownloadBytes = maxDownloadBytes;
         AppUpdater::Services v;
-        v.runAlert = [this](const UpdateAlert& a) {
+        v.showAlert = [this](const UpdateAlert& a, std::function<void(int)> answered) {
             alerts.push_back(a);
             const int r = responses.empty() ? firstButtonResponse : responses.front();
             if (!responses.empty())
                 responses.erase(responses.begin());
-            return r;
+            if (answered && holdAnswers)
+                held.push_back(answered);
+            else if (answered)
+                answered(r);
         };
         v.openUrl = [this](const QUrl& u) { opened.push_back(u); };
         v.relaunch = [this](const std::string& b) {
@@ -101,6 +104,9 @@ public:
     KeyPair keys = makeKeys();
     std::vector<UpdateAlert> alerts;
     std::vector<int> responses;
+    // Answers kept for the test to give later, as a person answering an alert that stays up.
+    bool holdAnswers = false;
+    std::vector<std::function<void(int)>> held;
     std::vector<QUrl> opened;
     std::vector<std::string> events;
     bool replacingSelf = false;
@@ -264,6 +270,21 @@ TEST_F(AppUpdaterTest, TheProductPageButton)
     EXPECT_EQ(alerts[0].buttons, (std::vector<std::string> { "打开产品页", "稍后" }));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(server.count("/Veyra.zip"), 0);
+}
+
+TEST_F(AppUpdaterTest, TheVersionAlertReturnsAndItsLaterAnswerStartsTheDownload)
+{
+    publish(bundleEntries("2.0", "Veyra-2.0/"));
+    holdAnswers = true;
+    auto u = updater();
+    u->checkForUpdates(true);
+    ASSERT_TRUE(waitForAlerts(1));
+    ASSERT_EQ(held.size(), 1u) << "the reply's handler returned with the alert up";
+    EXPECT_EQ(server.count("/Veyra.zip"), 0) << "nothing before the answer";
+    holdAnswers = false;
+    held[0](1000); // "下载并安装"
+    VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
+    EXPECT_EQ(events, (std::vector<std::string> { "relaunch " + installed.string(), "quit" }));
 }
 
 TEST_F(AppUpdaterTest, DownloadInstallRelaunchAndQuit)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace veyra {
 namespace {
@@ -67,6 +68,21 @@ TEST(UpdateAlertsTest, EscapeAnswersTheLastButtonAndReturnTheFirst)
     EXPECT_EQ(UpdateAlerts::run(alert), 1001);
     whenShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(UpdateAlerts::run(alert), 1000);
+}
+
+TEST(UpdateAlertsTest, ShownAlertsReturnWhileUpAndAnswerLater)
+{
+    const UpdateAlert alert { "发现新版本 2.0", "", { "下载并安装", "稍后" } };
+    std::optional<int> heard;
+    UpdateAlerts::show(alert, [&](int response) { heard = response; });
+    EXPECT_FALSE(heard);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == "发现新版本 2.0")
+            box = b;
+    ASSERT_NE(box, nullptr);
+    buttonsInOrder(box).at(1)->click();
+    EXPECT_EQ(heard, std::optional<int>(1001));
 }
 
 TEST(UpdateAlertsTest, DragIntoApplicationsThenReveal)
