@@ -248,11 +248,6 @@ void AppMain::presentWelcomeIfNeeded(bool thenShowLauncher)
     welcome->presentIfNeeded(thenShowLauncher);
 }
 
-int AppMain::runAlert(QMessageBox& alert)
-{
-    return alerts->run(alert);
-}
-
 bool AppMain::isPresentingAlert() const
 {
     return alerts->isPresenting();
@@ -270,12 +265,6 @@ std::unique_ptr<QMessageBox> boxOf(const UpdateAlert& alert)
         QString::fromStdString(alert.message), QString::fromStdString(alert.informative), buttons);
 }
 } // namespace
-
-int AppMain::runAlert(const UpdateAlert& alert)
-{
-    auto box = boxOf(alert);
-    return alerts->run(*box);
-}
 
 void AppMain::openAlert(const UpdateAlert& alert, std::function<void(int)> answered)
 {
@@ -314,9 +303,11 @@ bool AppMain::askToDragIntoApplications()
     // The taskbar entry of the alert is the only trace of this start; it quits after the alert.
     QTimer::singleShot(0, qApp, [this] {
         UpdateAlerts::askToDragIntoApplications(
-            *SelfInstall::runningBundle(), [this](const UpdateAlert& alert) { return runAlert(alert); },
-            [this](const std::string& path) { opener->reveal(path); });
-        QCoreApplication::quit();
+            *SelfInstall::runningBundle(),
+            [this](const UpdateAlert& alert, std::function<void(int)> answered) {
+                openAlert(alert, std::move(answered));
+            },
+            [this](const std::string& path) { opener->reveal(path); }, [] { QCoreApplication::quit(); });
     });
     return true;
 }

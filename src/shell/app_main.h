@@ -26,8 +26,6 @@
 #include <optional>
 #include <string>
 
-class QMessageBox;
-
 namespace veyra {
 
 class AlertRunner;
@@ -82,12 +80,9 @@ public:
     void toggleLauncher();
     // The welcome step: see ui/shell/welcome_step.h.
     void presentWelcomeIfNeeded(bool thenShowLauncher);
-    // Runs one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up);
-    // answers 1000 for the first button, 1001 for the second... Only from the top of a fresh turn of
-    // the event loop: the alert runs a loop of its own.
-    int runAlert(QMessageBox& alert);
-    int runAlert(const UpdateAlert& alert);
-    // Shows the alert the same way and returns at once; `answered` (which may be empty) hears the answer.
+    // Shows one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up)
+    // and returns at once; `answered` (which may be empty) hears 1000 for the first button, 1001 for
+    // the second...
     void openAlert(const UpdateAlert& alert, std::function<void(int)> answered);
     bool isPresentingAlert() const;
     // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not

@@ -26,7 +26,7 @@ std::optional<std::string> runningBundle();
 // archive), which must be moved before it runs.
 bool mustMoveFirst();
 
-// The updater of this copy: its dialogs through `runAlert` (empty: the update alerts' own), pages
+// The updater of this copy: its dialogs through `showAlert` (empty: the update alerts' own), pages
 // opened by the desktop, the relaunch calling `giveUpInstance` (the bus name, the lock) before it
 // starts the new copy, `setReplacingSelf` told before the running bundle is replaced.
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,

@@ -80,11 +80,16 @@ UpdateAlert dragIntoApplicationsAlert()
 }
 
 void askToDragIntoApplications(const std::string& bundlePath,
-    const std::function<int(const UpdateAlert&)>& runAlert,
-    const std::function<void(const std::string&)>& reveal)
+    const std::function<void(const UpdateAlert&, std::function<void(int)>)>& showAlert,
+    std::function<void(const std::string&)> reveal, std::function<void()> then)
 {
-    runAlert(dragIntoApplicationsAlert());
-    reveal(bundlePath);
+    showAlert(
+        dragIntoApplicationsAlert(), [bundlePath, reveal = std::move(reveal), then = std::move(then)](int) {
+            if (reveal)
+                reveal(bundlePath);
+            if (then)
+                then();
+        });
 }
 
 } // namespace veyra::UpdateAlerts

@@ -20,9 +20,10 @@ void show(const UpdateAlert& alert, std::function<void(int response)> answered);
 // The alert shown when Veyra was started from outside an applications folder: "先拖到“应用程序”".
 UpdateAlert dragIntoApplicationsAlert();
 
-// Shows that alert through `runAlert`, then reveals the bundle in the file manager through `reveal`.
+// Shows that alert through `showAlert` and returns; once it is answered, reveals the bundle in the file
+// manager through `reveal`, then calls `then`.
 void askToDragIntoApplications(const std::string& bundlePath,
-    const std::function<int(const UpdateAlert&)>& runAlert,
-    const std::function<void(const std::string&)>& reveal);
+    const std::function<void(const UpdateAlert&, std::function<void(int)>)>& showAlert,
+    std::function<void(const std::string&)> reveal, std::function<void()> then);
 
 } // namespace veyra::UpdateAlerts
