@@ -277,10 +277,10 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
         if (lock)
             lock->tryTake();
     };
-    auto made = alongside ? nullptr
-                          : SelfInstall::makeUpdater(
-                              giveUp, *opener, [this](bool on) { isReplacingSelf = on; },
-                              [this](const UpdateAlert& alert) { return runAlert(alert); }, std::move(hooks));
+    auto made = alongside
+        ? nullptr
+        : SelfInstall::makeUpdater(
+            giveUp, *opener, [this](bool on) { isReplacingSelf = on; }, {}, std::move(hooks));
     if (made && made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();
@@ -305,26 +305,27 @@ void AppMain::presentWelcomeIfNeeded(bool thenShowLauncher)
     welcome->presentIfNeeded(thenShowLauncher);
 }
 
-int AppMain::runAlert(QMessageBox& alert)
-{
-    return alerts->run(alert);
-}
-
 bool AppMain::isPresentingAlert() const
 {
     return alerts->isPresenting();
 }
 
-int AppMain::runAlert(const UpdateAlert& alert)
+namespace {
+std::unique_ptr<QMessageBox> boxOf(const UpdateAlert& alert)
 {
     QStringList buttons;
     for (const auto& b : alert.buttons)
         buttons << QString::fromStdString(b);
     if (buttons.isEmpty())
         buttons << QString::fromUtf8(ShellTexts::ok);
-    auto box = AlertRunner::alert(
+    return AlertRunner::alert(
         QString::fromStdString(alert.message), QString::fromStdString(alert.informative), buttons);
-    return alerts->run(*box);
+}
+} // namespace
+
+void AppMain::openAlert(const UpdateAlert& alert, std::function<void(int)> answered)
+{
+    alerts->open(boxOf(alert), std::move(answered));
 }
 
 void AppMain::startInstallWatcher()
@@ -360,8 +361,12 @@ bool AppMain::askToDragIntoApplications()
     // file manager shows the bundle (or, without one on the bus, the folder was opened).
     QTimer::singleShot(0, qApp, [this] {
         UpdateAlerts::askToDragIntoApplications(
-            *SelfInstall::runningBundle(), [this](const UpdateAlert& alert) { return runAlert(alert); },
-            [this](const std::string& path) { opener->revealThen(path, [] { QCoreApplication::quit(); }); });
+            *SelfInstall::runningBundle(),
+            [this](const UpdateAlert& alert, std::function<void(int)> answered) {
+                openAlert(alert, std::move(answered));
+            },
+            [this](const std::string& path) { opener->revealThen(path, [] { QCoreApplication::quit(); }); },
+            {});
     });
     return true;
 }

@@ -13,7 +13,7 @@
 // - The updater (`updater()`, made at construction when the build names its manifest addresses):
 //   "检查更新" runs its interactive check and the start its silent one 4.0 s after it began
 //   (`scheduleUpdateCheck`, step 17). Without one the item is greyed with a reason. Its dialogs go
-//   through `runAlert`.
+//   through `openAlert`.
 
 #include "core/discovery/app_index.h"
 #include "core/shell/app_startup.h"
@@ -25,8 +25,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-class QMessageBox;
 
 namespace veyra {
 
@@ -82,10 +80,10 @@ public:
     void toggleLauncher();
     // The welcome step: see ui/shell/welcome_step.h.
     void presentWelcomeIfNeeded(bool thenShowLauncher);
-    // Runs one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up);
-    // answers 1000 for the first button, 1001 for the second...
-    int runAlert(QMessageBox& alert);
-    int runAlert(const UpdateAlert& alert);
+    // Shows one of the program's alerts (centred, above the launcher, `isPresentingAlert` while up)
+    // and returns at once; `answered` (which may be empty) hears 1000 for the first button, 1001 for
+    // the second...
+    void openAlert(const UpdateAlert& alert, std::function<void(int)> answered);
     bool isPresentingAlert() const;
     // Set by the updater while it replaces the running bundle, so that the bundle's disappearance is not
     // taken for an uninstall; it stays set until the process quits after a successful update.

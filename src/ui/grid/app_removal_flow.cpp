@@ -4,6 +4,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFutureWatcher>
+#include <QtCore/QPointer>
 
 namespace veyra {
 
@@ -41,7 +42,7 @@ const std::optional<Removal>& AppRemovalFlow::removalOf(const std::string& path)
 
 bool AppRemovalFlow::offers(const std::string& path) const
 {
-    return !isRemoving(path) && removalOf(path).has_value();
+    return !isRemoving(path) && !asking.count(path) && removalOf(path).has_value();
 }
 
 bool AppRemovalFlow::isRemoving(const std::string& path) const
@@ -51,22 +52,36 @@ bool AppRemovalFlow::isRemoving(const std::string& path) const
 
 bool AppRemovalFlow::start(std::string path, QString name)
 {
-    if (isRemoving(path) || !remove)
+    if (isRemoving(path) || asking.count(path) || !remove)
         return false;
     const std::optional<Removal> removal = removalOf(path);
-    if (!removal || !confirm || !confirm(name, *removal))
+    if (!removal || !confirm)
         return false;
+    asking.insert(path);
+    // The question only shows: this runs inside the click on the ×.
+    confirm(name, *removal,
+        [this, guard = QPointer<AppRemovalFlow>(this), path, name, removal = *removal](bool yes) {
+            if (!guard)
+                return;
+            asking.erase(path);
+            if (yes && remove && !isRemoving(path))
+                begin(path, name, removal);
+        });
+    return true;
+}
+
+void AppRemovalFlow::begin(const std::string& path, const QString& name, const Removal& removal)
+{
     removing.insert(path);
     if (onBusyChange)
         onBusyChange();
     auto* watcher = new QFutureWatcher<RemovalOutcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, name, removal] {
         watcher->deleteLater();
-        finish(path, name, *removal, watcher->result());
+        finish(path, name, removal, watcher->result());
     });
     // The worker gets copies only: an uninstall may outlive the grid that asked for it.
-    watcher->setFuture(QtConcurrent::run([run = remove, r = *removal] { return run(r); }));
-    return true;
+    watcher->setFuture(QtConcurrent::run([run = remove, r = removal] { return run(r); }));
 }
 
 void AppRemovalFlow::finish(

@@ -32,8 +32,10 @@ public:
     std::function<std::optional<Removal>(const std::string& path)> removalFor;
     // Carries a removal out. Runs on a worker thread.
     std::function<RemovalOutcome(const Removal& removal)> remove;
-    // Asks whether to remove the app called `name` this way; false leaves it alone.
-    std::function<bool(const QString& name, const Removal& removal)> confirm;
+    // Asks whether to remove the app called `name` this way and returns; `answer` hears the reply
+    // (false leaves the app alone), and is not run when this object goes first.
+    std::function<void(const QString& name, const Removal& removal, std::function<void(bool)> answer)>
+        confirm;
     // Tells the user the removal failed and why; nothing was removed.
     std::function<void(const QString& name, const Removal& removal, const QString& reason)> failed;
     // The app at `path` is gone from this machine.
@@ -45,20 +47,23 @@ public:
     void refresh();
     // The removal for the app at `path`, as looked at in this edit mode.
     const std::optional<Removal>& removalOf(const std::string& path) const;
-    // Whether the tile of `path` gets the ×: removable, and not being removed.
+    // Whether the tile of `path` gets the ×: removable, and neither asked about nor being removed.
     bool offers(const std::string& path) const;
     // Whether the app at `path` is being removed (its tile shows progress).
     bool isRemoving(const std::string& path) const;
-    // Asks, then starts removing the app; returns whether it started. Takes copies: the tile they
-    // come from is gone after the next layout pass.
+    // Asks, and starts removing the app once the user agrees; returns whether it asked (not while the
+    // app is asked about or being removed already). Takes copies: the tile they come from is gone
+    // after the next layout pass.
     bool start(std::string path, QString name);
 
 private:
+    void begin(const std::string& path, const QString& name, const Removal& removal);
     void finish(
         const std::string& path, const QString& name, const Removal& removal, const RemovalOutcome& outcome);
 
     mutable std::optional<RemovalPlaces> places; // this machine's, once per edit mode
     mutable std::unordered_map<std::string, std::optional<Removal>> removals; // per path, this edit mode
+    std::unordered_set<std::string> asking; // a question about them is up
     std::unordered_set<std::string> removing;
 };
 

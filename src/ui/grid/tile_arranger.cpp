@@ -8,6 +8,7 @@
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_layers.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -51,18 +52,31 @@ TileArranger::TileArranger(GridView& view)
     elapsed.start();
     newFolderID = [] { return Uuid::make(); };
     dialogs = ArrangeDialogs::standard(&grid);
-    removals->confirm = [this](const QString& name, const Removal& removal) {
-        return modal([&] {
-            const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
-            return ask && ask(name);
-        });
-    };
+    removals->confirm
+        = [this](const QString& name, const Removal& removal, std::function<void(bool)> answer) {
+              const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
+              if (!ask) {
+                  answer(false);
+                  return;
+              }
+              holdDismiss();
+              ask(name, [this, guard = QPointer<TileArranger>(this), answer = std::move(answer)](bool yes) {
+                  if (!guard)
+                      return;
+                  releaseDismiss();
+                  answer(yes);
+              });
+          };
     removals->failed = [this](const QString& name, const Removal& removal, const QString& reason) {
-        modal([&] {
-            const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
-            if (tell)
-                tell(name, reason);
-            return 0;
+        const auto& tell = removal.isUninstall() ? dialogs.uninstallFailed : dialogs.trashFailed;
+        if (!tell)
+            return;
+        // The launcher stays while the alert is up; the alert only shows (this runs as the removal's
+        // result comes in, and nothing may wait inside that).
+        holdDismiss();
+        tell(name, reason, [this, guard = QPointer<TileArranger>(this)] {
+            if (guard)
+                releaseDismiss();
         });
     };
     removals->onBusyChange = [this] { grid.layoutTiles(false); };
@@ -568,9 +582,15 @@ void TileArranger::showMenu(QPointF viewPoint, QPoint global)
     const auto items = menuAt(viewPoint);
     if (items.empty() || !dialogs.popUpMenu)
         return;
-    const auto chosen = modal([&] { return dialogs.popUpMenu(items, global); });
-    if (chosen && *chosen < items.size())
-        perform(items[*chosen]);
+    holdDismiss();
+    dialogs.popUpMenu(items, global,
+        [this, guard = QPointer<TileArranger>(this), items](const std::optional<std::size_t>& chosen) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (chosen && *chosen < items.size())
+                perform(items[*chosen]);
+        });
 }
 
 void TileArranger::perform(const TileMenuItem& item)
@@ -627,12 +647,17 @@ void TileArranger::renameFolder(const std::string& folderID)
     const FolderEntry* folder = findFolder(grid.nodes(), folderID);
     if (!folder)
         return;
-    const QString current = QString::fromStdString(folder->name);
-    const auto name
-        = modal([&] { return dialogs.askFolderName ? dialogs.askFolderName(current) : std::nullopt; });
-    if (!name || !model)
+    if (!dialogs.askFolderName)
         return;
-    model->rename(folderID, name->toStdString());
+    holdDismiss();
+    dialogs.askFolderName(QString::fromStdString(folder->name),
+        [this, guard = QPointer<TileArranger>(this), folderID](const std::optional<QString>& name) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (name && model)
+                model->rename(folderID, name->toStdString());
+        });
 }
 
 void TileArranger::editAliases(const std::string& path)
@@ -643,20 +668,33 @@ void TileArranger::editAliases(const std::string& path)
     const auto known = model->aliases().find(path);
     const QString current = QString::fromStdString(
         known == model->aliases().end() ? std::string() : Aliases::join(known->second));
-    const auto text
-        = modal([&] { return dialogs.askAliases ? dialogs.askAliases(name, current) : std::nullopt; });
-    if (text)
-        model->setAliases(path, Aliases::parse(text->toStdString()));
+    if (!dialogs.askAliases)
+        return;
+    holdDismiss();
+    dialogs.askAliases(name, current,
+        [this, guard = QPointer<TileArranger>(this), path](const std::optional<QString>& text) {
+            if (!guard)
+                return;
+            releaseDismiss();
+            if (text && model)
+                model->setAliases(path, Aliases::parse(text->toStdString()));
+        });
 }
 
-template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())
+// The launcher must not dismiss itself while a dialog or menu is up; once the last is gone it does
+// as it did before the first.
+void TileArranger::holdDismiss()
 {
-    // The launcher must not dismiss itself while a dialog or menu is up.
-    const bool was = grid.suspendDismiss;
-    grid.suspendDismiss = true;
-    auto result = dialog();
-    grid.suspendDismiss = was;
-    return result;
+    if (dialogsUp++ == 0) {
+        dismissBefore = grid.suspendDismiss;
+        grid.suspendDismiss = true;
+    }
+}
+
+void TileArranger::releaseDismiss()
+{
+    if (dialogsUp > 0 && --dialogsUp == 0)
+        grid.suspendDismiss = dismissBefore;
 }
 
 // MARK: undo

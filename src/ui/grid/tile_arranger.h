@@ -131,7 +131,8 @@ private:
     void afterPins();
     void followPointer();
     void updateEjectBar();
-    template <typename Dialog> auto modal(Dialog&& dialog) -> decltype(dialog());
+    void holdDismiss();
+    void releaseDismiss();
 
     GridView& grid;
     DragSession session;
@@ -145,6 +146,8 @@ private:
     QTimer* timer = nullptr;
     QElapsedTimer elapsed;
     AppRemovalFlow* removals; // a child of this object
+    int dialogsUp = 0; // dialogs, menus and alerts on screen, which keep the launcher from dismissing itself
+    bool dismissBefore = false; // the grid's suspendDismiss before the first of them
 };
 
 } // namespace veyra

@@ -28,8 +28,11 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -70,6 +73,10 @@ LauncherController::LauncherController(Services s, Options o)
     fade = new QVariantAnimation(this);
     connect(fade, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& v) { setOpacity(v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, this, [this] { endFade(); });
+    fadeGuard = new QTimer(this);
+    fadeGuard->setSingleShot(true);
+    connect(fadeGuard, &QTimer::timeout, this, [this] { endFade(); });
 
     if (services.appearance) {
         rootView->setDesktopDark(services.appearance->isDark());
@@ -104,7 +111,9 @@ LauncherController::~LauncherController()
 {
     // The store may outlive this controller and still report.
     model->onSaveProblem({});
+    fadeDone = {};
     fade->stop();
+    fadeGuard->stop();
     scanQueue->waitForDone();
     delete launcherWindow;
     model->flush();
@@ -194,14 +203,18 @@ void LauncherController::launch(const std::string& path)
     if (services.tellAppGone) {
         services.tellAppGone(name);
     } else {
+        // Shown, not run: this is a click's or a key's handler, which a loop of the box's own would hold
+        // up. The launcher stays until the box is answered.
         gridView->suspendDismiss = true;
-        QMessageBox box(launcherWindow);
-        box.setIcon(QMessageBox::Information);
-        box.setText(appGoneMessage(name));
-        box.setInformativeText(QString::fromUtf8(appGoneInformative));
-        box.addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
-        box.exec();
-        gridView->suspendDismiss = false;
+        auto* box = new QMessageBox(launcherWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("app-gone"));
+        box->setIcon(QMessageBox::Information);
+        box->setText(appGoneMessage(name));
+        box->setInformativeText(QString::fromUtf8(appGoneInformative));
+        box->addButton(QString::fromUtf8(appGoneOk), QMessageBox::AcceptRole);
+        connect(box, &QDialog::finished, this, [this] { gridView->suspendDismiss = false; });
+        box->open();
     }
     if (lastIndex)
         rescan(*lastIndex, true);
@@ -287,13 +300,19 @@ void LauncherController::show()
         search().focus();
         return;
     }
+    // A hide still fading out turns back from where it is: the window stays on screen with its picture
+    // of the desktop (a new one would include the launcher) and its search.
+    if (launcherWindow->isVisible()) {
+        showing = true;
+        gridView->prepareForShow();
+        rootView->bringChromeForward();
+        raiseWindow();
+        search().focus();
+        fadeTo(1.0, options.fadeIn, {});
+        return;
+    }
     if (onWillShow)
         onWillShow();
-    // A hide still fading out ends now, so the picture of the desktop does not include the launcher.
-    if (launcherWindow->isVisible()) {
-        fade->stop();
-        finishHide();
-    }
     // What another program changed in the files is taken in before the window appears, so nothing is
     // read while it is shown and typed into.
     model->refresh();
@@ -422,20 +441,32 @@ void LauncherController::raiseWindow()
 
 void LauncherController::fadeTo(double target, int duration, std::function<void()> done)
 {
+    // The fade this one replaces is abandoned, its end with it (a hide turned back never unmaps).
+    fadeDone = {};
     fade->stop();
-    QObject::disconnect(fade, &QVariantAnimation::finished, nullptr, nullptr);
-    if (duration <= 0) {
-        setOpacity(target);
-        if (done)
-            done();
+    fadeGuard->stop();
+    fadeTarget = target;
+    fadeDone = std::move(done);
+    // A fade turned back halfway takes half the time.
+    const int share = int(duration * std::min(1.0, std::abs(target - opacity)));
+    if (share <= 0) {
+        endFade();
         return;
     }
-    fade->setDuration(duration);
+    fade->setDuration(share);
     fade->setStartValue(opacity);
     fade->setEndValue(target);
-    if (done)
-        connect(fade, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
     fade->start();
+    fadeGuard->start(share + fadeGraceMs);
+}
+
+void LauncherController::endFade()
+{
+    fadeGuard->stop();
+    fade->stop();
+    setOpacity(fadeTarget);
+    if (auto done = std::exchange(fadeDone, {}))
+        done();
 }
 
 void LauncherController::flushSaves()

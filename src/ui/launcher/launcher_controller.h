@@ -44,6 +44,10 @@ class LauncherController : public QObject {
 public:
     static constexpr int fadeInMs = 120;
     static constexpr int fadeOutMs = 90;
+    // How long past its duration a fade may take before it is ended by a timer: animations do not
+    // advance while something runs a modal loop inside one of their handlers, and a launcher left
+    // mapped at opacity 0 would cover the screen unseen, taking every click.
+    static constexpr int fadeGraceMs = 250;
     // How long the user's folders must be quiet after a change before it is taken in: an editor or
     // another program writes a file in several steps.
     static constexpr int filesSettleMs = 150;
@@ -65,7 +69,7 @@ public:
         // Whether an app's path is still there when it is opened; empty tests the file system.
         std::function<bool(const std::string& path)> appExists;
         // Tells the user that the app called `name` is gone; empty shows a message box over the
-        // launcher. Called on the main thread; the launcher stays open.
+        // launcher, which returns while it is up. Called on the main thread; the launcher stays open.
         std::function<void(const QString& name)> tellAppGone;
     };
 
@@ -90,12 +94,18 @@ public:
     LauncherController(Services services, Options options);
     ~LauncherController() override;
 
-    // Shows the launcher on the screen the setting picks, sized to it, with the search field focused.
+    // Shows the launcher on the screen the setting picks, sized to it, with the search field focused,
+    // and fades it in. A show while a hide is still fading out turns that fade back from where it is,
+    // the window staying on screen.
     void show();
     // Fades the launcher out and hides it; `completion` runs once it is hidden (at once when it was).
+    // A hide while the show is still fading in turns that fade back the same way. A completion waiting
+    // for a hide that a show turned back runs when the launcher is next hidden.
     void hide(std::function<void()> completion = {});
     void toggle();
     bool isShowing() const { return showing; }
+    // The launcher's opacity as the fades set it (also where the platform shows no opacity).
+    double currentOpacity() const { return opacity; }
 
     // When the saved layout file could not be read (the arrangement started afresh), says so in the hint
     // line, naming where its copy is kept, until the launcher next hides. Called once at start; the
@@ -168,7 +178,10 @@ private:
     void watchFiles();
     void wireSearch();
     QScreen* chooseScreen() const;
+    // Fades from the current opacity to `target` over the share of `duration` that distance is of the
+    // whole way, then calls `done`; the timer ends a fade that does not advance.
     void fadeTo(double target, int duration, std::function<void()> done);
+    void endFade();
     void setOpacity(double value);
     void raiseWindow();
     void finishHide();
@@ -183,6 +196,9 @@ private:
     QString launchFailureText(const std::string& path) const;
     GridView* gridView;
     QVariantAnimation* fade;
+    QTimer* fadeGuard;
+    double fadeTarget = 1.0;
+    std::function<void()> fadeDone;
     double opacity = 1.0;
     std::unique_ptr<Arrangement> model;
     QFileSystemWatcher* files;

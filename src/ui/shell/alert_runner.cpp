@@ -1,7 +1,6 @@
 #include "ui/shell/alert_runner.h"
 
 #include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -56,7 +55,16 @@ std::unique_ptr<QMessageBox> AlertRunner::alert(
     return box;
 }
 
-int AlertRunner::responseOf(QMessageBox& box)
+AlertRunner::~AlertRunner()
+{
+    // A dialog still up goes without an answer: nobody is left to hear it.
+    if (opened.dialog)
+        disconnect(opened.dialog.get(), nullptr, this, nullptr);
+    if (presenting)
+        qApp->removeEventFilter(this);
+}
+
+int AlertRunner::answerOf(QMessageBox& box)
 {
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)
@@ -65,10 +73,62 @@ int AlertRunner::responseOf(QMessageBox& box)
     return firstButton + (order.isValid() ? order.toInt() : int(box.buttons().indexOf(clicked)));
 }
 
-int AlertRunner::run(QMessageBox& box)
+void AlertRunner::open(std::unique_ptr<QMessageBox> box, std::function<void(int)> done)
 {
-    runDialog(box);
-    return responseOf(box);
+    present({ std::move(box), [done = std::move(done)](QDialog& dialog) {
+                 if (done)
+                     done(answerOf(static_cast<QMessageBox&>(dialog)));
+             } });
+}
+
+void AlertRunner::openDialog(std::unique_ptr<QDialog> dialog, std::function<void(int)> done)
+{
+    present({ std::move(dialog), [done = std::move(done)](QDialog& d) {
+                 if (done)
+                     done(d.result());
+             } });
+}
+
+void AlertRunner::present(Waiting next)
+{
+    if (!next.dialog)
+        return;
+    if (presenting) {
+        waiting.push_back(std::move(next));
+        return;
+    }
+    opened = std::move(next);
+    QDialog& dialog = *opened.dialog;
+    begin(dialog);
+    connect(
+        &dialog, &QDialog::finished, this, [this] { conclude(); }, Qt::SingleShotConnection);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    // The dialog may be answered (and gone) from here on.
+    if (onShown)
+        onShown(dialog);
+}
+
+void AlertRunner::conclude()
+{
+    Waiting done = std::move(opened);
+    opened = {};
+    end();
+    if (done.done)
+        done.done(*done.dialog);
+    // Its finished signal is still being delivered.
+    done.dialog.release()->deleteLater();
+    presentWaiting();
+}
+
+void AlertRunner::presentWaiting()
+{
+    if (presenting || waiting.empty())
+        return;
+    Waiting next = std::move(waiting.front());
+    waiting.pop_front();
+    present(std::move(next));
 }
 
 void AlertRunner::begin(QDialog& dialog)
@@ -90,18 +150,12 @@ void AlertRunner::end()
     swallowRelease = false;
     if (onFinished)
         onFinished();
-    // Later, not from inside the alert that just ended: its caller may show another one first.
-    if (!waiting.empty())
-        QTimer::singleShot(0, this, [this] { showNextWaiting(); });
 }
 
-void AlertRunner::showNextWaiting()
+int AlertRunner::run(QMessageBox& box)
 {
-    if (presenting || waiting.empty())
-        return;
-    Waiting next = std::move(waiting.front());
-    waiting.erase(waiting.begin());
-    open(std::move(next.box), std::move(next.done));
+    runDialog(box);
+    return answerOf(box);
 }
 
 int AlertRunner::runDialog(QDialog& dialog)
@@ -117,29 +171,8 @@ int AlertRunner::runDialog(QDialog& dialog)
     if (dialog.isVisible())
         loop.exec();
     end();
+    presentWaiting();
     return dialog.result();
-}
-
-void AlertRunner::open(std::unique_ptr<QMessageBox> owned, std::function<void(int)> done)
-{
-    if (presenting) {
-        waiting.push_back({ std::move(owned), std::move(done) });
-        return;
-    }
-    QMessageBox* box = owned.release();
-    begin(*box);
-    connect(box, &QDialog::finished, this, [this, box, done] {
-        const int response = responseOf(*box);
-        box->deleteLater();
-        end();
-        if (done)
-            done(response);
-    });
-    box->show();
-    box->raise();
-    box->activateWindow();
-    if (onShown)
-        onShown(*box);
 }
 
 bool AlertRunner::eventFilter(QObject* watched, QEvent* event)

@@ -2,15 +2,15 @@
 // Runs the program's own alerts: centred on the screen and above the launcher, with
 // `isPresenting` set while one is up. A click in any other window of the program while an alert is
 // up hides the launcher (the click itself goes no further); afterwards the taskbar state is applied
-// again. Main thread; alerts do not nest.
+// again. Main thread; alerts do not nest: one opened while another is up waits for it.
 
 #include <QtCore/QObject>
 
 #include <QtCore/QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QDialog;
 class QMessageBox;
@@ -38,32 +38,42 @@ public:
     static std::unique_ptr<QMessageBox> alert(
         const QString& message, const QString& informative, const QStringList& buttons);
 
-    // Runs `box` until a button is pressed; the buttons of `alert` count in their order.
+    ~AlertRunner() override;
+
+    // Shows `box` and returns at once; `done` hears the answer when it closes (the buttons of `alert`
+    // count in their order). The runner keeps the box until then. Safe from any handler, an
+    // animation's or a timer's included: nothing waits.
+    void open(std::unique_ptr<QMessageBox> box, std::function<void(int answer)> done = {});
+    // Opens any dialog the same way; `done` hears its result code.
+    void openDialog(std::unique_ptr<QDialog> dialog, std::function<void(int result)> done = {});
+
+    // Runs `box` in a loop of its own until a button is pressed and answers as `open` does. Only for
+    // a caller at the top of a fresh turn of the event loop (never inside an animation, a timer or an
+    // event handler, whose own work would stand still meanwhile).
     int run(QMessageBox& box);
     // Runs any dialog the same way; answers its result code.
     int runDialog(QDialog& dialog);
-    // Shows `box` the same way but returns at once, with no event loop of its own: `done` is called
-    // with the response (as `run` answers it) once a button is pressed or the box closed, and the box
-    // is deleted then. For alerts raised from a timer or an event handler. While another alert is up,
-    // it waits its turn and is shown once that one is gone.
-    void open(std::unique_ptr<QMessageBox> box, std::function<void(int)> done);
+
+    // The answer `box` gave, as `open` and `run` count it.
+    static int answerOf(QMessageBox& box);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Waiting {
+        std::unique_ptr<QDialog> dialog;
+        std::function<void(QDialog&)> done;
+    };
+    void present(Waiting next);
+    void conclude();
+    void presentWaiting();
     void begin(QDialog& dialog);
     void end();
-    static int responseOf(QMessageBox& box);
 
-    void showNextWaiting();
-
-    struct Waiting {
-        std::unique_ptr<QMessageBox> box;
-        std::function<void(int)> done;
-    };
-    std::vector<Waiting> waiting;
     QDialog* current = nullptr;
+    Waiting opened; // the dialog `open` showed, while it is up
+    std::deque<Waiting> waiting;
     bool presenting = false;
     bool swallowRelease = false;
 };

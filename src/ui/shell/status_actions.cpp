@@ -18,6 +18,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <utility>
 
 namespace veyra {
 
@@ -260,9 +261,8 @@ void StatusActions::restorePreviousLayout(const std::string& id)
         : result == Arrangement::Restore::gone ? QString::fromUtf8(ShellTexts::restoreGoneText)
                                                : QString::fromUtf8(ShellTexts::restoreUnreadableText)
             + QString::fromStdString(Store::keptPath(Store::fileURL(), keptSlot(id)).string());
-    auto box = AlertRunner::alert(
-        QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) });
-    services.alerts->run(*box);
+    services.alerts->open(AlertRunner::alert(
+        QString::fromUtf8(ShellTexts::restoreFailed), text, { QString::fromUtf8(ShellTexts::ok) }));
 }
 
 void StatusActions::toggleLoginItem()
@@ -274,10 +274,9 @@ void StatusActions::toggleLoginItem()
     const auto outcome = services.loginItem->setEnabled(!wasEnabled);
     if (outcome || !services.alerts)
         return;
-    auto box = AlertRunner::alert(
+    services.alerts->open(AlertRunner::alert(
         QString::fromUtf8(wasEnabled ? ShellTexts::loginDisableFailed : ShellTexts::loginEnableFailed),
-        QString::fromStdString(LoginItem::failureText(outcome)), { QString::fromUtf8(ShellTexts::ok) });
-    services.alerts->run(*box);
+        QString::fromStdString(LoginItem::failureText(outcome)), { QString::fromUtf8(ShellTexts::ok) }));
 }
 
 void StatusActions::showFeedback()
@@ -286,8 +285,10 @@ void StatusActions::showFeedback()
         return;
     auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::feedbackTitle), qt(services.feedbackAddress),
         { QString::fromUtf8(ShellTexts::copyEmail), QString::fromUtf8(ShellTexts::close) });
-    if (services.alerts->run(*box) == AlertRunner::firstButton)
-        QGuiApplication::clipboard()->setText(qt(services.feedbackAddress));
+    services.alerts->open(std::move(box), [address = qt(services.feedbackAddress)](int answer) {
+        if (answer == AlertRunner::firstButton)
+            QGuiApplication::clipboard()->setText(address);
+    });
 }
 
 void StatusActions::showQQGroup()
@@ -298,8 +299,10 @@ void StatusActions::showQQGroup()
         QString::fromUtf8(ShellTexts::qqNumberPrefix) + qt(services.qqGroup) + QLatin1Char('\n')
             + QString::fromUtf8(ShellTexts::qqText),
         { QString::fromUtf8(ShellTexts::copyNumber), QString::fromUtf8(ShellTexts::close) });
-    if (services.alerts->run(*box) == AlertRunner::firstButton)
-        QGuiApplication::clipboard()->setText(qt(services.qqGroup));
+    services.alerts->open(std::move(box), [number = qt(services.qqGroup)](int answer) {
+        if (answer == AlertRunner::firstButton)
+            QGuiApplication::clipboard()->setText(number);
+    });
 }
 
 } // namespace veyra

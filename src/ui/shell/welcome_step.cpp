@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QMessageBox>
 
+#include <utility>
+
 namespace veyra {
 
 WelcomeStep::WelcomeStep(LauncherController& l, AlertRunner& a, LoginItem& item)
@@ -51,14 +53,24 @@ void WelcomeStep::present(bool thenShowLauncher)
     auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::welcomeMessage),
         QString::fromUtf8(ShellTexts::welcomeText),
         { QString::fromUtf8(ShellTexts::welcomeEnableLogin), QString::fromUtf8(ShellTexts::welcomeLater) });
-    if (alerts.run(*box) == AlertRunner::firstButton) {
-        if (const auto outcome = loginItem.setEnabled(true); !outcome) {
-            auto failed = AlertRunner::alert(QString::fromUtf8(ShellTexts::loginEnableFailed),
-                QString::fromStdString(LoginItem::failureText(outcome)),
-                { QString::fromUtf8(ShellTexts::ok) });
-            alerts.run(*failed);
+    // Opened, not run: this is reached from the launcher's fade ending, whose animation (and every
+    // other one) would stand still while a loop of the welcome's own ran inside it.
+    alerts.open(std::move(box), [this, thenShowLauncher](int answer) {
+        if (answer == AlertRunner::firstButton) {
+            if (const auto outcome = loginItem.setEnabled(true); !outcome) {
+                auto failed = AlertRunner::alert(QString::fromUtf8(ShellTexts::loginEnableFailed),
+                    QString::fromStdString(LoginItem::failureText(outcome)),
+                    { QString::fromUtf8(ShellTexts::ok) });
+                alerts.open(std::move(failed), [this, thenShowLauncher](int) { finish(thenShowLauncher); });
+                return;
+            }
         }
-    }
+        finish(thenShowLauncher);
+    });
+}
+
+void WelcomeStep::finish(bool thenShowLauncher)
+{
     if (thenShowLauncher)
         launcher.show();
 }

@@ -13,13 +13,15 @@ public:
     WelcomeStep(LauncherController& launcher, AlertRunner& alerts, LoginItem& loginItem);
 
     // Shows the welcome unless it was shown already; then shows the launcher when asked. "开启开机启动"
-    // enables the login item, and a refusal is reported in a second alert.
+    // enables the login item, and a refusal is reported in a second alert. Returns while the welcome
+    // is up: what follows it happens when it is answered.
     void presentIfNeeded(bool thenShowLauncher);
     // Clears the shown mark and presents it (the status menu's entry); no launcher after it.
     void presentAgain();
 
 private:
     void present(bool thenShowLauncher);
+    void finish(bool thenShowLauncher);
 
     LauncherController& launcher;
     AlertRunner& alerts;

@@ -7,6 +7,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
 #include <vector>
 
 namespace veyra::UpdateAlerts {
@@ -19,15 +20,17 @@ constexpr const char* dragInformative
     = "把 Veyra 移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。";
 } // namespace
 
-int run(const UpdateAlert& alert)
+namespace {
+// The box of `alert` and its buttons in their order.
+std::unique_ptr<QMessageBox> build(const UpdateAlert& alert, std::vector<QAbstractButton*>& buttons)
 {
-    QMessageBox box;
+    auto made = std::make_unique<QMessageBox>();
+    QMessageBox& box = *made;
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Veyra"));
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    std::vector<QAbstractButton*> buttons;
     for (const auto& title : alert.buttons)
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
     if (buttons.empty())
@@ -40,12 +43,37 @@ int run(const UpdateAlert& alert)
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->availableGeometry().center() - box.rect().center());
-    box.exec();
+    return made;
+}
+
+int responseOf(QMessageBox& box, const std::vector<QAbstractButton*>& buttons)
+{
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
             return firstButtonResponse + int(i);
     }
     return firstButtonResponse + int(buttons.size()) - 1;
+}
+} // namespace
+
+int run(const UpdateAlert& alert)
+{
+    std::vector<QAbstractButton*> buttons;
+    const auto box = build(alert, buttons);
+    box->exec();
+    return responseOf(*box, buttons);
+}
+
+void show(const UpdateAlert& alert, std::function<void(int)> answered)
+{
+    std::vector<QAbstractButton*> buttons;
+    QMessageBox* box = build(alert, buttons).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, answered = std::move(answered)] {
+        if (answered)
+            answered(responseOf(*box, buttons));
+    });
+    box->show();
 }
 
 QMessageBox* inform(const UpdateAlert& alert)
@@ -91,11 +119,16 @@ UpdateAlert dragIntoApplicationsAlert()
 }
 
 void askToDragIntoApplications(const std::string& bundlePath,
-    const std::function<int(const UpdateAlert&)>& runAlert,
-    const std::function<void(const std::string&)>& reveal)
+    const std::function<void(const UpdateAlert&, std::function<void(int)>)>& showAlert,
+    std::function<void(const std::string&)> reveal, std::function<void()> then)
 {
-    runAlert(dragIntoApplicationsAlert());
-    reveal(bundlePath);
+    showAlert(
+        dragIntoApplicationsAlert(), [bundlePath, reveal = std::move(reveal), then = std::move(then)](int) {
+            if (reveal)
+                reveal(bundlePath);
+            if (then)
+                then();
+        });
 }
 
 } // namespace veyra::UpdateAlerts

@@ -108,32 +108,38 @@ protected:
             return RemovalOutcome { bench->works, bench->works ? std::string() : bench->reason };
         };
         view->onAppRemoved = [this](const std::string& path) { removedApps.push_back(path); };
-        a.dialogs.askFolderName = [this](const QString& current) {
+        a.dialogs.askFolderName = [this](const QString& current, ArrangeDialogs::TextAnswer answer) {
             askedNames.push_back(current);
-            return nameAnswer;
+            answer(nameAnswer);
         };
-        a.dialogs.confirmTrash = [this](const QString& name) {
+        a.dialogs.confirmTrash = [this](const QString& name, std::function<void(bool)> answer) {
             confirmations.push_back(name);
-            return confirmAnswer;
+            answer(confirmAnswer);
         };
         a.dialogs.trashFailed
-            = [this](const QString& name, const QString& reason) { failures.push_back(name + "|" + reason); };
-        a.dialogs.confirmUninstall = [this](const QString& name) {
+            = [this](const QString& name, const QString& reason, std::function<void()> closed) {
+                  failures.push_back(name + "|" + reason);
+                  closed();
+              };
+        a.dialogs.confirmUninstall = [this](const QString& name, std::function<void(bool)> answer) {
             uninstallQuestions.push_back(name);
-            return confirmAnswer;
+            answer(confirmAnswer);
         };
-        a.dialogs.uninstallFailed = [this](const QString& name, const QString& reason) {
-            uninstallFailures.push_back(name + "|" + reason);
-        };
+        a.dialogs.uninstallFailed
+            = [this](const QString& name, const QString& reason, std::function<void()> closed) {
+                  uninstallFailures.push_back(name + "|" + reason);
+                  closed();
+              };
         a.dialogs.popUpMenu
-            = [this](const std::vector<TileMenuItem>& items, QPoint) -> std::optional<std::size_t> {
-            menus.push_back(items);
-            suspendedDuringMenu = view->suspendDismiss;
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (items[i].title == menuChoice)
-                    return i;
-            return std::nullopt;
-        };
+            = [this](const std::vector<TileMenuItem>& items, QPoint, ArrangeDialogs::MenuAnswer answer) {
+                  menus.push_back(items);
+                  suspendedDuringMenu = view->suspendDismiss;
+                  std::optional<std::size_t> chosen;
+                  for (std::size_t i = 0; i < items.size(); ++i)
+                      if (items[i].title == menuChoice)
+                          chosen = i;
+                  answer(chosen);
+              };
         view->resize(1200, 800);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));

@@ -313,6 +313,29 @@ TEST_F(ArrangeTest, AConfirmedTrashRemovesTheApp)
     EXPECT_TRUE(uninstallQuestions.empty());
 }
 
+TEST_F(ArrangeTest, TheQuestionBeforeARemovalReturnsAndItsAnswerStartsIt)
+{
+    setLayout({ Node::folder("W", "Work", { A, B }), Node::app(C) });
+    files.insert(C + "/Contents/_MASReceipt/receipt");
+    std::function<void(bool)> reply;
+    arranger().dialogs.confirmTrash = [&](const QString& name, std::function<void(bool)> answer) {
+        confirmations.push_back(name);
+        reply = std::move(answer);
+    };
+    arranger().enterEditMode();
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    ASSERT_TRUE(reply) << "asked, and the click returned while the question is up";
+    EXPECT_TRUE(view->suspendDismiss) << "the launcher stays while the question is up";
+    EXPECT_FALSE(arranger().removal().offers(C));
+    QTest::mouseClick(surface(), Qt::LeftButton, {}, badgePoint(*view, 1));
+    EXPECT_EQ(confirmations.size(), 1u) << "asked once";
+    EXPECT_TRUE(bench->trashed().empty()) << "nothing before the answer";
+    reply(true);
+    EXPECT_FALSE(view->suspendDismiss);
+    VEYRA_WAIT_UNTIL(removedApps == std::vector<std::string> { C });
+    EXPECT_EQ(bench->trashed(), std::vector<std::string> { C });
+}
+
 TEST_F(ArrangeTest, DecliningOrAFailedTrashChangesNothing)
 {
     setLayout(numberedApps(2));
@@ -700,10 +723,11 @@ TEST_F(ArrangeTest, SearchAliasesFromTheMenuFindTheApp)
     setLayout(numberedApps(3));
     std::vector<QString> asked;
     std::optional<QString> answer = QStringLiteral("工作，办公");
-    arranger().dialogs.askAliases = [&](const QString& name, const QString& current) {
-        asked.push_back(name + "|" + current);
-        return answer;
-    };
+    arranger().dialogs.askAliases
+        = [&](const QString& name, const QString& current, ArrangeDialogs::TextAnswer reply) {
+              asked.push_back(name + "|" + current);
+              reply(answer);
+          };
     menuChoice = "搜索别名…";
     rightClick(iconPoint(1));
     ASSERT_EQ(asked.size(), 1u);

@@ -19,9 +19,11 @@
 #include "ui/launcher/pass_label.h"
 #include "ui/launcher/root_view.h"
 
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace veyra {
@@ -97,12 +100,15 @@ struct LauncherControllerTest : ::testing::Test {
     // Paths the file system no longer has, and what the user was told about them.
     std::set<std::string> gone;
     std::vector<QString> toldGone;
+    // false: the launcher's own message box tells.
+    bool tellsGone = true;
 
     // Icon renders wait for this gate while it is held.
     std::shared_ptr<std::shared_future<void>> iconGate = std::make_shared<std::shared_future<void>>();
     DesktopAppearance* appearance = nullptr;
 
-    void make(int fade = 0)
+    // `fadeOut` absent: as long as the fade in.
+    void make(int fade = 0, std::optional<int> fadeOut = {})
     {
         LauncherController::Services services;
         services.opener = opener;
@@ -117,9 +123,11 @@ struct LauncherControllerTest : ::testing::Test {
         services.collect = [scans = scans] { return scans->next(); };
         services.state = std::make_shared<FileStateStore>();
         services.appExists = [this](const std::string& path) { return !gone.count(path); };
-        services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
+        if (tellsGone)
+            services.tellAppGone = [this](const QString& name) { toldGone.push_back(name); };
         LauncherController::Options options;
-        options.fadeIn = options.fadeOut = fade;
+        options.fadeIn = fade;
+        options.fadeOut = fadeOut.value_or(fade);
         options.pictureDesktop = false;
         options.saveRetry = saveRetry;
         launcher = std::make_unique<LauncherController>(std::move(services), options);
@@ -294,6 +302,8 @@ TEST_F(LauncherControllerTest, HideWithAFadeCompletesOnceHidden)
 {
     make(40);
     showAndWait();
+    // Faded in all the way: a hide straight after the show would turn back from nothing, at once.
+    VEYRA_WAIT_EQ(launcher->currentOpacity(), 1.0);
     int done = 0;
     launcher->hide([&] { ++done; });
     EXPECT_FALSE(launcher->isShowing());
@@ -302,6 +312,66 @@ TEST_F(LauncherControllerTest, HideWithAFadeCompletesOnceHidden)
     EXPECT_FALSE(launcher->window().isVisible());
     launcher->hide([&] { ++done; });
     EXPECT_EQ(done, 2) << "hiding a hidden launcher completes at once";
+}
+
+// Counts the times a widget is taken off the screen.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+TEST_F(LauncherControllerTest, AShowWhileTheHideFadesOutTurnsItBackWithoutUnmapping)
+{
+    // A fade out far longer than the test, so the show surely comes while it runs.
+    make(0, 600000);
+    showAndWait();
+    launcher->search().setText("al");
+    HideCounter counter;
+    launcher->window().installEventFilter(&counter);
+    int done = 0;
+    launcher->hide([&] { ++done; });
+    ASSERT_FALSE(launcher->isShowing());
+    ASSERT_TRUE(launcher->window().isVisible()) << "still fading out";
+    launcher->show();
+    EXPECT_TRUE(launcher->isShowing());
+    EXPECT_TRUE(launcher->window().isVisible());
+    EXPECT_EQ(counter.hides, 0) << "the window never left the screen";
+    EXPECT_DOUBLE_EQ(launcher->currentOpacity(), 1.0);
+    EXPECT_EQ(launcher->search().text(), "al") << "the search of this show goes on";
+    EXPECT_EQ(done, 0) << "the launcher was not hidden";
+    launcher->window().removeEventFilter(&counter);
+}
+
+TEST_F(LauncherControllerTest, FadesThatCannotAdvanceStillEnd)
+{
+    make(40);
+    showAndWait();
+    VEYRA_WAIT_EQ(launcher->currentOpacity(), 1.0);
+    // Animations stand still while a handler of one of them waits; only a timer can end the fades.
+    QVariantAnimation other;
+    other.setDuration(1);
+    other.setStartValue(0.0);
+    other.setEndValue(1.0);
+    bool ran = false, hidden = false, shown = false;
+    QObject::connect(&other, &QVariantAnimation::finished, [&] {
+        launcher->hide();
+        hidden = QTest::qWaitFor(
+            [&] { return !launcher->window().isVisible(); }, ::veyra::testing::waitTimeoutMs);
+        launcher->show();
+        shown = QTest::qWaitFor(
+            [&] { return launcher->currentOpacity() == 1.0; }, ::veyra::testing::waitTimeoutMs);
+        ran = true;
+    });
+    other.start();
+    VEYRA_WAIT_UNTIL(ran);
+    EXPECT_TRUE(hidden) << "a hide that cannot animate still unmaps the window";
+    EXPECT_TRUE(shown) << "a show that cannot animate still ends opaque";
+    EXPECT_TRUE(launcher->isShowing());
 }
 
 TEST_F(LauncherControllerTest, ToggleShowsAndHides)
@@ -733,6 +803,35 @@ TEST_F(LauncherControllerTest, OpeningAnAppRemovedMeanwhileSaysSoAndTakesItsTile
     VEYRA_WAIT_UNTIL(applied == before + 1);
     EXPECT_EQ(launcher->nodes(), apps({ "/apps/A.app" }));
     EXPECT_EQ(LauncherController::appGoneMessage("B"), QString::fromUtf8("“B”已经不在这台电脑上了"));
+}
+
+TEST_F(LauncherControllerTest, TheBoxSayingAnAppIsGoneReturnsWhileItIsUp)
+{
+    tellsGone = false;
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+    showAndWait();
+    gone.insert("/apps/B.app");
+    scans->results.push_back({ "/apps/A.app" });
+    bool returned = false;
+    bool upAfterReturn = false;
+    // Answered from the event loop: after the launch returned, unless the box ran a loop of its own.
+    QMetaObject::invokeMethod(
+        &launcher->window(),
+        [&] {
+            auto* box = launcher->window().findChild<QMessageBox*>();
+            upAfterReturn = returned && box && box->isVisible();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), LauncherController::appGoneMessage("B.app"));
+            EXPECT_TRUE(launcher->grid().suspendDismiss) << "the launcher stays while it is up";
+            box->accept();
+        },
+        Qt::QueuedConnection);
+    launcher->grid().onLaunch("/apps/B.app");
+    returned = true;
+    VEYRA_WAIT_UNTIL(!launcher->grid().suspendDismiss);
+    EXPECT_TRUE(upAfterReturn);
+    EXPECT_TRUE(launcher->isShowing());
 }
 
 TEST_F(LauncherControllerTest, EachShowOfAHiddenLauncherIsAnnouncedFirst)

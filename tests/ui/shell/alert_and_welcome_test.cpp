@@ -97,14 +97,13 @@ TEST_F(AlertTest, AnOpenedAlertReturnsAtOnceAndAnswersLater)
     // Its second button answers 1001, as run() would.
     auto* box = qobject_cast<QMessageBox*>(shown.data());
     ASSERT_TRUE(box);
+    const QPointer<QDialog> first = shown;
     for (auto* button : box->buttons()) {
         if (button->text() == "打开产品页")
             button->click();
     }
     EXPECT_EQ(responses, std::vector<int> { AlertRunner::firstButton + 1 });
-    EXPECT_FALSE(alerts.isPresenting());
     EXPECT_EQ(finished, 1);
-    const QPointer<QDialog> first = shown;
     VEYRA_WAIT_UNTIL(!first);
 
     // Then the waiting one is up; Enter answers its default button.
@@ -116,6 +115,21 @@ TEST_F(AlertTest, AnOpenedAlertReturnsAtOnceAndAnswersLater)
     EXPECT_FALSE(alerts.isPresenting());
 }
 
+TEST_F(AlertTest, AnAlertOpenedWhileAnotherIsUpWaitsForIt)
+{
+    make();
+    answers = { "第二", "好" };
+    std::vector<int> heard;
+    alerts.open(AlertRunner::alert("一", "", { "第一", "第二" }), [&](int a) { heard.push_back(a); });
+    alerts.open(AlertRunner::alert("二", "", { "好" }), [&](int a) { heard.push_back(a); });
+    EXPECT_EQ(seen.size(), 1u) << "one alert at a time";
+    waitForAlerts();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, "二");
+    EXPECT_EQ(heard, (std::vector<int> { AlertRunner::firstButton + 1, AlertRunner::firstButton }));
+    EXPECT_EQ(finished, 2);
+}
+
 class WelcomeTest : public testing::ShellFixture {
 protected:
     std::unique_ptr<WelcomeStep> welcome;
@@ -124,12 +138,82 @@ protected:
         make();
         welcome = std::make_unique<WelcomeStep>(*launcher, alerts, loginItem);
     }
+
+    // The hot key, three times, while the welcome is up: the launcher shows, hides and shows again,
+    // each time all the way.
+    void toggleUnderTheWelcome()
+    {
+        ASSERT_TRUE(alerts.isPresenting());
+        ASSERT_FALSE(launcher->window().isVisible()) << "the launcher stepped aside for the welcome";
+        launcher->toggle();
+        ASSERT_TRUE(launcher->isShowing());
+        VEYRA_WAIT_EQ(launcher->currentOpacity(), 1.0);
+        launcher->toggle();
+        VEYRA_WAIT_UNTIL(!launcher->window().isVisible());
+        launcher->toggle();
+        VEYRA_WAIT_EQ(launcher->currentOpacity(), 1.0);
+        EXPECT_TRUE(launcher->window().isVisible());
+    }
 };
+
+TEST_F(WelcomeTest, TheWelcomeFromTheMenuOfAnOpenLauncherLeavesTheHotKeyWorking)
+{
+    fadeMs = 40;
+    makeWelcome();
+    onWelcomeAgain = [this] { welcome->presentAgain(); };
+    showAndWait();
+    VEYRA_WAIT_EQ(launcher->currentOpacity(), 1.0);
+    bool toggled = false;
+    alerts.onShown = [&](QDialog& dialog) {
+        // From the loop that is running while the welcome is up, as the hot key would come.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                toggleUnderTheWelcome();
+                toggled = true;
+                answer(dialog);
+            },
+            Qt::QueuedConnection);
+    };
+    choose({ "帮助", "显示欢迎信息" });
+    EXPECT_EQ(welcomes, 1);
+    VEYRA_WAIT_UNTIL(toggled);
+    waitForAlerts();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, "Veyra 已就绪");
+    EXPECT_TRUE(launcher->isShowing()) << "the welcome, answered, leaves the launcher as the hot key left it";
+    launcher->toggle();
+    VEYRA_WAIT_UNTIL(!launcher->window().isVisible());
+}
+
+TEST_F(WelcomeTest, TheWelcomeReturnsWhileItIsUp)
+{
+    makeWelcome();
+    bool returned = false;
+    bool upAfterReturn = false;
+    alerts.onShown = [&](QDialog& dialog) {
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                upAfterReturn = returned && dialog.isVisible();
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            },
+            Qt::QueuedConnection);
+    };
+    welcome->presentIfNeeded(true);
+    returned = true;
+    EXPECT_TRUE(alerts.isPresenting()) << "nothing waits for the answer";
+    EXPECT_FALSE(launcher->isShowing()) << "the launcher comes after the welcome";
+    waitForAlerts();
+    EXPECT_TRUE(upAfterReturn);
+    EXPECT_TRUE(launcher->isShowing());
+}
 
 TEST_F(WelcomeTest, TheWelcomeTextsAsThisDesktopReadsThem)
 {
     makeWelcome();
     welcome->presentIfNeeded(false);
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, "Veyra 已就绪");
     EXPECT_EQ(seen[0].informative,
@@ -156,6 +240,7 @@ TEST_F(WelcomeTest, StartingAtLoginFromTheWelcome)
     makeWelcome();
     answers = { "开启开机启动" };
     welcome->presentIfNeeded(true);
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(loginItem.isEnabled());
     EXPECT_NE(testing::readText(autostart).find("Exec=" + program + " --login"), std::string::npos);
@@ -171,6 +256,7 @@ TEST_F(WelcomeTest, AnotherProgramsAutostartFilesAreLeftAlone)
     makeWelcome();
     answers = { "开启开机启动" };
     welcome->presentIfNeeded(false);
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(testing::readText(tracker), trackerText);
     EXPECT_TRUE(loginItem.isEnabled());
@@ -181,6 +267,7 @@ TEST_F(WelcomeTest, AnotherProgramsAutostartFilesAreLeftAlone)
     Preferences::setDidShowWelcome(false);
     answers = { "开启开机启动", "开启开机启动", "好" };
     welcome->presentIfNeeded(false);
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].message, "无法开启开机启动");
     EXPECT_EQ(seen[2].informative,
@@ -198,7 +285,8 @@ TEST_F(WelcomeTest, ARefusedLoginItemIsReported)
     welcome = std::make_unique<WelcomeStep>(*launcher, alerts, loginItem);
     answers = { "开启开机启动", "好" };
     welcome->presentIfNeeded(false);
-    ASSERT_EQ(seen.size(), 2u);
+    VEYRA_WAIT_EQ(seen.size(), 2u);
+    waitForAlerts();
     EXPECT_EQ(seen[1].message, "无法开启开机启动");
     EXPECT_EQ(seen[1].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
     EXPECT_EQ(seen[1].buttons, QStringList { "好" });
@@ -215,11 +303,13 @@ TEST_F(WelcomeTest, AnOpenLauncherStepsAsideAndTheMenuShowsTheWelcomeAgain)
         answer(dialog);
     };
     welcome->presentIfNeeded(true);
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(launcherUp) << "hidden before the welcome";
     EXPECT_TRUE(launcher->isShowing()) << "and shown after it";
 
     welcome->presentAgain();
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(Preferences::didShowWelcome());
     EXPECT_FALSE(launcher->isShowing());

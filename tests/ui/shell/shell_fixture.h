@@ -75,6 +75,10 @@ protected:
     int finished = 0;
     int quits = 0;
     int welcomes = 0;
+    // What the menu's "显示欢迎信息" does besides counting.
+    std::function<void()> onWelcomeAgain;
+    // Length of the launcher's fades; 0 shows and hides at once.
+    int fadeMs = 0;
     // Answers each alert in turn with the button of this text; records what was shown.
     std::vector<QString> answers;
     std::vector<SeenAlert> seen;
@@ -104,7 +108,7 @@ protected:
             return apps;
         };
         LauncherController::Options options;
-        options.fadeIn = options.fadeOut = 0;
+        options.fadeIn = options.fadeOut = fadeMs;
         options.pictureDesktop = false;
         launcher = std::make_unique<LauncherController>(std::move(services), options);
         launcher->onRescanApplied = [this] { ++applied; };
@@ -122,7 +126,11 @@ protected:
         s.alerts = &alerts;
         s.feedbackAddress = std::move(feedback);
         s.qqGroup = std::move(qq);
-        s.showWelcomeAgain = [this] { ++welcomes; };
+        s.showWelcomeAgain = [this] {
+            ++welcomes;
+            if (onWelcomeAgain)
+                onWelcomeAgain();
+        };
         s.quit = [this] { ++quits; };
         actions = std::make_unique<StatusActions>(std::move(s));
     }
@@ -146,6 +154,9 @@ protected:
         QMetaObject::invokeMethod(
             box, [box] { box->reject(); }, Qt::QueuedConnection);
     }
+
+    // Alerts are answered from the event loop: runs it until none is up.
+    void waitForAlerts() { VEYRA_WAIT_UNTIL(!alerts.isPresenting()); }
 
     void rescanAndWait()
     {

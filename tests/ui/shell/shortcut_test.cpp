@@ -110,10 +110,11 @@ TEST_F(ShortcutTest, TheMenuKeyAndARightClickOnEmptySpaceOpenTheStatusMenu)
 
     // A tile keeps its own menu; the search field keeps its editing menu.
     std::optional<std::string> tileMenu;
-    grid.arranger().dialogs.popUpMenu = [&](const std::vector<TileMenuItem>& items, QPoint) {
-        tileMenu = items.empty() ? "" : items.front().title;
-        return std::optional<std::size_t>();
-    };
+    grid.arranger().dialogs.popUpMenu
+        = [&](const std::vector<TileMenuItem>& items, QPoint, ArrangeDialogs::MenuAnswer answer) {
+              tileMenu = items.empty() ? "" : items.front().title;
+              answer(std::nullopt);
+          };
     const auto key = grid.currentTiles().front().key;
     std::optional<QPoint> onTile;
     for (int y = 0; y < grid.viewport()->height() && !onTile; y += 4)

@@ -351,6 +351,7 @@ TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
     AtomicFile::setFaultHook([](AtomicFile::Step s) { return s == AtomicFile::Step::rename ? EROFS : 0; });
     answers = { "好" };
     choose({ "系统", "开机时启动" });
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, "无法关闭开机启动");
     EXPECT_EQ(seen[0].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
@@ -363,6 +364,7 @@ TEST_F(StatusActionsTest, StartAtLoginAndItsRefusals)
     AtomicFile::setFaultHook([](AtomicFile::Step s) { return s == AtomicFile::Step::rename ? EROFS : 0; });
     answers.push_back("好");
     choose({ "系统", "开机时启动" });
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].message, "无法开启开机启动");
     EXPECT_EQ(seen[1].informative, "也可以在桌面的「自动启动」设置里手动添加 Veyra。");
@@ -404,6 +406,7 @@ TEST_F(StatusActionsTest, FeedbackAndGroupDialogsCopyTheirText)
     make("help@example.org", "123456");
     answers = { "复制邮箱", "关闭", "复制群号" };
     choose({ "帮助", "反馈问题" });
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, "反馈问题");
     EXPECT_EQ(seen[0].informative, "help@example.org");
@@ -412,12 +415,14 @@ TEST_F(StatusActionsTest, FeedbackAndGroupDialogsCopyTheirText)
 
     QGuiApplication::clipboard()->setText("kept");
     choose({ "帮助", "QQ 群" });
+    waitForAlerts();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].message, "QQ 群");
     EXPECT_EQ(seen[1].informative, "群号 123456\n用手机 QQ 扫码，或在 QQ 里搜索这个群号。");
     EXPECT_EQ(seen[1].buttons, (QStringList { "复制群号", "关闭" }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept") << "关闭 copies nothing";
     choose({ "帮助", "QQ 群" });
+    waitForAlerts();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "123456");
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace veyra {
 namespace {
@@ -29,6 +30,15 @@ void whenShown(std::function<void(QMessageBox*)> answer)
         answer(box);
     });
     poll->start(10);
+}
+
+// The message box on screen that says `text`, shown without a modal loop; null when there is none.
+QMessageBox* shownBox(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
 }
 
 // The box's push buttons, left to right as they are laid out.
@@ -95,23 +105,35 @@ TEST(UpdateAlertsTest, AnInformingAlertDoesNotWait)
     VEYRA_WAIT_UNTIL(!second);
 }
 
+TEST(UpdateAlertsTest, ShownAlertsReturnWhileUpAndAnswerLater)
+{
+    const UpdateAlert alert { "发现新版本 2.0", "", { "下载并安装", "稍后" } };
+    std::optional<int> heard;
+    UpdateAlerts::show(alert, [&](int response) { heard = response; });
+    EXPECT_FALSE(heard);
+    QMessageBox* box = shownBox("发现新版本 2.0");
+    ASSERT_NE(box, nullptr);
+    buttonsInOrder(box).at(1)->click();
+    EXPECT_EQ(heard, std::optional<int>(1001));
+}
+
 TEST(UpdateAlertsTest, DragIntoApplicationsThenReveal)
 {
     std::vector<std::string> steps;
-    whenShown([&](QMessageBox* box) {
-        steps.push_back("alert " + box->text().toStdString() + " / " + box->informativeText().toStdString());
-        const auto buttons = buttonsInOrder(box);
-        ASSERT_EQ(buttons.size(), 1u);
-        EXPECT_EQ(buttons[0]->text(), "好");
-        buttons[0]->click();
-    });
-    UpdateAlerts::askToDragIntoApplications("/home/u/Downloads/Veyra.app", UpdateAlerts::run,
-        [&](const std::string& path) { steps.push_back("reveal " + path); });
-    EXPECT_EQ(steps,
-        (std::vector<std::string> {
-            "alert 先拖到“应用程序” / 把 Veyra "
-            "移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。",
-            "reveal /home/u/Downloads/Veyra.app" }));
+    UpdateAlerts::askToDragIntoApplications(
+        "/home/u/Downloads/Veyra.app", UpdateAlerts::show,
+        [&](const std::string& path) { steps.push_back("reveal " + path); },
+        [&] { steps.push_back("then"); });
+    EXPECT_TRUE(steps.empty()) << "returns while the alert is up";
+    QMessageBox* box = shownBox("先拖到“应用程序”");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText(),
+        "把 Veyra 移到主文件夹里的“Applications”文件夹（~/Applications，没有就新建一个），再从那里打开。");
+    const auto buttons = buttonsInOrder(box);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0]->text(), "好");
+    buttons[0]->click();
+    EXPECT_EQ(steps, (std::vector<std::string> { "reveal /home/u/Downloads/Veyra.app", "then" }));
 }
 
 } // namespace
