@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/scan_guard.h"
+#include "core/state/hidden_apps.h"
 #include "core/state/recents.h"
 #include "core/state/state_store.h"
 
@@ -281,7 +282,7 @@ bool Arrangement::hide(const std::string& path)
     if (isHidden(path))
         return false;
     std::vector<std::string> hiddenNext = state->hidden;
-    moveToFront(hiddenNext, path, std::numeric_limits<std::size_t>::max());
+    moveToFront(hiddenNext, path, HiddenApps::hiddenCap);
     const bool wasPinned = isPinned(path);
     Layout next = Catalog::remove(path, state->layout);
     if (hiddenNext == state->hidden && !wasPinned && next == state->layout)
@@ -395,9 +396,12 @@ bool Arrangement::reorderPinned(const std::string& path, long to)
 void Arrangement::recordLaunch(const std::string& path)
 {
     moveToFront(state->recents, path, Recents::recentsCap);
-    auto& count = state->counts[path];
-    if (count < std::numeric_limits<std::int64_t>::max())
-        ++count;
+    // The file keeps at most countsCap paths; one more would not survive its next read.
+    if (state->counts.size() < Recents::countsCap || state->counts.count(path)) {
+        auto& count = state->counts[path];
+        if (count < std::numeric_limits<std::int64_t>::max())
+            ++count;
+    }
     commit(StatePart::recents | StatePart::counts, { Part::band, Cause::edit });
 }
 
