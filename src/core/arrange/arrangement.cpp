@@ -38,7 +38,34 @@ Arrangement::Arrangement(std::shared_ptr<StateStore> s)
     steps.reset(state->layout);
 }
 
+Arrangement::Arrangement(std::shared_ptr<StateStore> s, Deferred)
+    : store(s ? std::move(s) : std::make_shared<MemoryStateStore>())
+    , state(std::make_unique<UserState>())
+    , loaded(false)
+{
+    store->loadSettings(*state);
+}
+
 Arrangement::~Arrangement() = default;
+
+std::function<UserState()> Arrangement::fileReader() const
+{
+    return [store = store] { return store->loadFiles(); };
+}
+
+void Arrangement::adopt(UserState files)
+{
+    if (loaded)
+        return;
+    loaded = true;
+    // The settings may have changed while the files were read.
+    store->loadSettings(files);
+    *state = std::move(files);
+    steps.reset(state->layout);
+    commit(0,
+        { Part::layout | Part::band | Part::hidden | Part::settings | Part::launcher | Part::aliases,
+            Cause::disk });
+}
 
 int Arrangement::subscribe(Listener listener)
 {
@@ -638,6 +665,9 @@ bool Arrangement::rememberScreen(std::uint32_t number)
 
 bool Arrangement::refresh()
 {
+    // Before the files are in, what they hold comes with them.
+    if (!loaded)
+        return false;
     const GridSettings gridBefore = state->settings;
     const LauncherSettings launcherBefore = state->launcher;
     const StateParts parts = store->refresh(*state);

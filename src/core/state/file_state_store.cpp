@@ -158,7 +158,7 @@ UserState FileStateStore::read(const std::filesystem::path& folder)
     return reader.load();
 }
 
-UserState FileStateStore::load()
+UserState FileStateStore::loadFiles()
 {
     UserState state;
     for (StatePart part : fileParts) {
@@ -167,10 +167,14 @@ UserState FileStateStore::load()
         std::lock_guard guard(lock);
         signatures[slot(part)] = signature;
     }
+    return state;
+}
+
+void FileStateStore::loadSettings(UserState& state)
+{
     readPart(StatePart::settings, state);
     knownSettings = state.settings;
     knownLauncher = state.launcher;
-    return state;
 }
 
 void FileStateStore::save(StateParts parts, const UserState& state)
