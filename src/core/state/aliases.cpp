@@ -101,7 +101,8 @@ public:
     bool string(string_t& value) override
     {
         if (depth == 2 && listing && !spoiled) {
-            if (keep && words.size() < maxWords)
+            // Past maxApps an entry is only checked, not cleaned: it would not be kept.
+            if (keep && words.size() < maxWords && map.size() < maxApps)
                 addWords(words, value);
         } else if (depth == 0) {
             return false;
