@@ -80,8 +80,8 @@ public:
     // Everything as stored now: loadFiles() with loadSettings().
     UserState load();
     // The parts kept in files (all but the settings, which are left as a UserState starts), as stored
-    // now. Unlike the other members it may run on another thread, once, before anything is saved
-    // (a start reads the files on a worker while the event loop goes on).
+    // now. Unlike the other members it may run on another thread, once, before any of the files' parts
+    // is saved (a start reads the files on a worker while the event loop goes on).
     virtual UserState loadFiles() = 0;
     // The settings as stored now, into `state`.
     virtual void loadSettings(UserState& state) = 0;

@@ -508,6 +508,9 @@ void LauncherController::rescan(AppIndex& index, bool soft)
         heldRescanSoft = heldRescanSoft && soft;
         return;
     }
+    // A held one is this one: the newest scan covers it, drawing every icon anew if it was to.
+    if (std::exchange(heldRescan, nullptr))
+        soft = std::exchange(heldRescanSoft, true) && soft;
     const long long generation = ++latestScan;
     lastIndex = &index;
     auto* watcher = new QFutureWatcher<std::vector<IndexedApp>>(this);

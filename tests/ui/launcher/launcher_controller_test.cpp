@@ -778,9 +778,13 @@ TEST_F(LauncherControllerTest, UntilTheFilesAreInShowsAndRescansWaitAndAddUp)
     EXPECT_EQ(launcher->nodes(), (Layout { Node::folder("F", "Work", { "/a.app", "/b.app" }) }));
     EXPECT_FALSE(launcher->isShowing()) << "held until they are served";
 
+    // The start's own rescan comes first and stands for the held one.
+    scans->results.push_back({ "/a.app", "/b.app", "/c.app" });
+    launcher->rescan(index, true);
     launcher->serveHeldRequests();
     EXPECT_TRUE(launcher->isShowing());
     VEYRA_WAIT_EQ(applied, 1);
+    EXPECT_EQ(scans->calls, 1u);
     EXPECT_EQ(launcher->nodes(),
         (Layout { Node::folder("F", "Work", { "/a.app", "/b.app" }), Node::app("/c.app") }));
     launcher->flushSaves();
