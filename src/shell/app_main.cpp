@@ -188,6 +188,9 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
         services.state = std::make_shared<FileStateStore>();
     LauncherController::Options options;
     options.preview = commandLine.preview;
+    // The files are read on a worker once the start gets to them (startReadingState), so the bus name
+    // and the socket this process owns already are answered while a large one is read.
+    options.readStateLater = true;
     controller = std::make_unique<LauncherController>(std::move(services), options);
     // The preview is an ordinary window: closing it ends the trial.
     if (commandLine.preview)
@@ -398,6 +401,16 @@ void AppMain::startCleanupHelper()
         DockCleanup::watchUntilExit(*bundle);
     else if (!alongside)
         DockCleanup::sweepLeftovers();
+}
+
+void AppMain::startReadingState()
+{
+    controller->readState([this] { AppStartup::stateRead(*this); });
+}
+
+void AppMain::carryOutHeldRequests()
+{
+    controller->serveHeldRequests();
 }
 
 void AppMain::loadLayoutAndRescan()

@@ -103,6 +103,7 @@ private:
     void registerDefaults() override;
     void applyTaskbarPolicy() override;
     void startCleanupHelper() override;
+    void startReadingState() override;
     void loadLayoutAndRescan() override;
     void installAppIcon() override;
     void installStatusItem() override;
@@ -116,6 +117,7 @@ private:
     void scheduleWelcome(bool thenShowLauncher) override;
     void showLauncher() override;
     void scheduleUpdateCheck(double seconds) override;
+    void carryOutHeldRequests() override;
 
     // The status menu inside the launcher, at a global point.
     void showLauncherMenu(QPoint global);

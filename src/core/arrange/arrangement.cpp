@@ -3,6 +3,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/scan_guard.h"
 #include "core/discovery/app_paths.h"
+#include "core/state/hidden_apps.h"
 #include "core/state/recents.h"
 #include "core/state/state_store.h"
 
@@ -76,7 +77,34 @@ Arrangement::Arrangement(std::shared_ptr<StateStore> s)
     steps.reset(state->layout);
 }
 
+Arrangement::Arrangement(std::shared_ptr<StateStore> s, Deferred)
+    : store(s ? std::move(s) : std::make_shared<MemoryStateStore>())
+    , state(std::make_unique<UserState>())
+    , loaded(false)
+{
+    store->loadSettings(*state);
+}
+
 Arrangement::~Arrangement() = default;
+
+std::function<UserState()> Arrangement::fileReader() const
+{
+    return [store = store] { return store->loadFiles(); };
+}
+
+void Arrangement::adopt(UserState files)
+{
+    if (loaded)
+        return;
+    loaded = true;
+    // The settings may have changed while the files were read.
+    store->loadSettings(files);
+    *state = std::move(files);
+    steps.reset(state->layout);
+    commit(0,
+        { Part::layout | Part::band | Part::hidden | Part::settings | Part::launcher | Part::aliases,
+            Cause::disk });
+}
 
 int Arrangement::subscribe(Listener listener)
 {
@@ -324,7 +352,7 @@ bool Arrangement::hide(const std::string& path)
     if (isHidden(path))
         return false;
     std::vector<std::string> hiddenNext = state->hidden;
-    moveToFront(hiddenNext, path, std::numeric_limits<std::size_t>::max());
+    moveToFront(hiddenNext, path, HiddenApps::hiddenCap);
     const bool wasPinned = isPinned(path);
     Layout next = Catalog::remove(path, state->layout);
     if (hiddenNext == state->hidden && !wasPinned && next == state->layout)
@@ -438,9 +466,12 @@ bool Arrangement::reorderPinned(const std::string& path, long to)
 void Arrangement::recordLaunch(const std::string& path)
 {
     moveToFront(state->recents, path, Recents::recentsCap);
-    auto& count = state->counts[path];
-    if (count < std::numeric_limits<std::int64_t>::max())
-        ++count;
+    // The file keeps at most countsCap paths; one more would not survive its next read.
+    if (state->counts.size() < Recents::countsCap || state->counts.count(path)) {
+        auto& count = state->counts[path];
+        if (count < std::numeric_limits<std::int64_t>::max())
+            ++count;
+    }
     commit(StatePart::recents | StatePart::counts, { Part::band, Cause::edit });
 }
 
@@ -706,6 +737,9 @@ bool Arrangement::rememberScreen(std::uint32_t number)
 
 bool Arrangement::refresh()
 {
+    // Before the files are in, what they hold comes with them.
+    if (!loaded)
+        return false;
     const GridSettings gridBefore = state->settings;
     const LauncherSettings launcherBefore = state->launcher;
     const StateParts parts = store->refresh(*state);

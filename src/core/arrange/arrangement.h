@@ -58,9 +58,22 @@ public:
 
     // Loads everything from `store` once; a null store keeps everything in memory, from empty.
     explicit Arrangement(std::shared_ptr<StateStore> store);
+    // Loads only the settings now: the files are read elsewhere (`fileReader`, on a worker) and taken
+    // in by `adopt`. Until then the arrangement is empty and `refresh` takes nothing in, so nothing read
+    // meanwhile can be lost; the owner keeps everything else from it until then.
+    struct Deferred { };
+    Arrangement(std::shared_ptr<StateStore> store, Deferred);
     ~Arrangement();
     Arrangement(const Arrangement&) = delete;
     Arrangement& operator=(const Arrangement&) = delete;
+
+    // Reads the store's files (StateStore::loadFiles); may be called on any thread while the store lives.
+    std::function<UserState()> fileReader() const;
+    // Takes in the files as `fileReader` read them, with the settings as they are now: one Change of
+    // every part (cause `disk`); the history starts over. Once only, on a deferred arrangement.
+    void adopt(UserState files);
+    // Whether the files are in (always, unless deferred and not yet adopted).
+    bool isLoaded() const { return loaded; }
 
     // Listeners are called in the order they subscribed. Answers a handle for `unsubscribe`.
     int subscribe(Listener listener);
@@ -242,6 +255,7 @@ private:
     std::vector<RemovedPlace> removedSinceScan;
     // Counts the changes of what a scan's fit depends on (layout, hidden apps, aliases).
     std::uint64_t revision = 0;
+    bool loaded = true;
     std::vector<std::pair<int, Listener>> listeners;
     int nextHandle = 1;
 };

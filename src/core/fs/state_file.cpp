@@ -6,11 +6,8 @@
 
 namespace veyra::StateFile {
 
-namespace {
-
-// Whether the brackets of JSON-like text nest deeper than `limit`, strings skipped. Checked before
-// parsing: the parser is iterative and would accept any depth, but the serializer and the destructor
-// of the value recurse, so a deep document read today crashes the first write.
+// Checked before parsing: the parser is iterative and would accept any depth, but the serializer and
+// the destructor of the value recurse, so a deep document read today crashes the first write.
 bool nestsDeeperThan(std::string_view text, int limit)
 {
     int depth = 0;
@@ -34,7 +31,12 @@ bool nestsDeeperThan(std::string_view text, int limit)
     return false;
 }
 
-} // namespace
+bool parseWith(std::string_view bytes, ShapeReader& reader)
+{
+    // The same texts as parse() accepts, so a file reads the same whichever way it is read.
+    return !nestsDeeperThan(bytes, maxNesting)
+        && nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader);
+}
 
 std::optional<nlohmann::json> parse(std::string_view bytes)
 {
@@ -66,6 +68,15 @@ std::optional<std::string> encode(const nlohmann::json& value)
 bool writeJson(const std::filesystem::path& path, const nlohmann::json& value,
     const std::function<bool(const nlohmann::json&)>& accepts)
 {
+    return writeJsonCheckingText(path, value, [&accepts](std::string_view text) {
+        auto parsed = parse(text);
+        return parsed && accepts(*parsed);
+    });
+}
+
+bool writeJsonCheckingText(const std::filesystem::path& path, const nlohmann::json& value,
+    const std::function<bool(std::string_view text)>& accepts)
+{
     auto bytes = encode(value);
     if (!bytes) {
         AtomicFile::setLastError(EILSEQ);
@@ -76,10 +87,8 @@ bool writeJson(const std::filesystem::path& path, const nlohmann::json& value,
     auto current = AtomicFile::read(path);
     if (current.status == AtomicFile::ReadResult::Status::unreadable) {
         AtomicFile::keepAside(path);
-    } else if (current.status == AtomicFile::ReadResult::Status::ok) {
-        auto parsed = parse(current.bytes);
-        if (!parsed || !accepts(*parsed))
-            AtomicFile::keepAside(path);
+    } else if (current.status == AtomicFile::ReadResult::Status::ok && !accepts(current.bytes)) {
+        AtomicFile::keepAside(path);
     }
     return AtomicFile::write(path, *bytes);
 }

@@ -14,9 +14,8 @@ StartupOutcome run(const CommandLine& commandLine, StartupSteps& steps)
     steps.registerDefaults();
     steps.applyTaskbarPolicy();
     steps.startCleanupHelper();
-    steps.loadLayoutAndRescan();
+    steps.startReadingState();
     steps.installAppIcon();
-    steps.installStatusItem();
     outcome.hotkey = steps.registerHotkey();
     steps.installReopenHandler();
     steps.observeToggle();
@@ -36,6 +35,14 @@ StartupOutcome run(const CommandLine& commandLine, StartupSteps& steps)
     }
     steps.scheduleUpdateCheck(updateCheckDelaySeconds);
     return outcome;
+}
+
+void stateRead(StartupSteps& steps)
+{
+    steps.loadLayoutAndRescan();
+    steps.installStatusItem();
+    // Last: a show held until now finds the layout in and the tray in place.
+    steps.carryOutHeldRequests();
 }
 
 } // namespace veyra::AppStartup

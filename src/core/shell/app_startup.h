@@ -2,6 +2,11 @@
 // The order of a desktop start, from the moment the application object exists to the first idle
 // moment. Each step is one call on a `StartupSteps`, which the application implements with the real
 // services and tests replace with a recorder. Pure; main thread.
+//
+// The start comes in two halves: `run` starts reading the user's files on a worker and installs what
+// does not need them, so the event loop answers the bus and the socket at once; `stateRead` follows
+// once the files are in. Shows and toggles asked for in between (the start's own included) are held
+// by the launcher and carried out at its end.
 
 #include "core/shell/command_line.h"
 
@@ -20,10 +25,15 @@ public:
     virtual void applyTaskbarPolicy() = 0;
     // Watches, in a helper process, for this program's removal, to tidy what it leaves behind.
     virtual void startCleanupHelper() = 0;
-    // The saved layout into the launcher, then a soft rescan in the background.
+    // Reads the user's files (layout, recents, pins, counts, hidden apps, aliases) on a worker; the
+    // launcher holds its shows until they are in. `stateRead` runs when they are.
+    virtual void startReadingState() = 0;
+    // The saved layout is in the launcher: tells of a file that could not be read, and starts a soft
+    // rescan in the background.
     virtual void loadLayoutAndRescan() = 0;
     virtual void installAppIcon() = 0;
-    // The tray icon with its menu (nothing when the desktop has no tray).
+    // The tray icon with its menu (nothing when the desktop has no tray); its menu acts on the user's
+    // files, so it comes once they are in.
     virtual void installStatusItem() = 0;
     // The global Ctrl+Alt+Space; the answer is only reported, a start goes on without the key.
     virtual bool registerHotkey() = 0;
@@ -43,6 +53,8 @@ public:
     virtual void showLauncher() = 0;
     // Runs the silent update check on the event loop, `seconds` from now.
     virtual void scheduleUpdateCheck(double seconds) = 0;
+    // What was asked of the launcher while the files were read: a show, a toggle, a rescan.
+    virtual void carryOutHeldRequests() = 0;
 };
 
 struct StartupOutcome {
@@ -59,6 +71,8 @@ namespace AppStartup {
 inline constexpr double updateCheckDelaySeconds = 4.0;
 
 StartupOutcome run(const CommandLine& commandLine, StartupSteps& steps);
+// The second half, once the files `startReadingState` read are in.
+void stateRead(StartupSteps& steps);
 
 } // namespace AppStartup
 } // namespace veyra

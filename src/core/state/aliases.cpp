@@ -1,5 +1,7 @@
 #include "core/state/aliases.h"
 
+#include "core/fs/state_file.h"
+
 #include <algorithm>
 
 namespace veyra::Aliases {
@@ -36,30 +38,143 @@ std::string_view cut(std::string_view word, std::size_t limit)
     return word.substr(0, end);
 }
 
-bool isWordList(const nlohmann::json& value)
+// Adds the cleaned words of `text` to `words`, up to maxWords in all; what `parse` makes of all the
+// strings joined, one string at a time.
+void addWords(std::vector<std::string>& words, std::string_view text)
 {
-    return value.is_array()
-        && std::all_of(value.begin(), value.end(), [](const nlohmann::json& w) { return w.is_string(); });
+    for (auto& word : parse(text)) {
+        if (words.size() >= maxWords)
+            return;
+        if (std::find(words.begin(), words.end(), word) == words.end())
+            words.push_back(std::move(word));
+    }
 }
+
+// An object from path to a list of strings. Values of any other kind are skipped, whatever they
+// nest; the words of an app are kept only while fewer than maxApps apps are (or `keep` is false:
+// the shape alone is checked).
+class AliasesReader final : public StateFile::ShapeReader {
+public:
+    explicit AliasesReader(bool keep)
+        : keep(keep)
+    {
+    }
+    Map map;
+
+    bool start_object(std::size_t) override
+    {
+        if (depth == 0)
+            inObject = true;
+        else if (depth == 2)
+            spoiled = true;
+        return enter();
+    }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override
+    {
+        // Only an array right under a path holds words; a nested one spoils its entry.
+        if (depth == 1)
+            listing = true;
+        else
+            spoiled = true;
+        return enter();
+    }
+    bool end_array() override
+    {
+        if (depth == 2 && listing && !spoiled)
+            finish();
+        if (depth == 2)
+            listing = false;
+        return leave();
+    }
+    bool key(string_t& value) override
+    {
+        if (depth == 1) {
+            path = std::move(value);
+            words.clear();
+            spoiled = false;
+            // A JSON object keeps the last of a path's entries, whatever it holds.
+            map.erase(path);
+        }
+        return true;
+    }
+    bool string(string_t& value) override
+    {
+        if (depth == 2 && listing && !spoiled) {
+            // Past maxApps an entry is only checked, not cleaned: it would not be kept.
+            if (keep && words.size() < maxWords && map.size() < maxApps)
+                addWords(words, value);
+        } else if (depth == 0) {
+            return false;
+        }
+        return true;
+    }
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t) override { return scalar(); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+
+private:
+    bool enter()
+    {
+        // The document itself must be an object.
+        if (depth == 0 && !inObject)
+            return false;
+        ++depth;
+        return true;
+    }
+    bool leave()
+    {
+        --depth;
+        return true;
+    }
+    bool scalar()
+    {
+        if (depth == 0)
+            return false;
+        if (depth == 2)
+            spoiled = true;
+        return true;
+    }
+    void finish()
+    {
+        if (!keep || path.empty() || words.empty() || map.size() >= maxApps)
+            return;
+        map.emplace(std::move(path), std::move(words));
+        words = {};
+    }
+
+    bool keep;
+    int depth = 0;
+    bool inObject = false;
+    bool listing = false; // inside the array of a path
+    bool spoiled = false; // that array holds something besides strings
+    std::string path;
+    std::vector<std::string> words;
+};
 
 } // namespace
 
+std::optional<Map> decodeText(std::string_view text)
+{
+    AliasesReader reader(true);
+    if (!StateFile::parseWith(text, reader))
+        return std::nullopt;
+    return std::move(reader.map);
+}
+
+bool acceptsText(std::string_view text)
+{
+    AliasesReader reader(false);
+    return StateFile::parseWith(text, reader);
+}
+
 Map decode(const nlohmann::json& document)
 {
-    Map map;
-    if (!document.is_object())
-        return map;
-    for (const auto& [path, value] : document.items()) {
-        if (path.empty() || !isWordList(value))
-            continue;
-        std::vector<std::string> words;
-        for (const auto& w : value)
-            words.push_back(w.get<std::string>());
-        words = parse(join(words));
-        if (!words.empty())
-            map[path] = std::move(words);
-    }
-    return map;
+    const auto text = StateFile::encode(document);
+    return text ? decodeText(*text).value_or(Map {}) : Map {};
 }
 
 nlohmann::json encode(const Map& map)

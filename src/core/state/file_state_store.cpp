@@ -4,7 +4,9 @@
 #include "core/fs/atomic_file.h"
 #include "core/fs/state_file.h"
 #include "core/state/data_folder.h"
+#include "core/state/hidden_apps.h"
 #include "core/state/preferences.h"
+#include "core/state/recents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -123,24 +125,27 @@ void FileStateStore::readPart(StatePart part, UserState& into) const
         break;
     }
     case StatePart::hidden:
-        into.hidden = JsonLists::readPaths(file);
+        into.hidden = JsonLists::readPaths(file, HiddenApps::hiddenCap);
         break;
     case StatePart::recents:
-        into.recents = JsonLists::readPaths(file);
+        into.recents = JsonLists::readPaths(file, Recents::recentsCap);
         break;
     case StatePart::pinned:
-        into.pinned = JsonLists::readPaths(file);
+        into.pinned = JsonLists::readPaths(file, Recents::pinnedCap);
         break;
     case StatePart::counts:
-        into.counts = JsonLists::readCounts(file);
+        into.counts = JsonLists::readCounts(file, Recents::countsCap);
         break;
     case StatePart::settings:
         into.settings = readSettings();
         into.launcher = readLauncherSettings();
         break;
     case StatePart::aliases: {
-        const auto document = StateFile::readJson(file);
-        into.aliases = document ? Aliases::decode(*document) : Aliases::Map {};
+        // Read event by event: a file of tens of megabytes would make a document many times its size.
+        const auto read = AtomicFile::read(file);
+        into.aliases = read.status == AtomicFile::ReadResult::Status::ok
+            ? Aliases::decodeText(read.bytes).value_or(Aliases::Map {})
+            : Aliases::Map {};
         break;
     }
     }
@@ -153,7 +158,7 @@ UserState FileStateStore::read(const std::filesystem::path& folder)
     return reader.load();
 }
 
-UserState FileStateStore::load()
+UserState FileStateStore::loadFiles()
 {
     UserState state;
     for (StatePart part : fileParts) {
@@ -162,10 +167,14 @@ UserState FileStateStore::load()
         std::lock_guard guard(lock);
         signatures[slot(part)] = signature;
     }
+    return state;
+}
+
+void FileStateStore::loadSettings(UserState& state)
+{
     readPart(StatePart::settings, state);
     knownSettings = state.settings;
     knownLauncher = state.launcher;
-    return state;
 }
 
 void FileStateStore::save(StateParts parts, const UserState& state)
@@ -363,7 +372,7 @@ int FileStateStore::write(const Job& job)
         ok = JsonLists::writeCounts(file, v.counts);
         break;
     case StatePart::aliases:
-        ok = StateFile::writeJson(file, Aliases::encode(v.aliases), Aliases::accepts);
+        ok = StateFile::writeJsonCheckingText(file, Aliases::encode(v.aliases), Aliases::acceptsText);
         break;
     case StatePart::settings:
         break;

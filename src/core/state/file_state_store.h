@@ -37,7 +37,9 @@ public:
     // Reads everything without a store: what `load` of a new store would give.
     static UserState read(const std::filesystem::path& folder = {});
 
-    UserState load() override;
+    // Reads the files without touching the settings store, so it may run on a worker (see StateStore).
+    UserState loadFiles() override;
+    void loadSettings(UserState& state) override;
     void save(StateParts parts, const UserState& state) override;
     void flush() override;
     StateParts refresh(UserState& state) override;

@@ -12,7 +12,7 @@ std::filesystem::path fileURL()
 
 std::vector<std::string> load()
 {
-    return JsonLists::readPaths(fileURL());
+    return JsonLists::readPaths(fileURL(), hiddenCap);
 }
 
 void hide(const std::string& path)
@@ -20,6 +20,8 @@ void hide(const std::string& path)
     auto hidden = load();
     std::erase(hidden, path);
     hidden.insert(hidden.begin(), path);
+    if (hidden.size() > hiddenCap)
+        hidden.resize(hiddenCap);
     JsonLists::writePaths(fileURL(), hidden);
 }
 

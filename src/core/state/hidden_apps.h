@@ -9,6 +9,10 @@
 
 namespace veyra::HiddenApps {
 
+// The most hidden apps the file keeps: a longer file is read up to it, and hiding one more lets the
+// oldest go.
+inline constexpr std::size_t hiddenCap = 100'000;
+
 std::filesystem::path fileURL();
 std::vector<std::string> load();
 void hide(const std::string& path);

@@ -38,15 +38,15 @@ std::filesystem::path supportRoot()
 
 std::vector<std::string> load()
 {
-    return JsonLists::readPaths(recentsFile());
+    return JsonLists::readPaths(recentsFile(), recentsCap);
 }
 std::vector<std::string> loadPinned()
 {
-    return JsonLists::readPaths(pinnedFile());
+    return JsonLists::readPaths(pinnedFile(), pinnedCap);
 }
 JsonLists::Counts launchCounts()
 {
-    return JsonLists::readCounts(countsFile());
+    return JsonLists::readCounts(countsFile(), countsCap);
 }
 
 bool isPinned(const std::string& path)
@@ -94,6 +94,8 @@ void remember(const std::string& path)
     JsonLists::writePaths(recentsFile(), recents);
 
     auto counts = launchCounts();
+    if (counts.size() >= countsCap && !counts.count(path))
+        return;
     auto& count = counts[path];
     if (count < std::numeric_limits<std::int64_t>::max())
         ++count;

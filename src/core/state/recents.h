@@ -12,8 +12,10 @@
 
 namespace veyra::Recents {
 
+// The most entries each file keeps; a longer file is read up to them (JsonLists).
 inline constexpr std::size_t recentsCap = 24;
 inline constexpr std::size_t pinnedCap = 16;
+inline constexpr std::size_t countsCap = JsonLists::appsCap;
 
 std::filesystem::path supportRoot();
 
@@ -32,7 +34,7 @@ std::vector<std::string> display(const std::vector<std::string>& recents,
     const std::vector<std::string>& pinned, const std::unordered_set<std::string>& known, long limit);
 
 // One launch: the path moves to the front of the recents and its count grows by one (it stays at the
-// largest 64-bit value once there).
+// largest 64-bit value once there; a path without a count gets none once countsCap paths have one).
 void remember(const std::string& path);
 void pin(const std::string& path);
 void unpin(const std::string& path);

@@ -29,8 +29,31 @@ MemoryStateStore::MemoryStateStore(UserState initial)
 {
 }
 
+UserState StateStore::load()
+{
+    UserState state = loadFiles();
+    loadSettings(state);
+    return state;
+}
+
+UserState MemoryStateStore::loadFiles()
+{
+    std::lock_guard guard(lock);
+    UserState files = stored;
+    files.settings = {};
+    files.launcher = {};
+    return files;
+}
+
+void MemoryStateStore::loadSettings(UserState& state)
+{
+    std::lock_guard guard(lock);
+    copyParts(static_cast<unsigned>(StatePart::settings), stored, state);
+}
+
 void MemoryStateStore::save(StateParts parts, const UserState& state)
 {
+    std::lock_guard guard(lock);
     copyParts(parts, state, stored);
     for (unsigned bit = 0; bit < statePartCount; ++bit)
         if (parts & (1u << bit))
@@ -75,12 +98,14 @@ int MemoryStateStore::writes(StatePart part) const
 
 void MemoryStateStore::changeBehind(StateParts parts, const UserState& state)
 {
+    std::lock_guard guard(lock);
     copyParts(parts, state, stored);
     changed |= parts;
 }
 
 StateParts MemoryStateStore::refresh(UserState& state)
 {
+    std::lock_guard guard(lock);
     const StateParts parts = changed;
     changed = 0;
     copyParts(parts, stored, state);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +77,14 @@ class StateStore {
 public:
     virtual ~StateStore() = default;
 
-    // Everything as stored now.
-    virtual UserState load() = 0;
+    // Everything as stored now: loadFiles() with loadSettings().
+    UserState load();
+    // The parts kept in files (all but the settings, which are left as a UserState starts), as stored
+    // now. Unlike the other members it may run on another thread, once, before any of the files' parts
+    // is saved (a start reads the files on a worker while the event loop goes on).
+    virtual UserState loadFiles() = 0;
+    // The settings as stored now, into `state`.
+    virtual void loadSettings(UserState& state) = 0;
     // Writes the named parts of `state` (copied before returning). Writes land in the order they were
     // asked for. A write that fails is kept, newest content per part, and tried again with the next
     // save, at `retrySaves` and at the store's end; `saveProblem` says what is still not on disk.
@@ -128,7 +135,8 @@ public:
     MemoryStateStore() = default;
     explicit MemoryStateStore(UserState initial);
 
-    UserState load() override { return stored; }
+    UserState loadFiles() override;
+    void loadSettings(UserState& state) override;
     void save(StateParts parts, const UserState& state) override;
     void flush() override { }
     StateParts refresh(UserState& state) override;
@@ -147,6 +155,8 @@ public:
     void changeBehind(StateParts parts, const UserState& state);
 
 private:
+    // loadFiles() may copy from another thread while this one saves.
+    mutable std::mutex lock;
     UserState stored;
     std::vector<Kept> kept;
     std::int64_t keptClock = 0; // stands in for the files' times

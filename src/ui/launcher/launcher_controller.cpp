@@ -58,7 +58,8 @@ LauncherController::LauncherController(Services s, Options o)
     , options(o)
     , launcherWindow(new LauncherWindow(options.preview))
     , gridView(new GridView(services.renderIcon))
-    , model(std::make_unique<Arrangement>(services.state))
+    , model(options.readStateLater ? std::make_unique<Arrangement>(services.state, Arrangement::Deferred {})
+                                   : std::make_unique<Arrangement>(services.state))
     , files(new QFileSystemWatcher(this))
     , filesSettle(new QTimer(this))
     , saveRetry(new QTimer(this))
@@ -293,8 +294,55 @@ QScreen* LauncherController::chooseScreen() const
     return screens[qsizetype(*chosen)];
 }
 
+namespace {
+struct ReadState {
+    UserState state;
+    std::filesystem::path unreadableLayout;
+};
+} // namespace
+
+void LauncherController::readState(std::function<void()> arrived)
+{
+    auto* watcher = new QFutureWatcher<ReadState>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, arrived = std::move(arrived)] {
+        watcher->deleteLater();
+        ReadState read = watcher->future().takeResult();
+        unreadableLayoutCopy = std::move(read.unreadableLayout);
+        model->adopt(std::move(read.state));
+        if (arrived)
+            arrived();
+    });
+    // On the scan's thread: no scan starts before the files are in.
+    watcher->setFuture(QtConcurrent::run(scanQueue.get(), [read = model->fileReader()] {
+        ReadState result { read(), {} };
+        // An empty layout may come of a file that could not be read; looking again costs the worker.
+        if (result.state.layout.empty())
+            result.unreadableLayout = Store::unreadableCopy();
+        return result;
+    }));
+}
+
+bool LauncherController::isReady() const
+{
+    return model->isLoaded();
+}
+
+void LauncherController::serveHeldRequests()
+{
+    if (!isReady())
+        return;
+    if (AppIndex* index = std::exchange(heldRescan, nullptr))
+        rescan(*index, std::exchange(heldRescanSoft, true));
+    if (held.takeShown())
+        show();
+}
+
 void LauncherController::show()
 {
+    if (!isReady()) {
+        held.hold(HeldRequests::Request::show);
+        return;
+    }
     if (showing) {
         raiseWindow();
         search().focus();
@@ -341,6 +389,9 @@ void LauncherController::show()
 
 void LauncherController::hide(std::function<void()> completion)
 {
+    // Not shown before the files are in; a show held until then is taken back.
+    if (!isReady())
+        held.hold(HeldRequests::Request::hide);
     if (completion)
         hideCompletions.push_back(std::move(completion));
     if (!showing) {
@@ -356,6 +407,10 @@ void LauncherController::hide(std::function<void()> completion)
 
 void LauncherController::toggle()
 {
+    if (!isReady()) {
+        held.hold(HeldRequests::Request::toggle);
+        return;
+    }
     if (showing)
         hide();
     else
@@ -368,7 +423,8 @@ void LauncherController::tellOfUnreadableLayout()
     // looked at again (parsing thousands of apps a second time would delay the first frame).
     if (!model->layout().empty())
         return;
-    if (const auto copy = Store::unreadableCopy(); !copy.empty())
+    const auto copy = unreadableLayoutCopy ? *unreadableLayoutCopy : Store::unreadableCopy();
+    if (!copy.empty())
         rootView->setHint(QString::fromUtf8(unreadableLayoutHint).arg(QString::fromStdString(copy.string())));
 }
 
@@ -476,6 +532,15 @@ void LauncherController::flushSaves()
 
 void LauncherController::rescan(AppIndex& index, bool soft)
 {
+    // A scan fitted to an arrangement without its files would save a layout made of the scan alone.
+    if (!isReady()) {
+        heldRescan = &index;
+        heldRescanSoft = heldRescanSoft && soft;
+        return;
+    }
+    // A held one is this one: the newest scan covers it, drawing every icon anew if it was to.
+    if (std::exchange(heldRescan, nullptr))
+        soft = std::exchange(heldRescanSoft, true) && soft;
     if (onWillRescan)
         onWillRescan();
     const long long generation = ++latestScan;

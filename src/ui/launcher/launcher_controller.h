@@ -12,6 +12,7 @@
 #include "core/catalog/node.h"
 #include "core/discovery/app_index.h"
 #include "core/discovery/indexed_app.h"
+#include "core/launcher/held_requests.h"
 #include "ui/icons/icon_raster.h"
 
 #include <QtCore/QObject>
@@ -89,10 +90,24 @@ public:
         bool pictureDesktop = true;
         // The interval of the tries again of failed saves.
         int saveRetry = saveRetryMs;
+        // The user's files are read by `readState`, on a worker, instead of in the constructor.
+        bool readStateLater = false;
     };
 
     LauncherController(Services services, Options options);
     ~LauncherController() override;
+
+    // With `Options::readStateLater`: reads the user's files on a worker while the event loop goes on,
+    // then hands them to the arrangement and calls `arrived` (main thread). Until then nothing is
+    // shown: shows, hides and toggles are held (HeldRequests) and rescans wait, for
+    // `serveHeldRequests`. A small file costs a moment; one of tens of megabytes no longer keeps
+    // `veyra --toggle` and the bus from being answered.
+    void readState(std::function<void()> arrived);
+    // Whether the user's files are in (always, unless read later and not yet arrived).
+    bool isReady() const;
+    // Carries out what was held until the files were in: the newest rescan asked for, then a show
+    // when the requests add up to one.
+    void serveHeldRequests();
 
     // Shows the launcher on the screen the setting picks, sized to it, with the search field focused,
     // and fades it in. A show while a hide is still fading out turns that fade back from where it is,
@@ -208,6 +223,12 @@ private:
     QString saveProblemHint; // what the hint line was given for it
     std::unique_ptr<QThreadPool> scanQueue;
     std::vector<std::function<void()>> hideCompletions;
+    HeldRequests held;
+    // A rescan asked for before the files were in: its index, and whether every such ask was soft.
+    AppIndex* heldRescan = nullptr;
+    bool heldRescanSoft = true;
+    // Found with the files on the worker: where a layout.json that could not be read is kept.
+    std::optional<std::filesystem::path> unreadableLayoutCopy;
     bool showing = false;
     bool iconsPreparedOnce = false;
     AppIndex* lastIndex = nullptr; // the index of the last rescan started, for a rescan after a launch fails

@@ -20,6 +20,7 @@ public:
     void registerDefaults() override { record("defaults"); }
     void applyTaskbarPolicy() override { record("taskbar"); }
     void startCleanupHelper() override { record("cleanup"); }
+    void startReadingState() override { record("read-state"); }
     void loadLayoutAndRescan() override { record("layout"); }
     void installAppIcon() override { record("icon"); }
     void installStatusItem() override { record("tray"); }
@@ -39,6 +40,7 @@ public:
     {
         record("update@" + std::to_string(int(seconds * 10)));
     }
+    void carryOutHeldRequests() override { record("held"); }
 
 private:
     void record(std::string name) { calls.push_back(std::move(name)); }
@@ -50,8 +52,10 @@ CommandLine line(std::vector<std::string> args)
     return CommandLine::parse(args);
 }
 
-const std::vector<std::string> installSteps = { "drag", "defaults", "taskbar", "cleanup", "layout", "icon",
-    "tray", "hotkey", "reopen", "toggle", "shortcuts", "watcher", "bundle-watch", "welcome?" };
+// The files are read on a worker from the fifth step on, before anything that answers a request (the
+// hot key, the bus, the socket) is installed; what needs them waits for the second half.
+const std::vector<std::string> installSteps = { "drag", "defaults", "taskbar", "cleanup", "read-state",
+    "icon", "hotkey", "reopen", "toggle", "shortcuts", "watcher", "bundle-watch", "welcome?" };
 
 std::vector<std::string> withEnd(std::vector<std::string> tail)
 {
@@ -90,6 +94,13 @@ TEST(AppStartupTest, EveryKindOfStartInstallsEverythingInOrder)
         EXPECT_EQ(outcome.welcomeScheduled, !c.welcomeShown) << c.name;
         EXPECT_EQ(outcome.launcherShown, c.welcomeShown && !c.quiet) << c.name;
     }
+}
+
+TEST(AppStartupTest, OnceTheFilesAreInTheLayoutComesThenTheTrayThenWhatWasHeld)
+{
+    RecordingSteps steps;
+    AppStartup::stateRead(steps);
+    EXPECT_EQ(steps.calls, (std::vector<std::string> { "layout", "tray", "held" }));
 }
 
 TEST(AppStartupTest, TheDragAlertStopsEverythingElse)

@@ -64,6 +64,20 @@ TEST(AliasesTest, TheFilesFormRoundTripsAndSkipsWhatIsNotWords)
         (Aliases::Map { { "/apps/Mail.app", { "post" } } }));
 }
 
+TEST(AliasesTest, TheTextReaderSkipsWhatIsNotWordsWhateverItNests)
+{
+    const auto read = Aliases::decodeText(
+        R"({"/a": ["x", {"y": ["z"]}], "/b": ["y", "v w"], "/c": {"d": ["e"]}, "/e": [["f"]], "/f": ["g"],)"
+        R"( "/f": 1, "/g": [null]})");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, (Aliases::Map { { "/b", { "y", "v", "w" } } }));
+    EXPECT_FALSE(Aliases::decodeText("[]").has_value());
+    EXPECT_FALSE(Aliases::decodeText(R"("/a")").has_value());
+    EXPECT_FALSE(Aliases::decodeText(R"({"/a": ["x"])").has_value());
+    EXPECT_TRUE(Aliases::acceptsText(R"({"/a": 1})"));
+    EXPECT_FALSE(Aliases::acceptsText("[1]"));
+}
+
 class AliasesFileTest : public ::testing::Test {
 protected:
     void SetUp() override { Preferences::useStore(std::make_shared<MemoryDefaultsStore>()); }

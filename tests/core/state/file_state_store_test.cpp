@@ -115,6 +115,72 @@ TEST_F(FileStateStoreTest, AnUnreadableFileIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(Recents::loadPinned(), Paths { "/P.app" });
 }
 
+// A file filled by something else (or by a loop gone wrong) is read up to what it may hold, and the
+// next write keeps what was read instead of setting it aside as unreadable.
+TEST_F(FileStateStoreTest, AFileOverItsCapIsReadUpToItAndTheNextWriteHoldsWhatWasRead)
+{
+    const auto paths = [](std::size_t n) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i)
+            text += (i ? ",\"/app/" : "\"/app/") + std::to_string(i) + "\"";
+        return text + "]";
+    };
+    const auto object = [](std::size_t n, const std::string& value) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < n; ++i)
+            text += (i ? ",\"/app/" : "\"/app/") + std::to_string(i) + "\":" + value;
+        return text + "}";
+    };
+    std::string manyWords = "[";
+    for (int i = 0; i < 40; ++i)
+        manyWords += (i ? ",\"w" : "\"w") + std::to_string(i) + "\"";
+    manyWords += "]";
+    const std::string longWord = "[\"" + std::string(300, 'x') + "\"]";
+
+    struct Case {
+        const char* file;
+        StatePart part;
+        std::string text;
+        std::function<std::size_t(const UserState&)> count;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases = {
+        { "recents.json", StatePart::recents, paths(30), [](const UserState& s) { return s.recents.size(); },
+            Recents::recentsCap },
+        { "pinned.json", StatePart::pinned, paths(20), [](const UserState& s) { return s.pinned.size(); },
+            Recents::pinnedCap },
+        { "hidden.json", StatePart::hidden, paths(HiddenApps::hiddenCap + 5),
+            [](const UserState& s) { return s.hidden.size(); }, HiddenApps::hiddenCap },
+        { "launch-counts.json", StatePart::counts, object(Recents::countsCap + 5, "1"),
+            [](const UserState& s) { return s.counts.size(); }, Recents::countsCap },
+        { "aliases.json", StatePart::aliases, object(Aliases::maxApps + 5, "[\"a\"]"),
+            [](const UserState& s) { return s.aliases.size(); }, Aliases::maxApps },
+        { "aliases.json", StatePart::aliases, object(1, manyWords),
+            [](const UserState& s) { return s.aliases.begin()->second.size(); }, Aliases::maxWords },
+        { "aliases.json", StatePart::aliases, object(1, longWord),
+            [](const UserState& s) { return s.aliases.begin()->second.front().size(); },
+            Aliases::maxWordBytes },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" ") + std::to_string(c.text.size()));
+        std::filesystem::remove(file(c.file));
+        std::filesystem::remove(file((c.file + std::string(".unreadable")).c_str()));
+        writeText(file(c.file), c.text);
+        FileStateStore store;
+        const UserState read = store.load();
+        ASSERT_EQ(c.count(read), c.expected);
+        store.save(static_cast<unsigned>(c.part), read);
+        store.flush();
+        EXPECT_FALSE(std::filesystem::exists(file((c.file + std::string(".unreadable")).c_str())))
+            << "a file of the right shape is no unreadable one";
+        UserState again;
+        copyParts(static_cast<unsigned>(c.part), FileStateStore::read(folders.data()), again);
+        UserState expected;
+        copyParts(static_cast<unsigned>(c.part), read, expected);
+        EXPECT_EQ(again, expected) << "the file holds what was read";
+    }
+}
+
 TEST_F(FileStateStoreTest, RefreshReportsOnlyWhatSomeoneElseChanged)
 {
     FileStateStore store;

@@ -2,6 +2,7 @@
 // point into a fresh folder or at the fixtures, and nothing of this machine's display leaks in.
 
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 #include <QtCore/QProcess>
 #include <QtDBus/QDBusConnection>
@@ -508,6 +509,46 @@ TEST_F(SingleInstanceProcess, DesktopEntriesTurnedOffByHandLeaveTheArrangement)
             },
             runTimeoutMs));
     }
+}
+
+// An aliases.json of some 60 MB, as something other than Veyra could leave: a few hundred thousand
+// apps with a few words each.
+void writeHugeAliases(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::string text = "{";
+    text.reserve(64u << 20);
+    for (int i = 0; text.size() < (60u << 20); ++i)
+        text += (i ? ",\"/usr/share/applications/app-" : "\"/usr/share/applications/app-") + std::to_string(i)
+            + ".desktop\":[\"work\",\"office\",\"mail\",\"chat\",\"notes\",\"paint\"]";
+    text += "}";
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The start reads the user's files on a worker: a --toggle that comes while it reads a huge one is
+// answered at once, over the bus and over the socket, and carried out once the files are in.
+TEST_F(SingleInstanceProcess, AStartReadingAHugeFileAnswersAToggleAndCarriesItOut)
+{
+    welcomeSeen();
+    writeHugeAliases(dir / "data" / "Vorela" / "aliases.json");
+
+    startPrimary({ "--quiet" });
+    const Outcome toggle = run({ "--toggle" });
+    EXPECT_EQ(toggle.status, 0) << toggle.err.toStdString();
+    VEYRA_WAIT_UNTIL(isShowing());
+    EXPECT_EQ(primary.state(), QProcess::Running);
+    primary.terminate();
+    ASSERT_TRUE(primary.waitForFinished(runTimeoutMs));
+
+    // Without a bus the socket beside the lock takes it.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromStdString((dir / "no-bus").string()));
+    primary.setProcessEnvironment(env);
+    primary.start(program, { "--quiet" });
+    const auto socket = dir / "veyra" / "instance.socket";
+    VEYRA_WAIT_UNTIL(fs::exists(socket));
+    const Outcome again = run({ "--toggle" });
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(primary.state(), QProcess::Running);
 }
 
 // No session bus: the lock in the runtime folder hands --toggle over, and a second process beside a

@@ -108,7 +108,7 @@ struct LauncherControllerTest : ::testing::Test {
     DesktopAppearance* appearance = nullptr;
 
     // `fadeOut` absent: as long as the fade in.
-    void make(int fade = 0, std::optional<int> fadeOut = {})
+    void make(int fade = 0, std::optional<int> fadeOut = {}, bool readStateLater = false)
     {
         LauncherController::Services services;
         services.opener = opener;
@@ -130,6 +130,7 @@ struct LauncherControllerTest : ::testing::Test {
         options.fadeOut = fadeOut.value_or(fade);
         options.pictureDesktop = false;
         options.saveRetry = saveRetry;
+        options.readStateLater = readStateLater;
         launcher = std::make_unique<LauncherController>(std::move(services), options);
         launcher->onRescanApplied = [this] { ++applied; };
     }
@@ -850,6 +851,43 @@ TEST_F(LauncherControllerTest, EachShowOfAHiddenLauncherIsAnnouncedFirst)
     launcher->hide();
     showAndWait();
     EXPECT_EQ(announced, 2);
+}
+
+// The files read on a worker: until they are in, what is asked of the launcher waits. A rescan fitted
+// to the empty arrangement would have saved a layout of the scan alone over the user's folders.
+TEST_F(LauncherControllerTest, UntilTheFilesAreInShowsAndRescansWaitAndAddUp)
+{
+    Store::save({ Node::folder("F", "Work", { "/a.app", "/b.app" }) });
+    make(0, {}, true);
+    EXPECT_FALSE(launcher->isReady());
+    EXPECT_TRUE(launcher->nodes().empty());
+    scans->results.push_back({ "/a.app", "/b.app", "/c.app" });
+    launcher->rescan(index, true);
+    // The start's show, then a toggle and a toggle back.
+    launcher->show();
+    launcher->toggle();
+    launcher->toggle();
+    EXPECT_FALSE(launcher->isShowing());
+    EXPECT_EQ(scans->calls, 0u) << "no scan before the files are in";
+
+    bool arrived = false;
+    launcher->readState([&] { arrived = true; });
+    VEYRA_WAIT_UNTIL(arrived);
+    EXPECT_TRUE(launcher->isReady());
+    EXPECT_EQ(launcher->nodes(), (Layout { Node::folder("F", "Work", { "/a.app", "/b.app" }) }));
+    EXPECT_FALSE(launcher->isShowing()) << "held until they are served";
+
+    // The start's own rescan comes first and stands for the held one.
+    scans->results.push_back({ "/a.app", "/b.app", "/c.app" });
+    launcher->rescan(index, true);
+    launcher->serveHeldRequests();
+    EXPECT_TRUE(launcher->isShowing());
+    VEYRA_WAIT_EQ(applied, 1);
+    EXPECT_EQ(scans->calls, 1u);
+    EXPECT_EQ(launcher->nodes(),
+        (Layout { Node::folder("F", "Work", { "/a.app", "/b.app" }), Node::app("/c.app") }));
+    launcher->flushSaves();
+    EXPECT_EQ(Store::load(), launcher->nodes());
 }
 
 } // namespace
