@@ -4,6 +4,7 @@
 #include "core/fs/atomic_file.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace veyra::LayoutTransfer {
 namespace {
@@ -12,6 +13,16 @@ std::string reason()
 {
     const int error = AtomicFile::lastError();
     return error ? std::strerror(error) : std::strerror(EIO);
+}
+
+// The export replaces the file it is given. A FIFO, a device or a socket in that place (through links)
+// is no file to replace: the rename would leave a plain file where the user's special one was.
+bool isSpecialFile(const std::string& file)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)
+        && !std::filesystem::is_directory(status);
 }
 
 } // namespace
@@ -25,6 +36,8 @@ Outcome run(const CommandLine& line)
             return { 1, {},
                 "veyra: cannot export the layout to " + file + ": " + Store::fileURL().string()
                     + " is no layout file\n" };
+        if (isSpecialFile(file))
+            return { 1, {}, "veyra: cannot export the layout to " + file + ": not a regular file\n" };
         AtomicFile::setLastError(0);
         if (!Store::exportTo(file))
             return { 1, {}, "veyra: cannot export the layout to " + file + ": " + reason() + "\n" };

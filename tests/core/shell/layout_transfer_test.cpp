@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veyra {
@@ -107,6 +109,36 @@ TEST_F(LayoutTransferTest, AFailureSaysWhatFailedAndWhy)
         ::setenv("XDG_DATA_HOME", (folders.root() / "data").c_str(), 1);
         EXPECT_EQ(readText(folders.data() / "layout.json"), mine) << "nothing changed";
     }
+}
+
+// An export names a file to replace. A FIFO, a device or a socket in its place is not one: a rename put a
+// plain file where it was (as root, `--export-layout /dev/full` took the device away).
+TEST_F(LayoutTransferTest, AnExportReplacesOnlyAFile)
+{
+    const std::string mine = R"([{"app":{"path":"/A.app"}}])";
+    writeText(folders.data() / "layout.json", mine);
+    const auto fifo = folders.root() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto linkToFifo = folders.root() / "pipe-link.json";
+    std::filesystem::create_symlink(fifo, linkToFifo);
+    const auto plain = folders.root() / "old.json";
+    writeText(plain, "an older export");
+    struct ExportCase {
+        std::filesystem::path file;
+        int status;
+    };
+    for (const auto& c : { ExportCase { fifo, 1 }, ExportCase { linkToFifo, 1 }, ExportCase { plain, 0 } }) {
+        SCOPED_TRACE(c.file.string());
+        const LayoutTransfer::Outcome outcome = LayoutTransfer::run(exporting(c.file));
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.status != 0)
+            EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
+    }
+    struct stat info { };
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is still there";
+    EXPECT_TRUE(std::filesystem::is_symlink(linkToFifo));
+    EXPECT_NE(readText(plain).find("/A.app"), std::string::npos) << "a file is replaced by the export";
 }
 
 } // namespace
