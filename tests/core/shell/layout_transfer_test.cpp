@@ -131,8 +131,9 @@ TEST_F(LayoutTransferTest, AnExportReplacesOnlyAFile)
         SCOPED_TRACE(c.file.string());
         const LayoutTransfer::Outcome outcome = LayoutTransfer::run(exporting(c.file));
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
+        }
     }
     struct stat info { };
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
