@@ -110,12 +110,44 @@ GridView::~GridView()
 
 // MARK: state from the owner
 
-void GridView::setNodes(Layout nodes)
+void GridView::apply(Update update, bool animated)
 {
-    state.nodes = std::move(nodes);
-    tileSource.invalidate();
-    folders->closeIfGone();
-    relayout(true);
+    // Aliases are searched, not shown: alone they change nothing on screen unless a search is.
+    const bool pass = update.nodes || update.settings || update.recents || update.index || update.band
+        || (update.aliases && TileList::isSearching(state.query));
+    if (update.index) {
+        searchIndex = *update.index;
+        if (const AppIndex* index = searchIndex)
+            state.names = [index](const std::string& path) { return index->name(path); };
+        else
+            state.names = nullptr;
+    }
+    if (update.aliases)
+        userAliases = std::move(*update.aliases);
+    if (update.index || update.aliases)
+        refreshOtherNames();
+    if (update.recents)
+        state.recents = std::move(*update.recents);
+    if (update.settings) {
+        settingsShown = *update.settings;
+        settingsShown.recentsMaxCount
+            = std::clamp<long>(update.settings->recentsMaxCount, 0, maxRecentsSetting);
+    }
+    if (update.nodes)
+        state.nodes = std::move(*update.nodes);
+    if (update.nodes || update.recents)
+        tileSource.invalidate();
+    if (update.nodes)
+        folders->closeIfGone();
+    if (!pass)
+        return;
+    relayout(animated);
+    if (update.nodes)
+        forgetGoneSelection();
+}
+
+void GridView::forgetGoneSelection()
+{
     // A selection whose tile is gone has no ring to take down; another pass here would stop the
     // moves that close the gap.
     if (selection.key() && !shownTile(*selection.key())) {
@@ -126,12 +158,14 @@ void GridView::setNodes(Layout nodes)
     }
 }
 
+void GridView::setNodes(Layout nodes)
+{
+    apply({ .nodes = std::move(nodes) }, true);
+}
+
 void GridView::setAliases(Aliases::Map aliases)
 {
-    userAliases = std::move(aliases);
-    refreshOtherNames();
-    if (TileList::isSearching(state.query))
-        layoutPass();
+    apply({ .aliases = std::move(aliases) }, false);
 }
 
 void GridView::refreshOtherNames()
@@ -143,12 +177,7 @@ void GridView::refreshOtherNames()
 
 void GridView::setIndex(const AppIndex* index)
 {
-    searchIndex = index;
-    refreshOtherNames();
-    if (index)
-        setNames([index](const std::string& path) { return index->name(path); });
-    else
-        setNames(nullptr);
+    apply({ .index = index }, false);
 }
 
 void GridView::setNames(TileList::NameFunction names)
@@ -168,9 +197,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
-    state.recents = std::move(source);
-    tileSource.invalidate();
-    layoutPass();
+    apply({ .recents = std::move(source) }, false);
 }
 
 void GridView::setQuery(const QString& query)
@@ -189,11 +216,13 @@ void GridView::setQuery(const std::string& query)
         pageBeforeSearch = pages->page();
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
     pages->jumpTo(page, Paging::pageOffset(page, width()));
-    // While searching the best match is selected, so Return opens it.
+    // While searching the best match is selected, so Return opens it. It is chosen before the pass,
+    // which then draws its ring with the rest: restyling it afterwards would style it twice.
     selection.clear();
-    layoutPass();
     if (searching)
-        selectBestMatch();
+        if (const SharedTiles results = withPreview(tileSource.currentTiles(state)); !results.empty())
+            selection.select(results.front().key);
+    layoutPass();
     emitHint();
 }
 
@@ -218,9 +247,7 @@ void GridView::applyTheme(const Theme& theme)
 
 void GridView::setGridSettings(const GridSettings& settings, bool animated)
 {
-    settingsShown = settings;
-    settingsShown.recentsMaxCount = std::clamp<long>(settings.recentsMaxCount, 0, maxRecentsSetting);
-    relayout(animated);
+    apply({ .settings = settings }, animated);
 }
 
 // MARK: tile lists
@@ -244,7 +271,7 @@ std::vector<Tile> GridView::recentTiles() const
     if (!recentBandWanted(columns))
         return {};
     return tileSource.recentTiles(state, columns, true, settingsShown.recentsMaxCount,
-        arranging ? arranging->recentPreviewPaths() : std::nullopt);
+        arranging && arranging->isLifted() ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
 long GridView::pageCount() const
@@ -294,6 +321,7 @@ void GridView::relayout(bool animated)
     if (w <= 1 || h <= 1)
         return;
 
+    ++passes;
     const double backing = readBackingScale();
     if (std::abs(backing - scale) > scaleThreshold) {
         scale = backing;
@@ -347,12 +375,18 @@ void GridView::layoutTiles(bool animated)
     updateDots();
 }
 
+SharedTiles GridView::withPreview(SharedTiles tiles) const
+{
+    // Only a lifted tile reorders the others; without one there is no preview to ask for.
+    if (arranging && arranging->isLifted())
+        if (auto preview = arranging->previewTiles(tiles))
+            return SharedTiles(std::move(*preview));
+    return tiles;
+}
+
 void GridView::layoutTiles(SharedTiles tiles, bool animated)
 {
-    if (arranging)
-        if (auto preview = arranging->previewTiles(tiles))
-            tiles = SharedTiles(std::move(*preview));
-    shownTiles = std::move(tiles);
+    shownTiles = withPreview(std::move(tiles));
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 

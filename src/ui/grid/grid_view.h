@@ -66,6 +66,21 @@ public:
     explicit GridView(IconRaster::RenderFunction render = {}, QWidget* parent = nullptr);
     ~GridView() override;
 
+    // What the owner's model changed, taken in together: one pass lays all of it out. Whatever is
+    // absent stays as it is; `band` says that what the recents band shows changed (recents, pins).
+    // New aliases alone make no pass unless a search is shown.
+    struct Update {
+        std::optional<Layout> nodes;
+        std::optional<Aliases::Map> aliases;
+        std::optional<GridSettings> settings;
+        std::optional<TileList::RecentsSource> recents;
+        std::optional<const AppIndex*> index;
+        bool band = false;
+    };
+    void apply(Update update, bool animated);
+    // How many layout passes the view has made (each lays out every tile shown and the band).
+    long layoutPasses() const { return passes; }
+
     // The layout shown. Replacing it keeps the page (clamped), the open folder while it still exists
     // and the selection while its key is still shown; tiles that move to close a gap or make room
     // glide there.
@@ -234,6 +249,8 @@ private:
     void showIconLoading(bool loading);
     void finishIconPresentation();
     void selectBestMatch();
+    void forgetGoneSelection();
+    SharedTiles withPreview(SharedTiles tiles) const;
     const Tile* shownTile(const std::string& key) const;
     void emitHint();
     bool recentBandWanted(int columns) const;
@@ -253,6 +270,7 @@ private:
     GridSettings settingsShown;
     bool loadingIcons = false;
     bool bandShown = false;
+    long passes = 0;
     long pageBeforeSearch = 0;
     SharedTiles shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;

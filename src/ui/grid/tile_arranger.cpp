@@ -74,50 +74,7 @@ TileArranger::TileArranger(GridView& view)
     });
 }
 
-TileArranger::~TileArranger()
-{
-    attach(nullptr);
-}
-
-void TileArranger::attach(Arrangement* arrangement)
-{
-    if (model)
-        model->unsubscribe(subscription);
-    model = arrangement;
-    subscription = 0;
-    if (!model)
-        return;
-    subscription = model->subscribe([this](const Arrangement::Change& change) { follow(change); });
-    grid.setRecentsSource(model->recentsSource());
-    showModel();
-}
-
-void TileArranger::showModel()
-{
-    grid.setAliases(model->aliases());
-    grid.setGridSettings(model->settings());
-    grid.setNodes(model->layout());
-}
-
-void TileArranger::follow(const Arrangement::Change& change)
-{
-    using Change = Arrangement::Change;
-    // A scan or another program changed things while a tile is in the air: the drag goes on over what
-    // it started with, and the grid catches up when it ends.
-    if ((session.isActive() || pinned.isActive()) && change.cause != Change::Cause::edit) {
-        behind = true;
-        return;
-    }
-    if (change.has(Change::aliases))
-        grid.setAliases(model->aliases());
-    // One animated pass for all of it, so the tiles that close a gap or make room glide there.
-    if (change.has(Change::settings))
-        grid.setGridSettings(model->settings(), true);
-    if (change.has(Change::layout))
-        grid.setNodes(model->layout());
-    else if (change.has(Change::band) && !change.has(Change::settings))
-        grid.refresh(true);
-}
+TileArranger::~TileArranger() = default;
 
 double TileArranger::now() const
 {
@@ -472,21 +429,23 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
     using Kind = DropOutcome::Kind;
     switch (outcome.kind) {
     case Kind::click:
-        catchUp();
+        landed();
         grid.layoutTiles(false);
         grid.activate(outcome.key);
         return;
     case Kind::none:
-        catchUp();
+        landed();
         grid.layoutTiles(true);
         return;
     default:
         break;
     }
     // Behind a change made during the drag, the grid still shows the layout the drag began over.
-    if (!model || !model->drop(outcome, newFolderID, behind ? &grid.nodes() : nullptr))
+    if (!model
+        || !model->drop(
+            outcome, newFolderID, showsOlderLayout && showsOlderLayout() ? &grid.nodes() : nullptr))
         grid.layoutTiles(true);
-    catchUp();
+    landed();
     if (outcome.kind == Kind::eject)
         grid.leaveFolder(appKey(outcome.path));
 }
@@ -494,7 +453,7 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
 void TileArranger::finishPinned(const PinnedDrop& drop)
 {
     grid.dropTile();
-    catchUp();
+    landed();
     switch (drop.kind) {
     case PinnedDrop::Kind::click:
         grid.activate(appKey(drop.path));
@@ -661,12 +620,10 @@ template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype
 
 // MARK: undo
 
-void TileArranger::catchUp()
+void TileArranger::landed()
 {
-    if (!behind || !model)
-        return;
-    behind = false;
-    showModel();
+    if (onLanded)
+        onLanded();
 }
 
 bool TileArranger::undo()

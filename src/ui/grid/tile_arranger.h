@@ -3,8 +3,8 @@
 // into an open folder, drag out of one), reordering pins in the recents band, edit mode with the
 // delete badges, the tile menu, renaming folders, and undo/redo of all of it. Pointer and key events
 // come in from the grid; what they ask for goes out as commands to the Arrangement, which owns the
-// user's arrangement and saves it. The arranger follows the Arrangement's changes and hands the
-// grid what to show.
+// user's arrangement and saves it. The arranger only sends: what the arrangement then holds reaches
+// the grid through its GridBinding, which holds changes while a tile is in the air.
 //
 // Owned by its GridView, which calls the hooks below from its event handlers and layout passes.
 // Without an Arrangement attached the tiles still lift and move, but a drop changes nothing.
@@ -23,6 +23,7 @@
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -49,10 +50,23 @@ public:
     explicit TileArranger(GridView& grid);
     ~TileArranger() override;
 
-    // The arrangement the grid shows and changes; null detaches. It must outlive the arranger or be
-    // detached first. Attaching shows its layout, recents and settings at once.
-    void attach(Arrangement* arrangement);
+    // The arrangement the arranger's commands go to; null detaches. It must outlive the arranger or be
+    // detached first. Attaching shows nothing: the binding does.
+    void attach(Arrangement* arrangement) { model = arrangement; }
     Arrangement* arrangement() const { return model; }
+
+    // Whether a tile is in the air: a drag of the grid's or of a pin is under way (pressed, maybe not
+    // lifted yet). Changes from elsewhere wait for the drop.
+    bool isTileInAir() const { return session.isActive() || pinned.isActive(); }
+    // Whether a tile is lifted: only then do the grid's or the band's tiles show a preview order.
+    bool isLifted() const { return session.isLifted() || pinned.isLifted(); }
+    // The binding's: whether the grid still shows the layout the drag began over (the arrangement
+    // changed under it), so a drop counts its places there.
+    std::function<bool()> showsOlderLayout;
+    // Called once a tile in the air has landed (dropped, clicked or cancelled; after the command a
+    // drop of the grid's sends, which counts its places in the layout the drag began over): what
+    // waited can show.
+    std::function<void()> onLanded;
 
     // Event hooks: each returns whether it used the event (the grid then leaves it alone). A left
     // press on a tile starts a drag (a release without moving activates the tile), a right press
@@ -124,9 +138,7 @@ private:
     void schedule();
     void finishDrag(const DropOutcome& outcome);
     void finishPinned(const PinnedDrop& drop);
-    void follow(const Arrangement::Change& change);
-    void showModel();
-    void catchUp();
+    void landed();
     void appRemoved(const std::string& path);
     void afterPins();
     void followPointer();
@@ -137,8 +149,6 @@ private:
     DragSession session;
     PinnedDrag pinned;
     Arrangement* model = nullptr;
-    int subscription = 0;
-    bool behind = false; // the arrangement changed under a drag; the grid catches up when it ends
     bool editing = false;
     bool optionHeld = false;
     std::optional<Tile> draggedTile; // the tile lifted, as it was pressed

@@ -33,6 +33,7 @@ namespace veyra {
 
 class AppOpener;
 class DesktopAppearance;
+class GridBinding;
 class GridView;
 class LauncherWindow;
 class LumoraSearchField;
@@ -185,6 +186,7 @@ private:
     QVariantAnimation* fade;
     double opacity = 1.0;
     std::unique_ptr<Arrangement> model;
+    std::unique_ptr<GridBinding> binding; // the grid's link to `model`
     QFileSystemWatcher* files;
     QTimer* filesSettle;
     QTimer* saveRetry;
