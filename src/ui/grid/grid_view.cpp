@@ -11,6 +11,7 @@
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 
@@ -27,6 +28,14 @@ constexpr double scaleThreshold = 0.05;
 constexpr double scaleWithoutWindow = 2;
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
 
+double monotonicSeconds()
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return static_cast<double>(monotonic.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
@@ -36,10 +45,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     , chrome(std::make_unique<GridScene>(*this))
     , pages(std::make_unique<PageScroller>(this))
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
+    clock = monotonicSeconds;
 
     chrome->attach(*this, { defaultWidth, defaultHeight });
     setFocusPolicy(Qt::StrongFocus);
@@ -86,14 +92,14 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
 
     chrome->setScale(scale);
 
-    arranging = std::make_unique<TileArranger>(*this);
+    arranging = std::make_unique<TileArranger>(static_cast<TileArranger::Surface&>(*this));
     hits = std::make_unique<GridHitFrames>(
         shownTiles, gridMetrics, shownRecents, bandMetrics, *pages, *indicator, *folders);
     hits->covered = [this] { return loadingIcons; };
     hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
     hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
-    pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
-    keys = std::make_unique<GridKeys>(*this, selection, *folders, *pages,
+    pointer = std::make_unique<GridPointer>(static_cast<GridPointer::Surface&>(*this), *indicator, *pages);
+    keys = std::make_unique<GridKeys>(static_cast<GridKeys::Surface&>(*this), selection, *folders, *pages,
         GridKeys::Shown { shownTiles, gridMetrics, shownRecents, bandMetrics });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -161,11 +167,6 @@ void GridView::forgetGoneSelection()
 void GridView::setNodes(Layout nodes)
 {
     apply({ .nodes = std::move(nodes) }, true);
-}
-
-void GridView::setAliases(Aliases::Map aliases)
-{
-    apply({ .aliases = std::move(aliases) }, false);
 }
 
 void GridView::refreshOtherNames()
@@ -522,6 +523,75 @@ void GridView::emitHint()
 {
     if (onHint)
         onHint(hintText());
+}
+
+// MARK: the helpers' surfaces
+
+long GridView::recentsLimit() const
+{
+    return TileList::recentsLimit(settingsShown.recentsMaxCount, gridMetrics.columns);
+}
+
+std::string GridView::titleOf(const std::string& path) const
+{
+    return TileList::appTile(path, state.names).title;
+}
+
+Size GridView::viewSize() const
+{
+    const QSize size = viewport()->size();
+    return { double(size.width()), double(size.height()) };
+}
+
+double GridView::now() const
+{
+    return clock ? clock() : monotonicSeconds();
+}
+
+void GridView::reveal(const std::string& path)
+{
+    if (onReveal)
+        onReveal(path);
+}
+
+void GridView::appRemoved(const std::string& path)
+{
+    if (onAppRemoved)
+        onAppRemoved(path);
+}
+
+bool GridView::holdDismiss(bool held)
+{
+    const bool was = suspendDismiss;
+    suspendDismiss = held;
+    return was;
+}
+
+void GridView::clearSearch()
+{
+    setQuery(std::string());
+    if (onFocusSearch)
+        onFocusSearch(QString());
+}
+
+void GridView::requestDismiss()
+{
+    if (!suspendDismiss && onRequestDismiss)
+        onRequestDismiss();
+}
+
+bool GridView::closeFolder()
+{
+    if (!folders->key() || isSearching())
+        return false;
+    openFolder(std::nullopt);
+    return true;
+}
+
+void GridView::backgroundClicked()
+{
+    if (onBackgroundClick)
+        onBackgroundClick();
 }
 
 // MARK: activation and keys

@@ -5,7 +5,6 @@
 #include "core/grid/grid_chrome.h"
 #include "core/util/uuid.h"
 #include "ui/grid/grid_items.h"
-#include "ui/grid/grid_view.h"
 #include "ui/grid/tile_layers.h"
 
 #include <QtCore/QTimer>
@@ -42,15 +41,14 @@ const FolderEntry* findFolder(const Layout& nodes, const std::string& id)
 
 } // namespace
 
-TileArranger::TileArranger(GridView& view)
+TileArranger::TileArranger(Surface& view)
     : grid(view)
     , session([this] { return now(); })
     , timer(new QTimer(this))
     , removals(new AppRemovalFlow(this))
 {
-    elapsed.start();
     newFolderID = [] { return Uuid::make(); };
-    dialogs = ArrangeDialogs::standard(&grid);
+    dialogs = ArrangeDialogs::standard(grid.dialogParent());
     removals->confirm = [this](const QString& name, const Removal& removal) {
         return modal([&] {
             const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
@@ -78,14 +76,14 @@ TileArranger::~TileArranger() = default;
 
 double TileArranger::now() const
 {
-    return grid.clock ? grid.clock() : static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    return grid.now();
 }
 
 // MARK: hooks from the grid
 
 bool TileArranger::mousePress(QMouseEvent* event)
 {
-    if (grid.isLoadingIcons())
+    if (grid.isCovered())
         return false;
     const QPointF at = event->position();
     if (event->button() == Qt::RightButton) {
@@ -108,7 +106,7 @@ bool TileArranger::mousePress(QMouseEvent* event)
     }
     if (hit.area == Area::band)
         return pressBand(hit.index, at);
-    if (TileList::isSearching(grid.query()))
+    if (grid.isSearching())
         return false;
     if (hit.area == Area::grid) {
         const Tile* tile = grid.tileAt(hit);
@@ -256,7 +254,7 @@ std::optional<std::vector<std::string>> TileArranger::recentPreviewPaths() const
     if (!pins || !model)
         return std::nullopt;
     const auto all = Catalog::apps(grid.nodes());
-    const long limit = TileList::recentsLimit(grid.gridSettings().recentsMaxCount, grid.metrics().columns);
+    const long limit = grid.recentsLimit();
     return model->bandPaths(std::unordered_set<std::string>(all.begin(), all.end()), limit, pins);
 }
 
@@ -291,8 +289,7 @@ void TileArranger::enterEditMode()
     removals->refresh();
     grid.setWiggling(true);
     grid.layoutTiles(false);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::leaveEditMode()
@@ -302,8 +299,7 @@ void TileArranger::leaveEditMode()
     editing = false;
     grid.setWiggling(optionHeld);
     grid.layoutTiles(false);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 bool TileArranger::isWiggling() const
@@ -319,8 +315,7 @@ void TileArranger::setOptionHeld(bool held)
     // Holding Alt previews the arranging mode: the tiles wiggle and the hint says what can be done.
     if (!editing)
         grid.setWiggling(held);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::appRemoved(const std::string& path)
@@ -329,8 +324,7 @@ void TileArranger::appRemoved(const std::string& path)
     if (model)
         model->removeApp(path);
     // The owner rescans, so the app also leaves the hidden list and whatever else holds it.
-    if (grid.onAppRemoved)
-        grid.onAppRemoved(path);
+    grid.appRemoved(path);
 }
 
 // MARK: drag and drop
@@ -338,7 +332,7 @@ void TileArranger::appRemoved(const std::string& path)
 std::optional<std::string> TileArranger::openFolderID() const
 {
     const auto& key = grid.openFolderKey();
-    if (!key || TileList::isSearching(grid.query()))
+    if (!key || grid.isSearching())
         return std::nullopt;
     for (const auto& node : grid.nodes())
         if (node.key() == *key)
@@ -374,10 +368,9 @@ DragScene TileArranger::sceneOfFolder(const std::string& folderID, bool fromGrid
         scene.metrics = grid.metrics();
         scene.panel = grid.folderPanel();
     } else {
-        const QSize size = grid.viewport()->size();
         const long joining = folder ? tilesJoining(*folder) : 0;
-        const auto [metrics, panel] = GridMetrics::makeFolder(
-            static_cast<long>(scene.items.size()) + joining, { double(size.width()), double(size.height()) });
+        const auto [metrics, panel]
+            = GridMetrics::makeFolder(static_cast<long>(scene.items.size()) + joining, grid.viewSize());
         scene.metrics = metrics;
         scene.panel = panel;
     }
@@ -393,7 +386,7 @@ void TileArranger::handle(const DragUpdate& update)
         grid.liftTile(session.draggingKey(), false);
     }
     if (update.turnToPage)
-        grid.turnToPage(*update.turnToPage, true);
+        grid.turnTo(*update.turnToPage);
     if (update.openFolderID) {
         // The session moves into the folder before the grid shows it, so the pass that opens it
         // already lays out the folder's members around the lifted tile.
@@ -500,10 +493,8 @@ void TileArranger::updateEjectBar()
         grid.setEjectBar(std::nullopt, false);
         return;
     }
-    const QSize size = grid.viewport()->size();
     grid.setEjectBar(
-        EjectZone::barFrame(session.currentScene().panel, { double(size.width()), double(size.height()) }),
-        session.inEjectZone());
+        EjectZone::barFrame(session.currentScene().panel, grid.viewSize()), session.inEjectZone());
 }
 
 // MARK: menu
@@ -540,8 +531,7 @@ void TileArranger::perform(const TileMenuItem& item)
         grid.activate(value);
         break;
     case TileMenuAction::reveal:
-        if (grid.onReveal)
-            grid.onReveal(value);
+        grid.reveal(value);
         break;
     case TileMenuAction::rename:
         renameFolder(value);
@@ -577,8 +567,7 @@ void TileArranger::perform(const TileMenuItem& item)
 
 void TileArranger::afterPins()
 {
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::renameFolder(const std::string& folderID)
@@ -598,7 +587,7 @@ void TileArranger::editAliases(const std::string& path)
 {
     if (!model)
         return;
-    const QString name = QString::fromStdString(TileList::appTile(path, grid.nameFunction()).title);
+    const QString name = QString::fromStdString(grid.titleOf(path));
     const auto known = model->aliases().find(path);
     const QString current = QString::fromStdString(
         known == model->aliases().end() ? std::string() : Aliases::join(known->second));
@@ -611,10 +600,9 @@ void TileArranger::editAliases(const std::string& path)
 template <typename Dialog> auto TileArranger::modal(Dialog&& dialog) -> decltype(dialog())
 {
     // The launcher must not dismiss itself while a dialog or menu is up.
-    const bool was = grid.suspendDismiss;
-    grid.suspendDismiss = true;
+    const bool was = grid.holdDismiss(true);
     auto result = dialog();
-    grid.suspendDismiss = was;
+    grid.holdDismiss(was);
     return result;
 }
 

@@ -513,7 +513,7 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
     EXPECT_TRUE(view->isRecentBandShown());
 
     recents->clear();
-    view->refresh(false);
+    view->apply({ .band = true }, false);
     EXPECT_FALSE(view->isRecentBandShown());
     EXPECT_EQ(view->metrics().insetTop, 24);
 }
