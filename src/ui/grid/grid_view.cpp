@@ -66,10 +66,13 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
             look.ring = RingStyle::selected;
         if (inBand)
             return look;
-        if (arranging && arranging->dropTargetKey() == tile.key)
+        if (!arranging)
+            return look;
+        // Only a lifted tile hovers over another: without one there is no drop target to ask for.
+        if (arranging->isLifted() && arranging->dropTargetKey() == tile.key)
             look.ring = RingStyle::dropTarget;
-        look.badge = arranging && arranging->showsBadge(tile);
-        look.busy = arranging && arranging->isRemoving(tile);
+        look.badge = arranging->showsBadge(tile);
+        look.busy = arranging->isRemoving(tile);
         return look;
     };
     placer->isHeld = [this](const std::string& key, bool inBand) { return lift->isLifted(key, inBand); };
