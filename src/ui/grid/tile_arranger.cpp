@@ -1,5 +1,6 @@
 #include "ui/grid/tile_arranger.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/arrange/eject_zone.h"
 #include "core/catalog/catalog.h"
 #include "core/grid/grid_chrome.h"

@@ -12,7 +12,6 @@
 // Main thread only. The dialogs, the removal of apps and the folder identifiers are replaceable so
 // tests drive every path without modal loops or real files.
 
-#include "core/arrange/arrangement.h"
 #include "core/arrange/drag_session.h"
 #include "core/arrange/pinned_drag.h"
 #include "core/geometry/grid_metrics.h"
@@ -40,6 +39,8 @@ class QVariantAnimation;
 class QWidget;
 
 namespace veyra {
+
+class Arrangement;
 
 class TileArranger : public QObject {
     Q_OBJECT
