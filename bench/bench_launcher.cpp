@@ -5,7 +5,8 @@
 //  - show() of a launcher that is already running, to its first painted frame;
 //  - at 500, 2,000, 10,000 and 30,000 generated apps (bench/desktop_entry_set.h), a running `veyra`
 //    toggled through its instance socket as `veyra --toggle` does: each show to its first painted frame,
-//    and the process's resident memory after its first frame and after the shows and hides.
+//    and the process's resident memory after its first frame and after the shows and hides;
+//  - a rescan taken into an open launcher of 2,000 apps.
 // Uses the offscreen platform unless DISPLAY names a display (then xcb, with the desktop pictured and
 // blurred before each show, as on a real desktop).
 
@@ -19,6 +20,7 @@
 #include "platform/desktop/instance_lock.h"
 #include "platform/discovery/system_app_sources.h"
 #include "platform/workspace/app_opener.h"
+#include "support/inert_services.h"
 #include "ui/grid/grid_view.h"
 #include "ui/icons/system_icons.h"
 #include "ui/launcher/launcher_controller.h"
@@ -26,6 +28,7 @@
 #include "ui/launcher/root_view.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
 
@@ -215,6 +218,51 @@ void BM_ShowRunningToFirstFrame(benchmark::State& state)
     state.counters["apps"] = double(index.apps().size());
 }
 BENCHMARK(BM_ShowRunningToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A rescan taken into an open launcher of 2,000 apps, on the main thread: from the fitted scan's return to
+// the main thread (the index replaced, the arrangement reconciled) to the grid laid out again. Each scan
+// adds one app, so every rescan changes the layout. Timed from the call of rescan() to onRescanApplied;
+// the collect and the fit run on the scan's worker and are part of it, as they are for the user.
+void BM_RescanIntoOpenLauncher(benchmark::State& state)
+{
+    constexpr int apps = 2000;
+    std::vector<IndexedApp> scan;
+    for (int i = 0; i < apps; ++i) {
+        const std::string path = "/opt/bench/App " + std::to_string(i) + ".app";
+        scan.emplace_back(path, "App " + std::to_string(i));
+    }
+    AppIndex index { std::make_shared<testing::NoSources>() };
+    LauncherController::Services services;
+    services.opener = std::make_shared<testing::NoOpener>();
+    services.renderIcon = [](const std::string&, int edge) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::darkCyan);
+        return image;
+    };
+    auto shared = std::make_shared<std::vector<IndexedApp>>(scan);
+    services.collect = [shared] { return *shared; };
+    LauncherController::Options options;
+    options.fadeIn = options.fadeOut = 0;
+    options.pictureDesktop = false;
+    LauncherController launcher(std::move(services), options);
+    launcher.show();
+    QEventLoop loop;
+    launcher.onRescanApplied = [&loop] { loop.quit(); };
+    launcher.rescan(index, true);
+    loop.exec();
+    settle([&] { return !launcher.grid().isLoadingIcons(); });
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = "/opt/bench/New " + std::to_string(++added) + ".app";
+        shared->emplace_back(path, "New " + std::to_string(added));
+        state.ResumeTiming();
+        launcher.rescan(index, true);
+        loop.exec();
+    }
+    state.counters["apps"] = double(launcher.nodes().size());
+}
+BENCHMARK(BM_RescanIntoOpenLauncher)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 // A `veyra` process kept running on a generated set, reporting its frames, shows and hides
 // (VEYRA_STARTUP_TRACE=1 on standard error).

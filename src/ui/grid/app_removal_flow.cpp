@@ -47,7 +47,8 @@ bool AppRemovalFlow::offers(const std::string& path) const
 
 bool AppRemovalFlow::isRemoving(const std::string& path) const
 {
-    return removing.count(path) > 0;
+    // Asked for every tile of every pass: an empty set answers without hashing the path.
+    return !removing.empty() && removing.count(path) > 0;
 }
 
 bool AppRemovalFlow::start(std::string path, QString name)

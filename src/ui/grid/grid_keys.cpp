@@ -2,7 +2,6 @@
 
 #include "core/grid/grid_selection.h"
 #include "ui/grid/folder_presenter.h"
-#include "ui/grid/grid_view.h"
 #include "ui/grid/page_scroller.h"
 
 #include <QtGui/QKeyEvent>
@@ -11,8 +10,8 @@
 
 namespace veyra {
 
-GridKeys::GridKeys(GridView& grid, GridSelection& selection, FolderPresenter& folders,
-    const PageScroller& pages, Shown shown)
+GridKeys::GridKeys(
+    Surface& grid, GridSelection& selection, FolderPresenter& folders, const PageScroller& pages, Shown shown)
     : grid(grid)
     , selection(selection)
     , folders(folders)
@@ -25,7 +24,7 @@ bool GridKeys::handle(const QKeyEvent& event)
 {
     const int k = event.key();
     // The overlay hides the tiles: nothing to move to or open, but Escape still leaves.
-    if (grid.isLoadingIcons() && k != Qt::Key_Escape)
+    if (grid.isCovered() && k != Qt::Key_Escape)
         return false;
     using GridNavigation::Move;
     // With nothing shown the arrows stay with whoever forwarded them (the search field's caret).
@@ -51,7 +50,7 @@ bool GridKeys::handle(const QKeyEvent& event)
             = selection.pageKey(k == Qt::Key_PageDown, shown.tiles, shown.metrics, pages.page());
         select(step.select);
         if (step.turnTo)
-            grid.turnToPage(*step.turnTo, true);
+            grid.turnTo(*step.turnTo);
         return true;
     }
     case Qt::Key_Return:
@@ -64,12 +63,10 @@ bool GridKeys::handle(const QKeyEvent& event)
     case Qt::Key_Escape:
         if (folders.isShown()) {
             folders.close(true);
-        } else if (!grid.query().empty()) {
-            grid.setQuery(std::string());
-            if (grid.onFocusSearch)
-                grid.onFocusSearch(QString());
-        } else if (!grid.suspendDismiss && grid.onRequestDismiss) {
-            grid.onRequestDismiss();
+        } else if (grid.hasQuery()) {
+            grid.clearSearch();
+        } else {
+            grid.requestDismiss();
         }
         return true;
     default:
@@ -94,8 +91,8 @@ void GridKeys::select(long index)
     selection.select(shown.tiles[static_cast<std::size_t>(index)].key);
     const long page = GridNavigation::pageOf(index, shown.metrics.columns, shown.metrics.rows);
     if (page != pages.page())
-        grid.turnToPage(page, true);
-    grid.layoutTiles(false);
+        grid.turnTo(page);
+    grid.restyle();
 }
 
 void GridKeys::selectInBand(long index)
@@ -103,7 +100,7 @@ void GridKeys::selectInBand(long index)
     if (index < 0 || index >= static_cast<long>(shown.bandTiles.size()))
         return;
     selection.select(shown.bandTiles[static_cast<std::size_t>(index)].key, true);
-    grid.layoutTiles(false);
+    grid.restyle();
 }
 
 bool GridKeys::isShown(const std::string& key) const

@@ -1,6 +1,5 @@
 #include "ui/grid/grid_pointer.h"
 
-#include "ui/grid/grid_view.h"
 #include "ui/grid/page_dots.h"
 #include "ui/grid/page_scroller.h"
 
@@ -16,7 +15,7 @@ constexpr double wheelNotch = 120; // angle units of one wheel notch
 constexpr double wheelNotchPoints = 30; // what one notch counts as towards a page turn
 } // namespace
 
-GridPointer::GridPointer(GridView& grid, const PageDots& dots, PageScroller& pages)
+GridPointer::GridPointer(Surface& grid, const PageDots& dots, PageScroller& pages)
     : grid(grid)
     , dots(dots)
     , pages(pages)
@@ -63,7 +62,7 @@ bool GridPointer::release(QMouseEvent* event)
     pressPoint.reset();
     pressKey.reset();
     event->accept();
-    if (grid.isLoadingIcons())
+    if (grid.isCovered())
         return true;
     const GridHit hit = grid.hitTest(at);
     if (const Tile* tile = grid.tileAt(hit)) {
@@ -73,32 +72,29 @@ bool GridPointer::release(QMouseEvent* event)
     }
     if (hit.area == GridHit::Area::dot) {
         if (const std::optional<long> page = dots.pageOf(hit.index))
-            grid.turnToPage(*page, true);
+            grid.turnTo(*page);
         return true;
     }
     if (hit.area == GridHit::Area::panel || hit.area == GridHit::Area::title)
         return true;
-    if (grid.openFolderKey() && !TileList::isSearching(grid.query())) {
-        grid.openFolder(std::nullopt);
+    if (grid.closeFolder())
         return true;
-    }
-    if (grid.onBackgroundClick)
-        grid.onBackgroundClick();
+    grid.backgroundClicked();
     return true;
 }
 
 void GridPointer::wheel(QWheelEvent* event)
 {
     event->accept();
-    if (grid.isLoadingIcons() || !grid.folderPanel().isEmpty())
+    if (grid.isCovered() || grid.isFolderShown())
         return;
     const QPoint pixels = event->pixelDelta();
     const QPointF delta
         = !pixels.isNull() ? QPointF(pixels) : QPointF(event->angleDelta()) * (wheelNotchPoints / wheelNotch);
     // Right or down moves on to the next page; the larger axis decides.
     const double towardsNext = std::abs(delta.x()) >= std::abs(delta.y()) ? -delta.x() : -delta.y();
-    if (auto turn = pages.feedWheel(towardsNext, grid.clock ? grid.clock() : 0))
-        grid.turnToPage(pages.page() + *turn, true);
+    if (auto turn = pages.feedWheel(towardsNext, grid.now()))
+        grid.turnTo(pages.page() + *turn);
 }
 
 } // namespace veyra

@@ -11,6 +11,7 @@
 #include "ui/icons/system_icons.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 
@@ -27,6 +28,14 @@ constexpr double scaleThreshold = 0.05;
 constexpr double scaleWithoutWindow = 2;
 constexpr long maxRecentsSetting = 1000; // more than any screen has columns
 
+double monotonicSeconds()
+{
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return static_cast<double>(monotonic.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
@@ -36,10 +45,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     , chrome(std::make_unique<GridScene>(*this))
     , pages(std::make_unique<PageScroller>(this))
 {
-    static QElapsedTimer monotonic;
-    if (!monotonic.isValid())
-        monotonic.start();
-    clock = [] { return static_cast<double>(monotonic.nsecsElapsed()) / 1e9; };
+    clock = monotonicSeconds;
 
     chrome->attach(*this, { defaultWidth, defaultHeight });
     setFocusPolicy(Qt::StrongFocus);
@@ -60,10 +66,13 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
             look.ring = RingStyle::selected;
         if (inBand)
             return look;
-        if (arranging && arranging->dropTargetKey() == tile.key)
+        if (!arranging)
+            return look;
+        // Only a lifted tile hovers over another: without one there is no drop target to ask for.
+        if (arranging->isLifted() && arranging->dropTargetKey() == tile.key)
             look.ring = RingStyle::dropTarget;
-        look.badge = arranging && arranging->showsBadge(tile);
-        look.busy = arranging && arranging->isRemoving(tile);
+        look.badge = arranging->showsBadge(tile);
+        look.busy = arranging->isRemoving(tile);
         return look;
     };
     placer->isHeld = [this](const std::string& key, bool inBand) { return lift->isLifted(key, inBand); };
@@ -86,14 +95,14 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
 
     chrome->setScale(scale);
 
-    arranging = std::make_unique<TileArranger>(*this);
+    arranging = std::make_unique<TileArranger>(static_cast<TileArranger::Surface&>(*this));
     hits = std::make_unique<GridHitFrames>(
         shownTiles, gridMetrics, shownRecents, bandMetrics, *pages, *indicator, *folders);
     hits->covered = [this] { return loadingIcons; };
     hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
     hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
-    pointer = std::make_unique<GridPointer>(*this, *indicator, *pages);
-    keys = std::make_unique<GridKeys>(*this, selection, *folders, *pages,
+    pointer = std::make_unique<GridPointer>(static_cast<GridPointer::Surface&>(*this), *indicator, *pages);
+    keys = std::make_unique<GridKeys>(static_cast<GridKeys::Surface&>(*this), selection, *folders, *pages,
         GridKeys::Shown { shownTiles, gridMetrics, shownRecents, bandMetrics });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -110,12 +119,44 @@ GridView::~GridView()
 
 // MARK: state from the owner
 
-void GridView::setNodes(Layout nodes)
+void GridView::apply(Update update, bool animated)
 {
-    state.nodes = std::move(nodes);
-    tileSource.invalidate();
-    folders->closeIfGone();
-    relayout(true);
+    // Aliases are searched, not shown: alone they change nothing on screen unless a search is.
+    const bool pass = update.nodes || update.settings || update.recents || update.index || update.band
+        || (update.aliases && TileList::isSearching(state.query));
+    if (update.index) {
+        searchIndex = *update.index;
+        if (const AppIndex* index = searchIndex)
+            state.names = [index](const std::string& path) { return index->name(path); };
+        else
+            state.names = nullptr;
+    }
+    if (update.aliases)
+        userAliases = std::move(*update.aliases);
+    if (update.index || update.aliases)
+        refreshOtherNames();
+    if (update.recents)
+        state.recents = std::move(*update.recents);
+    if (update.settings) {
+        settingsShown = *update.settings;
+        settingsShown.recentsMaxCount
+            = std::clamp<long>(update.settings->recentsMaxCount, 0, maxRecentsSetting);
+    }
+    if (update.nodes)
+        state.nodes = std::move(*update.nodes);
+    if (update.nodes || update.recents)
+        tileSource.invalidate();
+    if (update.nodes)
+        folders->closeIfGone();
+    if (!pass)
+        return;
+    relayout(animated);
+    if (update.nodes)
+        forgetGoneSelection();
+}
+
+void GridView::forgetGoneSelection()
+{
     // A selection whose tile is gone has no ring to take down; another pass here would stop the
     // moves that close the gap.
     if (selection.key() && !shownTile(*selection.key())) {
@@ -126,12 +167,9 @@ void GridView::setNodes(Layout nodes)
     }
 }
 
-void GridView::setAliases(Aliases::Map aliases)
+void GridView::setNodes(Layout nodes)
 {
-    userAliases = std::move(aliases);
-    refreshOtherNames();
-    if (TileList::isSearching(state.query))
-        layoutPass();
+    apply({ .nodes = std::move(nodes) }, true);
 }
 
 void GridView::refreshOtherNames()
@@ -143,12 +181,7 @@ void GridView::refreshOtherNames()
 
 void GridView::setIndex(const AppIndex* index)
 {
-    searchIndex = index;
-    refreshOtherNames();
-    if (index)
-        setNames([index](const std::string& path) { return index->name(path); });
-    else
-        setNames(nullptr);
+    apply({ .index = index }, false);
 }
 
 void GridView::setNames(TileList::NameFunction names)
@@ -168,9 +201,7 @@ void GridView::setSearch(TileList::SearchFunction search)
 
 void GridView::setRecentsSource(TileList::RecentsSource source)
 {
-    state.recents = std::move(source);
-    tileSource.invalidate();
-    layoutPass();
+    apply({ .recents = std::move(source) }, false);
 }
 
 void GridView::setQuery(const QString& query)
@@ -189,11 +220,13 @@ void GridView::setQuery(const std::string& query)
         pageBeforeSearch = pages->page();
     const long page = searching ? 0 : (wasSearching ? pageBeforeSearch : pages->page());
     pages->jumpTo(page, Paging::pageOffset(page, width()));
-    // While searching the best match is selected, so Return opens it.
+    // While searching the best match is selected, so Return opens it. It is chosen before the pass,
+    // which then draws its ring with the rest: restyling it afterwards would style it twice.
     selection.clear();
-    layoutPass();
     if (searching)
-        selectBestMatch();
+        if (const SharedTiles results = withPreview(tileSource.currentTiles(state)); !results.empty())
+            selection.select(results.front().key);
+    layoutPass();
     emitHint();
 }
 
@@ -218,9 +251,7 @@ void GridView::applyTheme(const Theme& theme)
 
 void GridView::setGridSettings(const GridSettings& settings, bool animated)
 {
-    settingsShown = settings;
-    settingsShown.recentsMaxCount = std::clamp<long>(settings.recentsMaxCount, 0, maxRecentsSetting);
-    relayout(animated);
+    apply({ .settings = settings }, animated);
 }
 
 // MARK: tile lists
@@ -244,7 +275,7 @@ std::vector<Tile> GridView::recentTiles() const
     if (!recentBandWanted(columns))
         return {};
     return tileSource.recentTiles(state, columns, true, settingsShown.recentsMaxCount,
-        arranging ? arranging->recentPreviewPaths() : std::nullopt);
+        arranging && arranging->isLifted() ? arranging->recentPreviewPaths() : std::nullopt);
 }
 
 long GridView::pageCount() const
@@ -294,6 +325,7 @@ void GridView::relayout(bool animated)
     if (w <= 1 || h <= 1)
         return;
 
+    ++passes;
     const double backing = readBackingScale();
     if (std::abs(backing - scale) > scaleThreshold) {
         scale = backing;
@@ -347,12 +379,18 @@ void GridView::layoutTiles(bool animated)
     updateDots();
 }
 
+SharedTiles GridView::withPreview(SharedTiles tiles) const
+{
+    // Only a lifted tile reorders the others; without one there is no preview to ask for.
+    if (arranging && arranging->isLifted())
+        if (auto preview = arranging->previewTiles(tiles))
+            return SharedTiles(std::move(*preview));
+    return tiles;
+}
+
 void GridView::layoutTiles(SharedTiles tiles, bool animated)
 {
-    if (arranging)
-        if (auto preview = arranging->previewTiles(tiles))
-            tiles = SharedTiles(std::move(*preview));
-    shownTiles = std::move(tiles);
+    shownTiles = withPreview(std::move(tiles));
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 
@@ -488,6 +526,75 @@ void GridView::emitHint()
 {
     if (onHint)
         onHint(hintText());
+}
+
+// MARK: the helpers' surfaces
+
+long GridView::recentsLimit() const
+{
+    return TileList::recentsLimit(settingsShown.recentsMaxCount, gridMetrics.columns);
+}
+
+std::string GridView::titleOf(const std::string& path) const
+{
+    return TileList::appTile(path, state.names).title;
+}
+
+Size GridView::viewSize() const
+{
+    const QSize size = viewport()->size();
+    return { double(size.width()), double(size.height()) };
+}
+
+double GridView::now() const
+{
+    return clock ? clock() : monotonicSeconds();
+}
+
+void GridView::reveal(const std::string& path)
+{
+    if (onReveal)
+        onReveal(path);
+}
+
+void GridView::appRemoved(const std::string& path)
+{
+    if (onAppRemoved)
+        onAppRemoved(path);
+}
+
+bool GridView::holdDismiss(bool held)
+{
+    const bool was = suspendDismiss;
+    suspendDismiss = held;
+    return was;
+}
+
+void GridView::clearSearch()
+{
+    setQuery(std::string());
+    if (onFocusSearch)
+        onFocusSearch(QString());
+}
+
+void GridView::requestDismiss()
+{
+    if (!suspendDismiss && onRequestDismiss)
+        onRequestDismiss();
+}
+
+bool GridView::closeFolder()
+{
+    if (!folders->key() || isSearching())
+        return false;
+    openFolder(std::nullopt);
+    return true;
+}
+
+void GridView::backgroundClicked()
+{
+    if (onBackgroundClick)
+        onBackgroundClick();
 }
 
 // MARK: activation and keys

@@ -4,6 +4,8 @@
 // tiles), TilePlacer builds and places the tiles of the pages on screen, PageScroller carries the
 // strip, IconPresenter brings the icons, TileLift shows a drag's lifted tile and the wiggle, and
 // TileArranger turns pointer and keys into arranging. What a tile shows is read with drawnTile().
+// The arranger, GridKeys and GridPointer reach the view only through their own small Surface, which
+// the view implements privately; none of them knows GridView.
 //
 // Threads: main thread only. Ownership: the view owns its scene, its items and its IconRaster.
 // Callbacks are optional (an empty function is not called) and are called on the main thread.
@@ -23,9 +25,12 @@
 #include "ui/grid/folder_chrome.h"
 #include "ui/grid/folder_presenter.h"
 #include "ui/grid/grid_hit_frames.h"
+#include "ui/grid/grid_keys.h"
+#include "ui/grid/grid_pointer.h"
 #include "ui/grid/grid_scene.h"
 #include "ui/grid/page_dots.h"
 #include "ui/grid/page_scroller.h"
+#include "ui/grid/tile_arranger.h"
 #include "ui/grid/tile_layers.h"
 #include "ui/grid/tile_lift.h"
 #include "ui/grid/tile_placer.h"
@@ -49,38 +54,46 @@ class TextItem;
 class PlateItem;
 class SpinnerItem;
 class ImageItem;
-class TileArranger;
-class GridKeys;
-class GridPointer;
 class LoadingOverlay;
 class IconPresenter;
 
-class GridView : public QGraphicsView {
+class GridView : public QGraphicsView,
+                 private TileArranger::Surface,
+                 private GridKeys::Surface,
+                 private GridPointer::Surface {
     Q_OBJECT
 public:
-    // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
-    static constexpr long preparePagesAround = 1;
-
     // `render` draws application icons for the view's own IconRaster (on its pool threads); without
     // one the desktop's file icons are used.
     explicit GridView(IconRaster::RenderFunction render = {}, QWidget* parent = nullptr);
     ~GridView() override;
 
+    // What the owner's model changed, taken in together: one pass lays all of it out. Whatever is
+    // absent stays as it is; `band` says that what the recents band shows changed (recents, pins).
+    // New aliases alone make no pass unless a search is shown.
+    struct Update {
+        std::optional<Layout> nodes {};
+        std::optional<Aliases::Map> aliases {};
+        std::optional<GridSettings> settings {};
+        std::optional<TileList::RecentsSource> recents {};
+        std::optional<const AppIndex*> index {};
+        bool band = false;
+    };
+    void apply(Update update, bool animated);
+    // How many layout passes the view has made (each lays out every tile shown and the band).
+    long layoutPasses() const { return passes; }
+
     // The layout shown. Replacing it keeps the page (clamped), the open folder while it still exists
     // and the selection while its key is still shown; tiles that move to close a gap or make room
     // glide there.
     void setNodes(Layout nodes);
-    const Layout& nodes() const { return state.nodes; }
+    const Layout& nodes() const override { return state.nodes; }
     // Display names from the index; null falls back to file names. The index must outlive the view
     // or be replaced first.
     // Names from the index; its apps' other names and the user's aliases are searched too.
     void setIndex(const AppIndex* index);
-    // The words the user added to find apps by (Aliases); searched from the next keystroke.
-    void setAliases(Aliases::Map aliases);
-    const Aliases::Map& aliases() const { return userAliases; }
     // Display names from any function; empty falls back to file names.
     void setNames(TileList::NameFunction names);
-    const TileList::NameFunction& nameFunction() const { return state.names; }
     // The rasterizer that draws the tiles' icons; owned by the view.
     IconRaster& rasters() { return *raster; }
     // The search ranking; SearchRank::filter unless replaced; an empty function finds nothing.
@@ -97,8 +110,6 @@ public:
     // with an animation when `animated`.
     void setGridSettings(const GridSettings& settings, bool animated = false);
     const GridSettings& gridSettings() const { return settingsShown; }
-    // Lays everything out again, after the recents or something else the tiles show changed.
-    void refresh(bool animated) { relayout(animated); }
 
     // Starts icon presentation: the loading overlay shows until the icons of the pages around the
     // current one are prepared, unless they are all ready already. Until the first call the tiles
@@ -114,14 +125,9 @@ public:
     QString hintText() const;
 
     // Opens the folder with this key in its panel, or closes the open one (std::nullopt).
-    void openFolder(const std::optional<std::string>& folderKey);
-    // Closes the open folder and makes `key` the selection (its ring shows while the keyboard
-    // highlight is on).
-    void leaveFolder(const std::string& key) { folders->leave(key); }
+    void openFolder(const std::optional<std::string>& folderKey) override;
     // Turns to `page` (clamped), with the spring or at once.
     void turnToPage(long page, bool animated = true);
-    // Launches an application tile or opens a folder tile shown under this key.
-    void activate(const std::string& key);
 
     std::function<void(const std::string& path)> onLaunch;
     std::function<void(const std::string& path)> onReveal;
@@ -137,31 +143,17 @@ public:
     // Set while a modal dialog is up: Escape then never asks to dismiss.
     bool suspendDismiss = false;
 
-    // The tile a drag lifted (the recents band's tile of that key when `inBand`): it rides above the
-    // others, a little larger and with a soft shadow, out of the strip so page turns slide the grid
-    // under it; passes do not place it. One at a time; lifting another drops the first.
-    void liftTile(const std::string& key, bool inBand) { lift->lift(key, inBand); }
-    // Puts the lifted tile back among the others, where the next pass places it.
-    void dropTile() { lift->drop(); }
-    // Centres the lifted tile on a point of the view.
-    void moveLiftedTile(QPointF centre) { lift->moveTo(mapToScene(centre.toPoint())); }
-    bool isLifted(const std::string& key, bool inBand) const { return lift->isLifted(key, inBand); }
-
-    // The edit mode's wiggle: every tile of the grid swings a little, out of step with its neighbours.
-    void setWiggling(bool on) { lift->setWiggling(on); }
-    bool isWiggling() const { return lift->isWiggling(); }
-
     // Seconds on a monotonic clock; replaceable so tests can drive the wheel debounce.
     std::function<double()> clock;
 
     // State, for the owner and for tests.
-    const GridMetrics& metrics() const { return gridMetrics; }
-    std::vector<Tile> currentTiles() const;
-    std::vector<Tile> recentTiles() const;
-    long page() const { return pages->page(); }
-    long pageCount() const;
+    const GridMetrics& metrics() const override { return gridMetrics; }
+    std::vector<Tile> currentTiles() const override;
+    std::vector<Tile> recentTiles() const override;
+    long page() const override { return pages->page(); }
+    long pageCount() const override;
     double scrollX() const { return pages->scroll(); }
-    const std::optional<std::string>& openFolderKey() const { return folders->key(); }
+    const std::optional<std::string>& openFolderKey() const override { return folders->key(); }
     const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
     bool isSelectionInBand() const { return selection.inBand(); }
@@ -170,14 +162,9 @@ public:
     bool isTurningPage() const { return pages->isTurning(); }
     double backingScale() const { return scale; }
     // The open folder's panel, or an empty rectangle.
-    const Rect& folderPanel() const { return folders->panel(); }
+    const Rect& folderPanel() const override { return folders->panel(); }
     // The open folder's panel and title, and the bar under it while one of its apps is dragged.
     const FolderChrome& folderChrome() const { return chrome->folder(); }
-    // Shows the eject bar at `frame` (absent hides it), `armed` while a drop would take the app out.
-    void setEjectBar(const std::optional<Rect>& frame, bool armed)
-    {
-        chrome->folder().setEjectBar(frame, armed);
-    }
     // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
     // has no items in the scene: not shown, or on a page away from the ones on screen and around them.
     std::optional<ShownTile> drawnTile(const std::string& key, bool inBand = false) const;
@@ -191,21 +178,16 @@ public:
     bool isRecentBandShown() const { return bandShown; }
     // How many tile position animations are running now.
     int runningMoves() const { return placer->runningMoves(); }
-    // What a point of the view is over, as the last pass laid things out; nothing while the loading
-    // overlay shows.
-    GridHit hitTest(QPointF point) const { return hits->at(point); }
-    // The tile of a band, grid or badge hit; null for any other.
-    const Tile* tileAt(const GridHit& hit) const { return hits->tileAt(hit); }
     // The tile (main grid or recents band) under a point of the view, if any.
-    std::optional<std::string> tileKeyAt(QPointF point) const { return hits->tileKeyAt(point); }
+    std::optional<std::string> tileKeyAt(QPointF point) const override { return hits->tileKeyAt(point); }
     // The recents band's row of cells as last laid out.
-    const GridMetrics& recentBandMetrics() const { return bandMetrics; }
+    const GridMetrics& recentBandMetrics() const override { return bandMetrics; }
     // Drag and drop, edit mode, the tile menu and undo.
     TileArranger& arranger() { return *arranging; }
 
     // Places the tiles again (and the dots), after something they show changed: the arranger's
     // preview, a drop target, a removal's progress.
-    void layoutTiles(bool animated);
+    void layoutTiles(bool animated) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -221,6 +203,44 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the first pages' icons are prepared before the grid shows: this page and its neighbours.
+    static constexpr long preparePagesAround = 1;
+
+    // The helpers' surfaces (TileArranger, GridKeys, GridPointer), beyond what the owner reads too.
+    bool isCovered() const override { return loadingIcons; }
+    // Nothing while the loading overlay shows.
+    GridHit hitTest(QPointF point) const override { return hits->at(point); }
+    const Tile* tileAt(const GridHit& hit) const override { return hits->tileAt(hit); }
+    bool isSearching() const override { return TileList::isSearching(state.query); }
+    long recentsLimit() const override;
+    std::string titleOf(const std::string& path) const override;
+    Size viewSize() const override;
+    double now() const override;
+    void liftTile(const std::string& key, bool inBand) override { lift->lift(key, inBand); }
+    void dropTile() override { lift->drop(); }
+    void moveLiftedTile(QPointF centre) override { lift->moveTo(mapToScene(centre.toPoint())); }
+    void setWiggling(bool on) override { lift->setWiggling(on); }
+    bool isWiggling() const override { return lift->isWiggling(); }
+    void setEjectBar(const std::optional<Rect>& frame, bool armed) override
+    {
+        chrome->folder().setEjectBar(frame, armed);
+    }
+    void turnTo(long page) override { turnToPage(page, true); }
+    void leaveFolder(const std::string& key) override { folders->leave(key); }
+    void activate(const std::string& key) override;
+    void showHint() override { emitHint(); }
+    void reveal(const std::string& path) override;
+    void appRemoved(const std::string& path) override;
+    bool holdDismiss(bool held) override;
+    QWidget* dialogParent() override { return this; }
+    void restyle() override { layoutTiles(false); }
+    bool hasQuery() const override { return !state.query.empty(); }
+    void clearSearch() override;
+    void requestDismiss() override;
+    bool isFolderShown() const override { return !folders->panel().isEmpty(); }
+    bool closeFolder() override;
+    void backgroundClicked() override;
+
     void layoutPass() { relayout(false); }
     void updateDots();
     void refreshFolderMetrics();
@@ -234,6 +254,8 @@ private:
     void showIconLoading(bool loading);
     void finishIconPresentation();
     void selectBestMatch();
+    void forgetGoneSelection();
+    SharedTiles withPreview(SharedTiles tiles) const;
     const Tile* shownTile(const std::string& key) const;
     void emitHint();
     bool recentBandWanted(int columns) const;
@@ -253,6 +275,7 @@ private:
     GridSettings settingsShown;
     bool loadingIcons = false;
     bool bandShown = false;
+    long passes = 0;
     long pageBeforeSearch = 0;
     SharedTiles shownTiles; // the main grid's tiles of the last pass
     std::vector<Tile> shownRecents;

@@ -1,11 +1,11 @@
 #include "ui/grid/tile_arranger.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/arrange/eject_zone.h"
 #include "core/catalog/catalog.h"
 #include "core/grid/grid_chrome.h"
 #include "core/util/uuid.h"
 #include "ui/grid/grid_items.h"
-#include "ui/grid/grid_view.h"
 #include "ui/grid/tile_layers.h"
 
 #include <QtCore/QPointer>
@@ -43,15 +43,14 @@ const FolderEntry* findFolder(const Layout& nodes, const std::string& id)
 
 } // namespace
 
-TileArranger::TileArranger(GridView& view)
+TileArranger::TileArranger(Surface& view)
     : grid(view)
     , session([this] { return now(); })
     , timer(new QTimer(this))
     , removals(new AppRemovalFlow(this))
 {
-    elapsed.start();
     newFolderID = [] { return Uuid::make(); };
-    dialogs = ArrangeDialogs::standard(&grid);
+    dialogs = ArrangeDialogs::standard(grid.dialogParent());
     removals->confirm
         = [this](const QString& name, const Removal& removal, std::function<void(bool)> answer) {
               const auto& ask = removal.isUninstall() ? dialogs.confirmUninstall : dialogs.confirmTrash;
@@ -88,61 +87,18 @@ TileArranger::TileArranger(GridView& view)
     });
 }
 
-TileArranger::~TileArranger()
-{
-    attach(nullptr);
-}
-
-void TileArranger::attach(Arrangement* arrangement)
-{
-    if (model)
-        model->unsubscribe(subscription);
-    model = arrangement;
-    subscription = 0;
-    if (!model)
-        return;
-    subscription = model->subscribe([this](const Arrangement::Change& change) { follow(change); });
-    grid.setRecentsSource(model->recentsSource());
-    showModel();
-}
-
-void TileArranger::showModel()
-{
-    grid.setAliases(model->aliases());
-    grid.setGridSettings(model->settings());
-    grid.setNodes(model->layout());
-}
-
-void TileArranger::follow(const Arrangement::Change& change)
-{
-    using Change = Arrangement::Change;
-    // A scan or another program changed things while a tile is in the air: the drag goes on over what
-    // it started with, and the grid catches up when it ends.
-    if ((session.isActive() || pinned.isActive()) && change.cause != Change::Cause::edit) {
-        behind = true;
-        return;
-    }
-    if (change.has(Change::aliases))
-        grid.setAliases(model->aliases());
-    // One animated pass for all of it, so the tiles that close a gap or make room glide there.
-    if (change.has(Change::settings))
-        grid.setGridSettings(model->settings(), true);
-    if (change.has(Change::layout))
-        grid.setNodes(model->layout());
-    else if (change.has(Change::band) && !change.has(Change::settings))
-        grid.refresh(true);
-}
+TileArranger::~TileArranger() = default;
 
 double TileArranger::now() const
 {
-    return grid.clock ? grid.clock() : static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
+    return grid.now();
 }
 
 // MARK: hooks from the grid
 
 bool TileArranger::mousePress(QMouseEvent* event)
 {
-    if (grid.isLoadingIcons())
+    if (grid.isCovered())
         return false;
     const QPointF at = event->position();
     if (event->button() == Qt::RightButton) {
@@ -165,7 +121,7 @@ bool TileArranger::mousePress(QMouseEvent* event)
     }
     if (hit.area == Area::band)
         return pressBand(hit.index, at);
-    if (TileList::isSearching(grid.query()))
+    if (grid.isSearching())
         return false;
     if (hit.area == Area::grid) {
         const Tile* tile = grid.tileAt(hit);
@@ -313,7 +269,7 @@ std::optional<std::vector<std::string>> TileArranger::recentPreviewPaths() const
     if (!pins || !model)
         return std::nullopt;
     const auto all = Catalog::apps(grid.nodes());
-    const long limit = TileList::recentsLimit(grid.gridSettings().recentsMaxCount, grid.metrics().columns);
+    const long limit = grid.recentsLimit();
     return model->bandPaths(std::unordered_set<std::string>(all.begin(), all.end()), limit, pins);
 }
 
@@ -348,8 +304,7 @@ void TileArranger::enterEditMode()
     removals->refresh();
     grid.setWiggling(true);
     grid.layoutTiles(false);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::leaveEditMode()
@@ -359,8 +314,7 @@ void TileArranger::leaveEditMode()
     editing = false;
     grid.setWiggling(optionHeld);
     grid.layoutTiles(false);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 bool TileArranger::isWiggling() const
@@ -376,8 +330,7 @@ void TileArranger::setOptionHeld(bool held)
     // Holding Alt previews the arranging mode: the tiles wiggle and the hint says what can be done.
     if (!editing)
         grid.setWiggling(held);
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::appRemoved(const std::string& path)
@@ -386,8 +339,7 @@ void TileArranger::appRemoved(const std::string& path)
     if (model)
         model->removeApp(path);
     // The owner rescans, so the app also leaves the hidden list and whatever else holds it.
-    if (grid.onAppRemoved)
-        grid.onAppRemoved(path);
+    grid.appRemoved(path);
 }
 
 // MARK: drag and drop
@@ -395,7 +347,7 @@ void TileArranger::appRemoved(const std::string& path)
 std::optional<std::string> TileArranger::openFolderID() const
 {
     const auto& key = grid.openFolderKey();
-    if (!key || TileList::isSearching(grid.query()))
+    if (!key || grid.isSearching())
         return std::nullopt;
     for (const auto& node : grid.nodes())
         if (node.key() == *key)
@@ -431,10 +383,9 @@ DragScene TileArranger::sceneOfFolder(const std::string& folderID, bool fromGrid
         scene.metrics = grid.metrics();
         scene.panel = grid.folderPanel();
     } else {
-        const QSize size = grid.viewport()->size();
         const long joining = folder ? tilesJoining(*folder) : 0;
-        const auto [metrics, panel] = GridMetrics::makeFolder(
-            static_cast<long>(scene.items.size()) + joining, { double(size.width()), double(size.height()) });
+        const auto [metrics, panel]
+            = GridMetrics::makeFolder(static_cast<long>(scene.items.size()) + joining, grid.viewSize());
         scene.metrics = metrics;
         scene.panel = panel;
     }
@@ -450,7 +401,7 @@ void TileArranger::handle(const DragUpdate& update)
         grid.liftTile(session.draggingKey(), false);
     }
     if (update.turnToPage)
-        grid.turnToPage(*update.turnToPage, true);
+        grid.turnTo(*update.turnToPage);
     if (update.openFolderID) {
         // The session moves into the folder before the grid shows it, so the pass that opens it
         // already lays out the folder's members around the lifted tile.
@@ -486,21 +437,23 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
     using Kind = DropOutcome::Kind;
     switch (outcome.kind) {
     case Kind::click:
-        catchUp();
+        landed();
         grid.layoutTiles(false);
         grid.activate(outcome.key);
         return;
     case Kind::none:
-        catchUp();
+        landed();
         grid.layoutTiles(true);
         return;
     default:
         break;
     }
     // Behind a change made during the drag, the grid still shows the layout the drag began over.
-    if (!model || !model->drop(outcome, newFolderID, behind ? &grid.nodes() : nullptr))
+    if (!model
+        || !model->drop(
+            outcome, newFolderID, showsOlderLayout && showsOlderLayout() ? &grid.nodes() : nullptr))
         grid.layoutTiles(true);
-    catchUp();
+    landed();
     if (outcome.kind == Kind::eject)
         grid.leaveFolder(appKey(outcome.path));
 }
@@ -508,7 +461,7 @@ void TileArranger::finishDrag(const DropOutcome& outcome)
 void TileArranger::finishPinned(const PinnedDrop& drop)
 {
     grid.dropTile();
-    catchUp();
+    landed();
     switch (drop.kind) {
     case PinnedDrop::Kind::click:
         grid.activate(appKey(drop.path));
@@ -555,10 +508,8 @@ void TileArranger::updateEjectBar()
         grid.setEjectBar(std::nullopt, false);
         return;
     }
-    const QSize size = grid.viewport()->size();
     grid.setEjectBar(
-        EjectZone::barFrame(session.currentScene().panel, { double(size.width()), double(size.height()) }),
-        session.inEjectZone());
+        EjectZone::barFrame(session.currentScene().panel, grid.viewSize()), session.inEjectZone());
 }
 
 // MARK: menu
@@ -601,8 +552,7 @@ void TileArranger::perform(const TileMenuItem& item)
         grid.activate(value);
         break;
     case TileMenuAction::reveal:
-        if (grid.onReveal)
-            grid.onReveal(value);
+        grid.reveal(value);
         break;
     case TileMenuAction::rename:
         renameFolder(value);
@@ -638,8 +588,7 @@ void TileArranger::perform(const TileMenuItem& item)
 
 void TileArranger::afterPins()
 {
-    if (grid.onHint)
-        grid.onHint(grid.hintText());
+    grid.showHint();
 }
 
 void TileArranger::renameFolder(const std::string& folderID)
@@ -664,7 +613,7 @@ void TileArranger::editAliases(const std::string& path)
 {
     if (!model)
         return;
-    const QString name = QString::fromStdString(TileList::appTile(path, grid.nameFunction()).title);
+    const QString name = QString::fromStdString(grid.titleOf(path));
     const auto known = model->aliases().find(path);
     const QString current = QString::fromStdString(
         known == model->aliases().end() ? std::string() : Aliases::join(known->second));
@@ -685,26 +634,22 @@ void TileArranger::editAliases(const std::string& path)
 // as it did before the first.
 void TileArranger::holdDismiss()
 {
-    if (dialogsUp++ == 0) {
-        dismissBefore = grid.suspendDismiss;
-        grid.suspendDismiss = true;
-    }
+    if (dialogsUp++ == 0)
+        dismissBefore = grid.holdDismiss(true);
 }
 
 void TileArranger::releaseDismiss()
 {
     if (dialogsUp > 0 && --dialogsUp == 0)
-        grid.suspendDismiss = dismissBefore;
+        grid.holdDismiss(dismissBefore);
 }
 
 // MARK: undo
 
-void TileArranger::catchUp()
+void TileArranger::landed()
 {
-    if (!behind || !model)
-        return;
-    behind = false;
-    showModel();
+    if (onLanded)
+        onLanded();
 }
 
 bool TileArranger::undo()

@@ -107,6 +107,7 @@ void TileLayers::arrange(Size cellSize, const Rect& iconInCell, const Rect& labe
 
 void TileLayers::style(const Theme& theme, RingStyle style)
 {
+    ++styleCount;
     switch (style) {
     case RingStyle::selected:
         ring->setFill(toQColor(theme.selectionFill()));
@@ -179,6 +180,7 @@ ShownTile TileLayers::shown() const
     out.titleColor = label->color();
     out.labelFrame = root->mapRectToScene(label->frame());
     out.labelRenders = label->renderCount();
+    out.styles = styleCount;
     out.ringVisible = ring->isVisible();
     out.ringFrame = root->mapRectToScene(ring->frame());
     out.ringRadius = ring->radius();

@@ -40,6 +40,7 @@ struct ShownTile {
     QColor titleColor;
     QRectF labelFrame;
     int labelRenders = 0; // how often the label was rendered
+    int styles = 0; // how often its ring and label colours were set
     bool ringVisible = false;
     QRectF ringFrame;
     double ringRadius = 0;
@@ -104,6 +105,7 @@ private:
     Size cell;
     QRectF iconBox; // the icon's frame relative to the root
     SpinnerItem* spinner = nullptr; // made the first time the tile is busy
+    int styleCount = 0;
 };
 
 } // namespace veyra

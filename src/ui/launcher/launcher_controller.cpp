@@ -8,8 +8,8 @@
 #include "core/state/state_store.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
+#include "ui/grid/grid_binding.h"
 #include "ui/grid/grid_view.h"
-#include "ui/grid/tile_arranger.h"
 #include "ui/launcher/backdrop_view.h"
 #include "ui/launcher/launcher_window.h"
 #include "ui/launcher/lumora_search_field.h"
@@ -89,7 +89,8 @@ LauncherController::LauncherController(Services s, Options o)
     launcherWindow->setShowsInTaskbar(model->launcherSettings().showInDock);
     launcherWindow->setAppearanceMode(model->launcherSettings().appearance);
     model->subscribe([this](const Arrangement::Change& change) { follow(change); });
-    gridView->arranger().attach(model.get());
+    // The grid's one subscriber: it shows the arrangement and follows its changes.
+    binding = std::make_unique<GridBinding>(*model, *gridView);
     // Another program (or the user with an editor) changing the files: the open launcher follows.
     filesSettle->setSingleShot(true);
     filesSettle->setInterval(filesSettleMs);
@@ -116,6 +117,8 @@ LauncherController::~LauncherController()
     fade->stop();
     fadeGuard->stop();
     scanQueue->waitForDone();
+    // The binding holds the grid, which goes with the window.
+    binding.reset();
     delete launcherWindow;
     model->flush();
 }
@@ -588,8 +591,8 @@ void LauncherController::fitScan(
             gridView->rasters().retain(installed);
         else
             gridView->rasters().clear();
-        gridView->setIndex(&index);
-        model->applyScan(std::move(fit));
+        // The new names and the reconciled layout land in one pass of the grid.
+        binding->applyScan(index, std::move(fit));
         watchFiles();
         releaseFreedMemory();
         if (onRescanApplied)

@@ -34,6 +34,7 @@ namespace veyra {
 
 class AppOpener;
 class DesktopAppearance;
+class GridBinding;
 class GridView;
 class LauncherWindow;
 class LumoraSearchField;
@@ -216,6 +217,7 @@ private:
     std::function<void()> fadeDone;
     double opacity = 1.0;
     std::unique_ptr<Arrangement> model;
+    std::unique_ptr<GridBinding> binding; // the grid's link to `model`
     QFileSystemWatcher* files;
     QTimer* filesSettle;
     QTimer* saveRetry;

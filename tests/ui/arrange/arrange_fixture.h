@@ -7,6 +7,7 @@
 #include "core/arrange/removal_rule.h"
 #include "core/state/state_store.h"
 #include "support/numbered_apps.h"
+#include "ui/grid/grid_binding.h"
 #include "ui/grid/grid_view.h"
 #include "ui/grid/tile_arranger.h"
 
@@ -83,8 +84,8 @@ protected:
         view->onHint = [this](const QString& hint) { hints.push_back(hint); };
         view->onLaunch = [this](const std::string& path) { launched.push_back(path); };
         view->onReveal = [this](const std::string& path) { revealed.push_back(path); };
+        binding = std::make_unique<GridBinding>(*model, *view);
         auto& a = arranger();
-        a.attach(model.get());
         a.newFolderID = [this] { return "F" + std::to_string(++folderCount); };
         // Bundles get the × by the real rule over the receipts in `files`; `planned` names others.
         a.removal().removalFor = [this](const std::string& p) -> std::optional<Removal> {
@@ -148,6 +149,7 @@ protected:
     {
         // A removal still waiting must not outlive the test.
         bench->open();
+        binding.reset();
         view.reset();
     }
 
@@ -222,6 +224,7 @@ protected:
     std::shared_ptr<MemoryStateStore> store;
     std::unique_ptr<Arrangement> model;
     std::unique_ptr<GridView> view;
+    std::unique_ptr<GridBinding> binding; // the grid's link to `model`
     int reports = 0;
     int folderCount = 0;
     std::vector<bool> folderEvents;

@@ -176,6 +176,23 @@ TEST_F(GridTest, SearchSelectsTheBestMatchSoReturnOpensIt)
     EXPECT_EQ(launched, std::vector<std::string> { appPath(1) });
 }
 
+TEST_F(GridTest, AKeystrokeStylesTheBestMatchOnce)
+{
+    view->setNodes(numberedApps(20));
+    view->setQuery(QStringLiteral("App"));
+    const std::string best = appKey(appPath(1));
+    const ShownTile before = view->drawnTile(best).value();
+    EXPECT_FALSE(before.ringVisible);
+    const long passes = view->layoutPasses();
+    view->setQuery(QStringLiteral("App 1"));
+    ASSERT_EQ(view->selectedKey(), best);
+    const ShownTile after = view->drawnTile(best).value();
+    EXPECT_TRUE(after.ringVisible);
+    EXPECT_EQ(after.ringFill, colour(view->theme().selectionFill()));
+    EXPECT_EQ(after.styles - before.styles, 1) << "its ring is drawn by the keystroke's one pass";
+    EXPECT_EQ(view->layoutPasses() - passes, 1);
+}
+
 TEST_F(GridTest, ThreePagesShowThreeDotsIn49PointsCentredAtTheBottom)
 {
     view->setNodes(numberedApps(32 * 2 + 1));
@@ -513,7 +530,7 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
     EXPECT_TRUE(view->isRecentBandShown());
 
     recents->clear();
-    view->refresh(false);
+    view->apply({ .band = true }, false);
     EXPECT_FALSE(view->isRecentBandShown());
     EXPECT_EQ(view->metrics().insetTop, 24);
 }

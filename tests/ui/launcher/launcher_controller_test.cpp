@@ -676,6 +676,38 @@ TEST_F(LauncherControllerTest, AnOpenFolderStaysOpenWhileItHasTwoAppsAndClosesWh
     EXPECT_EQ(Store::load(), launcher->nodes());
 }
 
+TEST_F(LauncherControllerTest, ARescanIntoAnOpenLauncherIsOneLayoutPass)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases {
+        { "an app installed", { "/apps/A.app", "/apps/B.app", "/apps/C.app", "/apps/N.app" } },
+        { "an app removed", { "/apps/A.app", "/apps/C.app", "/apps/N.app" } },
+        { "nothing changed but the names", { "/apps/A.app", "/apps/C.app", "/apps/N.app" } },
+    };
+    make();
+    rescanAndWait({ "/apps/A.app", "/apps/B.app", "/apps/C.app" });
+    showAndWait();
+    GridView& grid = launcher->grid();
+    VEYRA_WAIT_UNTIL(!grid.isLoadingIcons() && grid.rasters().queuedCount() == 0);
+    // Passes from the moment the fit went to the worker to the moment the scan was applied: the main
+    // thread only takes the result in between.
+    long fitting = -1;
+    long passes = -1;
+    launcher->onFitting = [&] { fitting = grid.layoutPasses(); };
+    launcher->onRescanApplied = [&] {
+        ++applied;
+        passes = grid.layoutPasses() - fitting;
+    };
+    for (const Case& c : cases) {
+        rescanAndWait(c.paths);
+        EXPECT_EQ(passes, 1) << c.what;
+        EXPECT_EQ(pathsOf(grid.nodes()), c.paths) << c.what;
+    }
+}
+
 TEST_F(LauncherControllerTest, ARescanThatRemovesAnAppDuringADragWaitsForTheDrop)
 {
     make();
