@@ -388,6 +388,8 @@ void LauncherController::show()
     raiseWindow();
     search().focus();
     fadeTo(1.0, options.fadeIn, {});
+    if (model->saveProblem())
+        followSaves();
 }
 
 void LauncherController::hide(std::function<void()> completion)
@@ -443,7 +445,9 @@ void LauncherController::followSaves()
     if (problem) {
         if (!saveRetry->isActive())
             saveRetry->start();
-        if (toldSaveProblem)
+        // Told where it can be read: one that fails as the launcher hides (the recents of a launch)
+        // would be wiped by the hide, so it waits for the next show.
+        if (toldSaveProblem || !showing)
             return;
         toldSaveProblem = true;
         saveProblemHint = QString::fromStdString(SaveFailureText::hint(problem->error));

@@ -278,6 +278,46 @@ TEST_F(LauncherControllerTest, ASaveThatFailsIsToldOnceAndWrittenOnceItCan)
     }
 }
 
+// The recents of a launch on a full disk failed to save as the launcher hid: the hint was given to the
+// hidden window, wiped by the hide, and never given again, so the user was never told.
+TEST_F(LauncherControllerTest, ASaveThatFailsWhileHiddenIsToldAtTheNextShow)
+{
+    struct HiddenCase {
+        const char* name;
+        std::function<void()> change; // leaves the launcher hidden with a save under way
+    };
+    const HiddenCase cases[] = {
+        { "a launch", [&] { launcher->grid().onLaunch("/apps/B.app"); } },
+        { "a change while hidden",
+            [&] {
+                launcher->hide();
+                launcher->arrangement().pin("/apps/A.app");
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.reset();
+        // A fade that outlasts the test: the save fails while the launcher fades out, as it does with
+        // the real fade.
+        make(600'000);
+        rescanAndWait({ "/apps/A.app", "/apps/B.app" });
+        showAndWait();
+
+        AtomicFile::setFaultHook(
+            [](AtomicFile::Step step) { return step == AtomicFile::Step::write ? ENOSPC : 0; });
+        c.change();
+        launcher->flushSaves();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(launcher->isShowing());
+        EXPECT_FALSE(launcher->isTellingOfSaveFailure()) << "nobody can read it while hidden";
+
+        showAndWait();
+        VEYRA_WAIT_UNTIL(launcher->isTellingOfSaveFailure());
+        EXPECT_EQ(launcher->root().hint()->text(), QStringLiteral("无法保存更改：磁盘已满"));
+        AtomicFile::setFaultHook({});
+    }
+}
+
 TEST_F(LauncherControllerTest, RevealShowsTheFileAndStepsAside)
 {
     make();
