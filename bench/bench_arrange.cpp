@@ -387,7 +387,9 @@ void BM_KeptLayoutsAfterAnEdit(benchmark::State& state)
         benchmark::DoNotOptimize(kept.data());
     }
 }
+// The step before each timed call writes the whole layout: a fixed count keeps the run short.
 BENCHMARK(BM_KeptLayoutsAfterAnEdit)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -408,7 +410,9 @@ void BM_KeptLayoutsAfterAScan(benchmark::State& state)
         benchmark::DoNotOptimize(kept.data());
     }
 }
+// The step before each timed call writes the whole layout: a fixed count keeps the run short.
 BENCHMARK(BM_KeptLayoutsAfterAScan)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
