@@ -295,19 +295,20 @@ std::vector<std::string> installedScan(int count = installedApps)
 // The layout and all ten kept arrangements, written once for the process.
 const std::filesystem::path& keptTemplate()
 {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the removal registered while it is made would run after its destructor.
+    static const std::filesystem::path* const folder = [] {
         char pattern[] = "/tmp/veyra-bench-kept-XXXXXX";
         if (!::mkdtemp(pattern))
             std::abort();
-        const std::filesystem::path made = pattern;
-        const std::filesystem::path file = made / "layout.json";
+        const auto* made = new std::filesystem::path(pattern);
+        const std::filesystem::path file = *made / "layout.json";
         Store::writeFile(file, arrangedAgo(0));
         for (int slot = Store::keptCount - 1; slot >= 0; --slot)
             Store::writeFile(Store::keptPath(file, slot), arrangedAgo(slot + 1));
         std::atexit([] { std::filesystem::remove_all(keptTemplate()); });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // A data folder of its own, copied from the template: a save that drops an app keeps the layout it
