@@ -4,16 +4,21 @@
 // A saved layout naming 100,000 apps of which a scan finds 300: the reconcile's halves (the main
 // thread's copy and hand-over against the worker's fit), and a whole start of the launcher over it
 // (shown, scanned, reconciled), timed by the main thread's CPU clock, with the process's peak memory.
+// The restore submenu's list at 30,000 installed apps with all ten arrangements kept on disk, each of
+// about 30,000 apps: the first listing, one with nothing changed, and one after an edit and a scan.
 
 #include "grid_bench_main.h"
 
 #include "core/arrange/arrangement.h"
 #include "core/arrange/drag_session.h"
 #include "core/arrange/layout_history.h"
+#include "core/catalog/store.h"
 #include "core/discovery/app_index.h"
 #include "core/discovery/app_sources.h"
+#include "core/state/file_state_store.h"
 #include "core/state/preferences.h"
 #include "core/state/state_store.h"
+#include "desktop_entry_set.h"
 #include "platform/workspace/app_opener.h"
 #include "support/inert_services.h"
 #include "ui/grid/grid_view.h"
@@ -29,7 +34,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -244,6 +251,173 @@ BENCHMARK(BM_StartOverAHundredThousandNamedApps)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The kept arrangements as a long-used installation of 30,000 desktop entries has them: the current
+// layout has 60 folders of 8 apps at the front; the arrangement kept k saves ago had 60 - 2k of those
+// folders, 15k apps since uninstalled and lacked the 15k newest ones (a restore adds them at the end).
+constexpr int installedApps = 30000;
+constexpr int keptFolders = 60;
+constexpr int folderSize = 8;
+constexpr int changedPerSave = 15;
+
+std::string entryPath(int i)
+{
+    const std::string n = bench::entryNumber(i);
+    return i % bench::vendorFolderEvery == 0 ? "/usr/share/applications/vendor/app" + n + ".desktop"
+                                             : "/usr/share/applications/org.example.app" + n + ".desktop";
+}
+
+Layout arrangedAgo(int saves)
+{
+    Layout nodes;
+    const int folders = keptFolders - 2 * saves;
+    for (int f = 0; f < folders; ++f) {
+        std::vector<std::string> members;
+        for (int m = 0; m < folderSize; ++m)
+            members.push_back(entryPath(f * folderSize + m));
+        nodes.push_back(Node::folder("folder-" + std::to_string(f), "文件夹 " + std::to_string(f), members));
+    }
+    for (int i = folders * folderSize; i < installedApps - changedPerSave * saves; ++i)
+        nodes.push_back(Node::app(entryPath(i)));
+    for (int i = 0; i < changedPerSave * saves; ++i)
+        nodes.push_back(
+            Node::app("/usr/share/applications/org.example.gone" + std::to_string(i) + ".desktop"));
+    return nodes;
+}
+
+std::vector<std::string> installedScan(int count = installedApps)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i)
+        paths.push_back(entryPath(i));
+    return paths;
+}
+
+// The layout and all ten kept arrangements, written once for the process.
+const std::filesystem::path& keptTemplate()
+{
+    // Never destroyed: the removal registered while it is made would run after its destructor.
+    static const std::filesystem::path* const folder = [] {
+        char pattern[] = "/tmp/veyra-bench-kept-XXXXXX";
+        if (!::mkdtemp(pattern))
+            std::abort();
+        const auto* made = new std::filesystem::path(pattern);
+        const std::filesystem::path file = *made / "layout.json";
+        Store::writeFile(file, arrangedAgo(0));
+        for (int slot = Store::keptCount - 1; slot >= 0; --slot)
+            Store::writeFile(Store::keptPath(file, slot), arrangedAgo(slot + 1));
+        std::atexit([] { std::filesystem::remove_all(keptTemplate()); });
+        return made;
+    }();
+    return *folder;
+}
+
+// A data folder of its own, copied from the template: a save that drops an app keeps the layout it
+// replaces, which would move the kept files of every scene after it.
+struct KeptFolder {
+    std::filesystem::path path;
+    KeptFolder()
+    {
+        char pattern[] = "/tmp/veyra-bench-kept-scene-XXXXXX";
+        if (!::mkdtemp(pattern))
+            std::abort();
+        path = pattern;
+        for (const auto& file : std::filesystem::directory_iterator(keptTemplate()))
+            std::filesystem::copy_file(file.path(), path / file.path().filename());
+    }
+    ~KeptFolder() { std::filesystem::remove_all(path); }
+};
+
+struct KeptScene {
+    KeptFolder folder;
+    std::shared_ptr<FileStateStore> store = std::make_shared<FileStateStore>(folder.path);
+    Arrangement model { store };
+    KeptScene() { model.reconcile(installedScan()); }
+};
+
+bool listsAllKept(benchmark::State& state, const std::vector<Arrangement::KeptLayout>& kept)
+{
+    if (kept.size() == std::size_t(Store::keptCount) && kept.back().apps == installedApps
+        && kept.back().folders == keptFolders - 2 * Store::keptCount)
+        return true;
+    state.SkipWithError("the kept arrangements are not listed as made");
+    return false;
+}
+
+// A new store and arrangement each time: every kept file read and fitted.
+void BM_KeptLayoutsFirst(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<KeptScene>();
+        state.ResumeTiming();
+        const auto kept = scene->model.keptLayouts();
+        state.PauseTiming();
+        if (!listsAllKept(state, kept))
+            break;
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeptLayoutsFirst)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The menu opened again with nothing changed.
+void BM_KeptLayoutsAgain(benchmark::State& state)
+{
+    KeptScene scene;
+    listsAllKept(state, scene.model.keptLayouts());
+    for (auto _ : state) {
+        const auto kept = scene.model.keptLayouts();
+        benchmark::DoNotOptimize(kept.data());
+    }
+}
+BENCHMARK(BM_KeptLayoutsAgain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Opened again after one app was dragged elsewhere (the layout changed, its write landed).
+void BM_KeptLayoutsAfterAnEdit(benchmark::State& state)
+{
+    KeptScene scene;
+    listsAllKept(state, scene.model.keptLayouts());
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.model.reorder(appKey(entryPath(1000)), (flip = !flip) ? 2000 : 1000);
+        scene.model.restartHistory(); // fifty whole copies of this layout would be 240 MB
+        scene.model.flush();
+        state.ResumeTiming();
+        const auto kept = scene.model.keptLayouts();
+        benchmark::DoNotOptimize(kept.data());
+    }
+}
+// The step before each timed call writes the whole layout: a fixed count keeps the run short.
+BENCHMARK(BM_KeptLayoutsAfterAnEdit)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Opened again after a scan that found one app more than the one before (a new app installed).
+void BM_KeptLayoutsAfterAScan(benchmark::State& state)
+{
+    KeptScene scene;
+    listsAllKept(state, scene.model.keptLayouts());
+    std::vector<std::string> scan = installedScan();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scan.push_back("/usr/share/applications/org.example.new" + std::to_string(scan.size()) + ".desktop");
+        scene.model.reconcile(scan);
+        scene.model.flush();
+        state.ResumeTiming();
+        const auto kept = scene.model.keptLayouts();
+        benchmark::DoNotOptimize(kept.data());
+    }
+}
+// The step before each timed call writes the whole layout: a fixed count keeps the run short.
+BENCHMARK(BM_KeptLayoutsAfterAScan)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,5 +429,7 @@ int main(int argc, char** argv)
             reporter.ratio("BM_GridDragFrame/repeats:5", 0.008), 1);
         veyra::bench::printGoal(
             "history step (1,000 apps) / 1 ms", reporter.ratio("BM_HistoryRecord/repeats:5", 0.001), 1);
+        veyra::bench::printGoal("kept arrangements listed again (30,000 apps) / 5 ms",
+            reporter.ratio("BM_KeptLayoutsAgain/repeats:5", 0.005), 1);
     });
 }

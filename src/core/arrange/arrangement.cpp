@@ -68,6 +68,27 @@ Layout putBack(const Arrangement::RemovedPlace& place, const Layout& nodes)
     return next;
 }
 
+// Equal layouts hash equally; the kept arrangements' summaries compare these before the layouts.
+std::size_t hashOf(const Layout& layout)
+{
+    const std::hash<std::string> hash;
+    std::size_t h = layout.size();
+    const auto mix = [&h](std::size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    for (const Node& node : layout) {
+        if (const AppEntry* app = node.asApp()) {
+            mix(hash(app->path));
+            continue;
+        }
+        const FolderEntry* folder = node.asFolder();
+        mix(hash(folder->id));
+        mix(hash(folder->name));
+        mix(folder->paths.size());
+        for (const auto& path : folder->paths)
+            mix(hash(path));
+    }
+    return h;
+}
+
 } // namespace
 
 Arrangement::Arrangement(std::shared_ptr<StateStore> s)
@@ -179,6 +200,8 @@ void Arrangement::commit(unsigned storeParts, Change change)
 {
     if (change.parts & (Part::layout | Part::hidden | Part::aliases))
         ++revision;
+    if (change.parts & Part::hidden)
+        ++keptFit;
     if (storeParts)
         store->save(storeParts, *state);
     // A listener may unsubscribe (or subscribe) while it is told: tell the ones there now.
@@ -220,31 +243,57 @@ Layout Arrangement::fitted(Layout kept) const
 
 std::vector<Arrangement::KeptLayout> Arrangement::keptLayouts() const
 {
-    std::vector<KeptLayout> all;
-    for (const StateStore::Kept& kept : store->keptLayouts()) {
-        KeptLayout entry;
-        entry.id = std::to_string(kept.slot) + "@" + std::to_string(kept.time);
-        entry.slot = kept.slot;
-        entry.time = kept.time;
-        entry.readable = kept.reading.status == Store::Reading::Status::ok;
-        if (entry.readable) {
-            const Layout next = fitted(kept.reading.layout);
-            entry.folders = int(std::count_if(
-                next.begin(), next.end(), [](const Node& node) { return node.asFolder() != nullptr; }));
-            entry.apps = int(Catalog::apps(next).size());
-            entry.current = next == state->layout;
+    const auto currentHash = [this] {
+        if (hashedAt != revision) {
+            layoutHash = hashOf(state->layout);
+            hashedAt = revision;
         }
-        all.push_back(std::move(entry));
+        return layoutHash;
+    };
+    std::vector<KeptSummary> summaries;
+    std::vector<KeptLayout> all;
+    for (const StateStore::KeptStamp& stamp : store->keptStamps()) {
+        const auto known
+            = std::find_if(keptSummaries.begin(), keptSummaries.end(), [&](const KeptSummary& s) {
+                  return !stamp.identity.empty() && s.identity == stamp.identity && s.fittedAt == keptFit;
+              });
+        KeptSummary summary;
+        if (known != keptSummaries.end()
+            && (known->comparedAt == revision || !known->readable || known->hash != currentHash())) {
+            summary = *known;
+            summary.current = summary.current && summary.comparedAt == revision;
+        } else {
+            // Read and fitted again; also when only the layout changed but it hashes as the fitted one
+            // does, since only the whole comparison proves them equal.
+            const Store::Reading reading = store->keptReading(stamp);
+            summary.identity = stamp.identity;
+            summary.fittedAt = keptFit;
+            summary.readable = reading.status == Store::Reading::Status::ok;
+            if (summary.readable) {
+                const Layout next = fitted(reading.layout);
+                summary.folders = int(std::count_if(
+                    next.begin(), next.end(), [](const Node& node) { return node.asFolder() != nullptr; }));
+                summary.apps = int(Catalog::apps(next).size());
+                summary.hash = hashOf(next);
+                summary.current = next == state->layout;
+            }
+        }
+        summary.comparedAt = revision;
+        all.push_back({ std::to_string(stamp.slot) + "@" + std::to_string(stamp.time), stamp.slot, stamp.time,
+            summary.readable, summary.folders, summary.apps, summary.current });
+        summaries.push_back(std::move(summary));
     }
+    keptSummaries = std::move(summaries);
     return all;
 }
 
 Arrangement::Restore Arrangement::restorePrevious(const std::string& id)
 {
-    const std::vector<StateStore::Kept> all = store->keptLayouts();
+    // Only the chosen one is read: each of the others may be as large as the layout.
+    const std::vector<StateStore::KeptStamp> all = store->keptStamps();
     if (all.empty())
         return Restore::missing;
-    const StateStore::Kept* chosen = id.empty() ? &all.front() : nullptr;
+    const StateStore::KeptStamp* chosen = id.empty() ? &all.front() : nullptr;
     if (!chosen) {
         // The slot and the time it was listed with; the slot alone may hold another one by now.
         const auto at = id.find('@');
@@ -255,10 +304,10 @@ Arrangement::Restore Arrangement::restorePrevious(const std::string& id)
     }
     if (!chosen)
         return Restore::gone;
-    if (chosen->reading.status != Store::Reading::Status::ok)
-        return chosen->reading.status == Store::Reading::Status::missing ? Restore::missing
-                                                                         : Restore::unreadable;
-    Layout next = fitted(chosen->reading.layout);
+    Store::Reading reading = store->keptReading(*chosen);
+    if (reading.status != Store::Reading::Status::ok)
+        return reading.status == Store::Reading::Status::missing ? Restore::missing : Restore::unreadable;
+    Layout next = fitted(std::move(reading.layout));
     if (next == state->layout)
         return Restore::unchanged;
     steps.reset(next);
@@ -320,7 +369,8 @@ bool Arrangement::drop(
 
 bool Arrangement::removeApp(const std::string& path)
 {
-    std::erase(found, path);
+    if (std::erase(found, path))
+        ++keptFit;
     steps.forgetApp(path);
     Layout next = Catalog::remove(path, state->layout);
     if (next != state->layout) {
@@ -574,6 +624,8 @@ bool Arrangement::applyScan(ScanFit fit)
     // Worked out from a state that has changed since: fitted again to this one.
     if (!isCurrent(fit))
         return reconcile(fit.scan, fit.desktopEntriesLeftOut);
+    if (fit.found != found)
+        ++keptFit;
     found = std::move(fit.found);
     // This scan has said for every removed app whether it is still there.
     removedSinceScan.clear();

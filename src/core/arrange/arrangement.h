@@ -119,6 +119,8 @@ public:
         bool current = false; // restoring it would change nothing
         bool operator==(const KeptLayout&) const = default;
     };
+    // Each kept file is read and fitted once: again only when it changed on disk, or when a scan or
+    // the hidden apps changed what it fits to; a change of the layout alone is only compared.
     std::vector<KeptLayout> keptLayouts() const;
 
     // The kept arrangement `id` (the newest when empty) made the layout again, fitted to the last scan
@@ -256,6 +258,25 @@ private:
     // Counts the changes of what a scan's fit depends on (layout, hidden apps, aliases).
     std::uint64_t revision = 0;
     bool loaded = true;
+    // Counts the changes of what fitting a kept arrangement depends on besides it: the last scan's
+    // apps and the hidden apps.
+    std::uint64_t keptFit = 0;
+    // What keptLayouts worked out of each kept arrangement, by the identity of what it read, so the
+    // menu, which lists them every time it opens, fits only the ones that changed.
+    struct KeptSummary {
+        std::string identity; // StateStore::KeptStamp's
+        std::uint64_t fittedAt = 0; // keptFit when it was fitted
+        std::uint64_t comparedAt = 0; // revision when `current` was worked out
+        bool readable = false;
+        int folders = 0;
+        int apps = 0;
+        std::size_t hash = 0; // of the fitted layout: a layout that hashes otherwise is not it
+        bool current = false;
+    };
+    mutable std::vector<KeptSummary> keptSummaries;
+    // The layout's hash at revision `hashedAt`, for comparing it with the fitted ones.
+    mutable std::optional<std::uint64_t> hashedAt;
+    mutable std::size_t layoutHash = 0;
     std::vector<std::pair<int, Listener>> listeners;
     int nextHandle = 1;
 };

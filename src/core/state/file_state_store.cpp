@@ -290,6 +290,40 @@ std::vector<StateStore::Kept> FileStateStore::keptLayouts()
     return all;
 }
 
+std::vector<StateStore::KeptStamp> FileStateStore::keptStamps()
+{
+    // A write still queued may be the one that changes them.
+    flush();
+    const std::vector<Store::KeptFile> files = Store::keptFiles(fileOf(StatePart::layout));
+    // Readings of files no longer kept go. A rotation renames the files, which keeps their identities:
+    // what was read under another slot is still what the file holds.
+    std::vector<std::pair<Store::KeptFile, Store::Reading>> still;
+    for (auto& [file, reading] : keptCache) {
+        const auto now = std::find_if(files.begin(), files.end(),
+            [&](const Store::KeptFile& other) { return other.identity == file.identity; });
+        if (now != files.end())
+            still.emplace_back(*now, std::move(reading));
+    }
+    keptCache = std::move(still);
+    std::vector<KeptStamp> all;
+    for (const Store::KeptFile& file : files)
+        all.push_back({ file.slot, file.time, file.identity });
+    return all;
+}
+
+Store::Reading FileStateStore::keptReading(const KeptStamp& stamp)
+{
+    for (const auto& [file, reading] : keptCache)
+        if (file.identity == stamp.identity)
+            return reading;
+    // Kept for the next time: a scan or a change of the hidden apps fits them all again.
+    const std::filesystem::path path = Store::keptPath(fileOf(StatePart::layout), stamp.slot);
+    std::erase_if(keptCache, [&](const auto& entry) { return entry.first.path == path; });
+    keptCache.emplace_back(
+        Store::KeptFile { stamp.slot, path, stamp.time, stamp.identity }, Store::read(path));
+    return keptCache.back().second;
+}
+
 void FileStateStore::flush()
 {
     std::unique_lock guard(lock);

@@ -46,6 +46,8 @@ public:
     // The data folder and the settings folder.
     std::vector<std::string> watchedFolders() const override;
     std::vector<Kept> keptLayouts() override;
+    std::vector<KeptStamp> keptStamps() override;
+    Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override;
     void saveKeepingPrevious(const UserState& state) override;
 
@@ -91,7 +93,7 @@ private:
     std::string signatures[statePartCount]; // what each file looked like when last read or written here
     std::thread writer;
     // The kept arrangements as last read, by path, with the identity of the file they were read from:
-    // the menu lists them every time it opens, and they rarely change.
+    // the menu lists them every time it opens, and they rarely change. At most one for each kept file.
     std::vector<std::pair<Store::KeptFile, Store::Reading>> keptCache;
 };
 

@@ -70,9 +70,34 @@ Store::Reading StateStore::previousLayout()
 
 void MemoryStateStore::setPrevious(Store::Reading newest)
 {
-    kept.clear();
+    std::vector<Kept> all;
     if (newest.status != Store::Reading::Status::missing)
-        kept.push_back({ 0, 0, std::move(newest) });
+        all.push_back({ 0, 0, std::move(newest) });
+    setKept(std::move(all));
+}
+
+void MemoryStateStore::setKept(std::vector<Kept> all)
+{
+    kept = std::move(all);
+    keptIdentities.clear();
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        keptIdentities.push_back(nextIdentity++);
+}
+
+std::vector<StateStore::KeptStamp> MemoryStateStore::keptStamps()
+{
+    std::vector<KeptStamp> all;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        all.push_back({ kept[i].slot, kept[i].time, "memory:" + std::to_string(keptIdentities[i]) });
+    return all;
+}
+
+Store::Reading MemoryStateStore::keptReading(const KeptStamp& stamp)
+{
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if ("memory:" + std::to_string(keptIdentities[i]) == stamp.identity)
+            return kept[i].reading;
+    return {};
 }
 
 void MemoryStateStore::saveKeepingPrevious(const UserState& state)
@@ -83,8 +108,11 @@ void MemoryStateStore::saveKeepingPrevious(const UserState& state)
     // As the files do: not kept twice in a row, the oldest goes when every slot is taken.
     if (kept.empty() || !(kept.front().reading == current)) {
         kept.insert(kept.begin(), { 0, ++keptClock, current });
-        if (kept.size() > std::size_t(Store::keptCount))
+        keptIdentities.insert(keptIdentities.begin(), nextIdentity++);
+        if (kept.size() > std::size_t(Store::keptCount)) {
             kept.resize(Store::keptCount);
+            keptIdentities.resize(Store::keptCount);
+        }
         for (std::size_t i = 0; i < kept.size(); ++i)
             kept[i].slot = int(i);
     }

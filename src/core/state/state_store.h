@@ -119,6 +119,18 @@ public:
         bool operator==(const Kept&) const = default;
     };
     virtual std::vector<Kept> keptLayouts() = 0;
+    // The same list without what each one holds: `identity` changes whenever that may have changed (a
+    // file's device, inode, size and time), so a caller that keeps what it worked out of each one
+    // reads again (keptReading) only those whose identity is new. An empty identity proves nothing.
+    struct KeptStamp {
+        int slot = 0;
+        std::int64_t time = 0; // nanoseconds since the epoch
+        std::string identity;
+        bool operator==(const KeptStamp&) const = default;
+    };
+    virtual std::vector<KeptStamp> keptStamps() = 0;
+    // What the kept arrangement listed as `stamp` holds, as keptLayouts would give it.
+    virtual Store::Reading keptReading(const KeptStamp& stamp) = 0;
     // The newest kept arrangement; missing when none is kept.
     Store::Reading previousLayout();
     // Whether any arrangement is kept at all (a cheap look, for a menu).
@@ -141,13 +153,15 @@ public:
     void flush() override { }
     StateParts refresh(UserState& state) override;
     std::vector<Kept> keptLayouts() override { return kept; }
+    std::vector<KeptStamp> keptStamps() override;
+    Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override { return !kept.empty(); }
     void saveKeepingPrevious(const UserState& state) override;
 
     // The newest kept arrangement as another run left it (none when `kept` is missing).
     void setPrevious(Store::Reading kept);
     // The kept arrangements as another run left them, newest first.
-    void setKept(std::vector<Kept> all) { kept = std::move(all); }
+    void setKept(std::vector<Kept> all);
 
     // What was saved last, and how many times each part was written.
     const UserState& saved() const { return stored; }
@@ -159,6 +173,9 @@ private:
     mutable std::mutex lock;
     UserState stored;
     std::vector<Kept> kept;
+    // Stand in for the files' identities, one for each of `kept`: a new number whenever one is set.
+    std::vector<std::uint64_t> keptIdentities;
+    std::uint64_t nextIdentity = 1;
     std::int64_t keptClock = 0; // stands in for the files' times
     StateParts changed = 0;
     int writeCount[statePartCount] = {};
