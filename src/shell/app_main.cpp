@@ -60,6 +60,7 @@
 #include <filesystem>
 #include <future>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #ifndef VEYRA_FEEDBACK_EMAIL
 #define VEYRA_FEEDBACK_EMAIL ""
@@ -114,6 +115,22 @@ bool hasDisplay()
             return true;
     }
     return false;
+}
+
+// The X server DISPLAY names, when Qt would use it (no other platform chosen, no Wayland), and it
+// does not answer: Qt would abort on it, so the start says so in one line instead.
+std::optional<std::string> unreachableX11Display()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    if ((platform && *platform && std::string_view(platform) != "xcb") || (wayland && *wayland) || !display
+        || !*display)
+        return std::nullopt;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed ? std::optional<std::string>(display) : std::nullopt;
 }
 
 void warmSearch(const std::vector<IndexedApp>& apps)
@@ -564,6 +581,13 @@ int AppMain::run(int argc, char** argv)
         return Snapshot::run(argc, argv, line);
     if (!hasDisplay()) {
         std::fprintf(stderr, "%s\n", noDisplayMessage);
+        return 1;
+    }
+    if (const auto display = unreachableX11Display()) {
+        std::fprintf(stderr,
+            "veyra: cannot open the display %s (no X server answers there); run `veyra --check` or "
+            "`veyra --snapshot FILE.png` without one\n",
+            display->c_str());
         return 1;
     }
 

@@ -149,17 +149,30 @@ TEST_F(LauncherProcess, SnapshotThatCannotBeWrittenFailsClearly)
     EXPECT_TRUE(bad.err.contains("usage: veyra")) << bad.err.toStdString();
 }
 
+// No display at all, or a DISPLAY no X server answers at (Qt itself would abort there): one line,
+// exit 1, and a hint at what works without one.
 TEST_F(LauncherProcess, WithoutADisplayItSaysSoInOneLine)
 {
-    QProcessEnvironment bare = env;
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        bare.remove(name);
-    const Outcome r = run({}, bare);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("graphical session"));
-    EXPECT_TRUE(r.err.contains("--check"));
-    EXPECT_TRUE(r.err.contains("--snapshot"));
+    struct Case {
+        const char* display; // null: unset
+        const char* says;
+    } cases[] = { { nullptr, "graphical session" }, { ":64999", "cannot open the display :64999" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "no DISPLAY");
+        QProcessEnvironment bare = env;
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            bare.remove(name);
+        if (c.display)
+            bare.insert("DISPLAY", c.display);
+        for (const QStringList& args : { QStringList {}, QStringList { "--toggle" } }) {
+            const Outcome r = run(args, bare);
+            EXPECT_EQ(r.status, 1) << args.join(" ").toStdString();
+            EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("--check"));
+            EXPECT_TRUE(r.err.contains("--snapshot"));
+        }
+    }
 }
 
 class SingleInstanceProcess : public LauncherProcess {
