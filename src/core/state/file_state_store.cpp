@@ -298,11 +298,12 @@ std::vector<StateStore::KeptStamp> FileStateStore::keptStamps()
     // Readings of files no longer kept go. A rotation renames the files, which keeps their identities:
     // what was read under another slot is still what the file holds.
     std::vector<std::pair<Store::KeptFile, Store::Reading>> still;
-    for (auto& [file, reading] : keptCache) {
+    for (auto& cached : keptCache) {
+        const std::string& identity = cached.first.identity;
         const auto now = std::find_if(files.begin(), files.end(),
-            [&](const Store::KeptFile& other) { return other.identity == file.identity; });
+            [&identity](const Store::KeptFile& other) { return other.identity == identity; });
         if (now != files.end())
-            still.emplace_back(*now, std::move(reading));
+            still.emplace_back(*now, std::move(cached.second));
     }
     keptCache = std::move(still);
     std::vector<KeptStamp> all;
