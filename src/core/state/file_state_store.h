@@ -48,6 +48,10 @@ public:
     std::vector<Kept> keptLayouts() override;
     bool keepsPreviousLayout() const override;
     void saveKeepingPrevious(const UserState& state) override;
+    // The welcome mark and the settings file's state, from the settings store (Preferences).
+    bool didShowWelcome() override;
+    void setDidShowWelcome(bool value) override;
+    std::optional<DefaultsStore::Unreadable> takeUnreadableSettings() override;
 
     std::optional<SaveProblem> saveProblem() const override;
     void retrySaves() override;
