@@ -787,6 +787,21 @@ bool Arrangement::rememberScreen(std::uint32_t number)
     return setLauncher(next);
 }
 
+bool Arrangement::didShowWelcome() const
+{
+    return store->didShowWelcome();
+}
+
+void Arrangement::setDidShowWelcome(bool value)
+{
+    store->setDidShowWelcome(value);
+}
+
+std::optional<DefaultsStore::Unreadable> Arrangement::takeUnreadableSettings()
+{
+    return store->takeUnreadableSettings();
+}
+
 bool Arrangement::refresh()
 {
     // Before the files are in, what they hold comes with them.

@@ -18,6 +18,7 @@
 #include "core/grid/tile.h"
 #include "core/launcher/launcher_settings.h"
 #include "core/state/aliases.h"
+#include "core/state/defaults_store.h"
 #include "core/state/json_lists.h"
 
 #include <cstdint>
@@ -227,10 +228,16 @@ public:
     bool setScreenPlacement(Preferences::ScreenPlacement value);
     // The screen the launcher opened on (its stable number), for the placement `last`.
     bool rememberScreen(std::uint32_t number);
+    // Whether the welcome was shown on this account, as the store has it now. Setting it writes
+    // through the store and reports no Change: nothing shown depends on it.
+    bool didShowWelcome() const;
+    void setDidShowWelcome(bool value);
 
     // Adopts what someone else changed in the files since they were read or written here (one Change
     // with the cause `disk`). The undo history starts over when the layout changed that way.
     bool refresh();
+    // A settings file found unreadable since the last look, once (StateStore::takeUnreadableSettings).
+    std::optional<DefaultsStore::Unreadable> takeUnreadableSettings();
     // Returns once every write is on disk, or failed.
     void flush();
     // The saves that failed and wait to be tried again (see StateStore): what is not on disk and why,

@@ -268,6 +268,21 @@ void FileStateStore::tellProblem()
         listener();
 }
 
+bool FileStateStore::didShowWelcome()
+{
+    return Preferences::didShowWelcome();
+}
+
+void FileStateStore::setDidShowWelcome(bool value)
+{
+    Preferences::setDidShowWelcome(value);
+}
+
+std::optional<DefaultsStore::Unreadable> FileStateStore::takeUnreadableSettings()
+{
+    return Preferences::store().takeUnreadable();
+}
+
 bool FileStateStore::keepsPreviousLayout() const
 {
     return !Store::keptFiles(fileOf(StatePart::layout)).empty();

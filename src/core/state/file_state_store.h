@@ -50,6 +50,10 @@ public:
     Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override;
     void saveKeepingPrevious(const UserState& state) override;
+    // The welcome mark and the settings file's state, from the settings store (Preferences).
+    bool didShowWelcome() override;
+    void setDidShowWelcome(bool value) override;
+    std::optional<DefaultsStore::Unreadable> takeUnreadableSettings() override;
 
     std::optional<SaveProblem> saveProblem() const override;
     void retrySaves() override;

@@ -7,12 +7,9 @@
 // Threads: every member is called from one thread (the main thread); implementations may write on a
 // thread of their own.
 
-#include "core/catalog/node.h"
 #include "core/catalog/store.h"
-#include "core/grid/grid_settings.h"
-#include "core/launcher/launcher_settings.h"
-#include "core/state/aliases.h"
-#include "core/state/json_lists.h"
+#include "core/state/defaults_store.h"
+#include "core/state/user_state.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,55 +20,6 @@
 #include <vector>
 
 namespace veyra {
-
-// One piece of the user's state, as a bit, so a set of them is one `StateParts` value.
-enum class StatePart : unsigned {
-    layout = 1u << 0, // "layout.json"
-    hidden = 1u << 1, // "hidden.json"
-    recents = 1u << 2, // "recents.json"
-    pinned = 1u << 3, // "pinned.json"
-    counts = 1u << 4, // "launch-counts.json"
-    settings = 1u << 5, // the grid's and the launcher's keys of the settings file
-    aliases = 1u << 6, // "aliases.json"
-};
-using StateParts = unsigned;
-inline constexpr unsigned statePartCount = 7;
-inline constexpr StateParts allStateParts = (1u << statePartCount) - 1;
-
-constexpr StateParts operator|(StatePart a, StatePart b)
-{
-    return static_cast<unsigned>(a) | static_cast<unsigned>(b);
-}
-constexpr StateParts operator|(StateParts a, StatePart b)
-{
-    return a | static_cast<unsigned>(b);
-}
-constexpr bool has(StateParts parts, StatePart part)
-{
-    return (parts & static_cast<unsigned>(part)) != 0;
-}
-
-// Everything of the user's, in memory. A file that is missing or cannot be read gives its empty value
-// (the settings their registered defaults).
-struct UserState {
-    Layout layout;
-    std::vector<std::string> hidden; // most recently hidden first
-    std::vector<std::string> recents; // most recent first
-    std::vector<std::string> pinned; // band order
-    JsonLists::Counts counts;
-    GridSettings settings;
-    LauncherSettings launcher; // saved and reported with `settings`
-    Aliases::Map aliases; // the words the user added to find apps by, by path
-
-    bool operator==(const UserState&) const = default;
-};
-
-// A save that did not land: the file it was for and why, as an errno value.
-struct SaveProblem {
-    std::filesystem::path file;
-    int error = 0;
-    bool operator==(const SaveProblem&) const = default;
-};
 
 class StateStore {
 public:
@@ -139,6 +87,14 @@ public:
     // whatever it drops, so restoring that one again swaps the two back. A layout equal to the
     // current one changes nothing.
     virtual void saveKeepingPrevious(const UserState& state) = 0;
+
+    // Whether the welcome was shown on this account, read from the store at each call (it is no part
+    // of what the launcher shows, so it is neither held in a UserState nor reported by `refresh`).
+    virtual bool didShowWelcome() = 0;
+    virtual void setDidShowWelcome(bool value) = 0;
+    // A settings file found unreadable since the last look, once (DefaultsStore::takeUnreadable);
+    // always absent for a store of no file.
+    virtual std::optional<DefaultsStore::Unreadable> takeUnreadableSettings() { return std::nullopt; }
 };
 
 // The state held in memory only. `changeBehind` stands in for another program writing the files.
@@ -157,6 +113,8 @@ public:
     Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override { return !kept.empty(); }
     void saveKeepingPrevious(const UserState& state) override;
+    bool didShowWelcome() override { return welcomeShown; }
+    void setDidShowWelcome(bool value) override { welcomeShown = value; }
 
     // The newest kept arrangement as another run left it (none when `kept` is missing).
     void setPrevious(Store::Reading kept);
@@ -179,6 +137,7 @@ private:
     std::int64_t keptClock = 0; // stands in for the files' times
     StateParts changed = 0;
     int writeCount[statePartCount] = {};
+    bool welcomeShown = false;
 };
 
 // Copies the named parts from `from` into `to`.

@@ -5,7 +5,7 @@
 #include "core/discovery/app_paths.h"
 #include "core/launcher/screen_choice.h"
 #include "core/state/save_failure_text.h"
-#include "core/state/state_store.h"
+#include "core/state/user_state.h"
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/workspace/app_opener.h"
 #include "ui/grid/grid_binding.h"

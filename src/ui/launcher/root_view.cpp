@@ -96,6 +96,7 @@ RootView::RootView(QWidget* grid, std::function<void(const Theme&)> applyGridThe
 void RootView::setAppearanceMode(AppearanceMode value)
 {
     mode = value;
+    ++appearanceSet;
     applyChrome();
 }
 

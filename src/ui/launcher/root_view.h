@@ -30,6 +30,8 @@ public:
     void setAppearanceMode(AppearanceMode mode);
     void setDesktopDark(bool dark);
     AppearanceMode appearanceMode() const { return mode; }
+    // How many times the appearance setting was set, so a test sees a choice applied once.
+    int appearanceSettings() const { return appearanceSet; }
     // The theme of the current appearance.
     Theme theme() const;
     // Re-colours every layer from the current theme: dim, hint, vignette, search field, grid.
@@ -81,6 +83,7 @@ private:
     std::function<void(const Theme&)> applyGridTheme;
     QColor dimColor = QColor::fromRgbF(0, 0, 0, 0.3);
     AppearanceMode mode = AppearanceMode::system;
+    int appearanceSet = 0;
     // The theme the chrome was last drawn in; the same one again changes nothing.
     std::optional<Theme> appliedTheme;
     bool desktopDark = true;

@@ -5,7 +5,6 @@
 #include "core/discovery/app_index.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
-#include "core/state/preferences.h"
 #include "ui/grid/grid_view.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/shell/alert_runner.h"
@@ -60,15 +59,16 @@ StatusActions::StatusActions(Services s)
 StatusMenuState StatusActions::state() const
 {
     StatusMenuState s;
-    s.placement = Preferences::screenPlacement();
-    s.appearance = Preferences::appearanceMode();
     if (services.launcher) {
+        const LauncherSettings& window = services.launcher->arrangement().launcherSettings();
+        s.placement = window.placement;
+        s.appearance = window.appearance;
+        s.showInTaskbar = window.showInDock;
         const GridSettings& grid = services.launcher->arrangement().settings();
         s.density = grid.density;
         s.showRecents = grid.showRecents;
         s.recentsMaxCount = grid.recentsMaxCount;
     }
-    s.showInTaskbar = Preferences::showInDock();
     s.startsAtLogin = services.loginItem && services.loginItem->isEnabled();
     s.updaterAvailable = bool(checkForUpdates);
     if (services.launcher) {
@@ -146,10 +146,8 @@ void StatusActions::applySettings()
 {
     if (!services.launcher)
         return;
-    services.launcher->applyAppearance();
-    services.launcher->applyTaskbarSetting();
-    // The grid's own settings, the hidden list and the recents are the arrangement's: it takes in what
-    // changed on disk and the grid follows.
+    // Every setting is the arrangement's: it takes in what changed on disk, and the grid and the
+    // window follow its one Change.
     services.launcher->arrangement().refresh();
     tellOfUnreadableSettings();
 }
@@ -158,7 +156,7 @@ void StatusActions::tellOfUnreadableSettings()
 {
     if (!services.launcher)
         return;
-    if (const auto unreadable = Preferences::store().takeUnreadable())
+    if (const auto unreadable = services.launcher->arrangement().takeUnreadableSettings())
         services.launcher->tellOfUnreadableSettings(unreadable->copy, unreadable->keptPrevious);
 }
 
@@ -167,8 +165,8 @@ void StatusActions::perform(StatusAction action, const std::string& value)
     LauncherController* launcher = services.launcher;
     if (!launcher)
         return;
-    // The grid's settings, the recents and the hidden list go through the arrangement, which writes
-    // them and tells the grid; the window's own settings are applied here.
+    // Every setting, the recents and the hidden list go through the arrangement, which writes them and
+    // tells the grid and the window once.
     Arrangement& model = launcher->arrangement();
     switch (action) {
     case StatusAction::none:
@@ -185,13 +183,11 @@ void StatusActions::perform(StatusAction action, const std::string& value)
         return;
     case StatusAction::setScreenPlacement:
         if (const auto v = parsed<Preferences::ScreenPlacement>(value))
-            Preferences::setScreenPlacement(*v);
+            model.setScreenPlacement(*v);
         return;
     case StatusAction::setAppearanceMode:
-        if (const auto v = parsed<AppearanceMode>(value)) {
-            Preferences::setAppearanceMode(*v);
-            launcher->applyAppearance();
-        }
+        if (const auto v = parsed<AppearanceMode>(value))
+            model.setAppearanceMode(*v);
         return;
     case StatusAction::setGridDensity:
         if (const auto v = parsed<GridDensity>(value))
@@ -211,8 +207,7 @@ void StatusActions::perform(StatusAction action, const std::string& value)
         model.clearRecents();
         return;
     case StatusAction::toggleShowInDock:
-        Preferences::setShowInDock(!Preferences::showInDock());
-        launcher->applyTaskbarSetting();
+        model.setShowInDock(!model.launcherSettings().showInDock);
         return;
     case StatusAction::toggleLoginItem:
         toggleLoginItem();

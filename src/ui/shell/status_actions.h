@@ -1,8 +1,9 @@
 #pragma once
-// What every item of the status menu does, on the running launcher: each setting is written to the
-// settings file and takes effect at once (density re-lays the grid, appearance re-colours, the
-// recents band changes, the taskbar entry comes or goes). The same menu is shown by the tray icon
-// and inside the launcher. Main thread; the services must outlive this object.
+// What every item of the status menu does, on the running launcher: each setting goes through a verb
+// of the launcher's Arrangement, which writes it once and tells the grid and the window, so it takes
+// effect at once (density re-lays the grid, appearance re-colours, the recents band changes, the
+// taskbar entry comes or goes). The same menu is shown by the tray icon and inside the launcher.
+// Main thread; the services must outlive this object.
 
 #include "core/shell/status_menu.h"
 
@@ -42,7 +43,7 @@ public:
     // The updater's interactive check; while empty, "检查更新" is not offered.
     std::function<void()> checkForUpdates;
 
-    // The menu's state, read now from the settings, the login item and the hidden list.
+    // The menu's state, read now from the arrangement, the login item and the hidden list.
     StatusMenuState state() const;
     // Empties `menu` and fills it with the current items, wired to `perform`.
     void populate(QMenu& menu);

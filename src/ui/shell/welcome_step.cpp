@@ -1,8 +1,8 @@
 #include "ui/shell/welcome_step.h"
 
+#include "core/arrange/arrangement.h"
 #include "core/shell/login_item.h"
 #include "core/shell/shell_texts.h"
-#include "core/state/preferences.h"
 #include "ui/launcher/launcher_controller.h"
 #include "ui/shell/alert_runner.h"
 
@@ -21,7 +21,7 @@ WelcomeStep::WelcomeStep(LauncherController& l, AlertRunner& a, LoginItem& item)
 
 void WelcomeStep::presentIfNeeded(bool thenShowLauncher)
 {
-    if (Preferences::didShowWelcome()) {
+    if (launcher.arrangement().didShowWelcome()) {
         if (thenShowLauncher)
             launcher.show();
         return;
@@ -40,16 +40,16 @@ void WelcomeStep::presentAgain()
 {
     if (alerts.isPresenting())
         return;
-    Preferences::setDidShowWelcome(false);
+    launcher.arrangement().setDidShowWelcome(false);
     presentIfNeeded(false);
 }
 
 void WelcomeStep::present(bool thenShowLauncher)
 {
-    if (Preferences::didShowWelcome() || alerts.isPresenting())
+    if (launcher.arrangement().didShowWelcome() || alerts.isPresenting())
         return;
     // Marked first: a session that ends while the welcome is up does not show it again.
-    Preferences::setDidShowWelcome(true);
+    launcher.arrangement().setDidShowWelcome(true);
     auto box = AlertRunner::alert(QString::fromUtf8(ShellTexts::welcomeMessage),
         QString::fromUtf8(ShellTexts::welcomeText),
         { QString::fromUtf8(ShellTexts::welcomeEnableLogin), QString::fromUtf8(ShellTexts::welcomeLater) });

@@ -627,6 +627,19 @@ TEST(ArrangementTest, LauncherSettingsAreSavedAndReportedApartFromTheGrids)
     EXPECT_EQ(f.model.launcherSettings().appearance, AppearanceMode::light);
 }
 
+TEST(ArrangementTest, TheWelcomeMarkGoesToTheStoreAndRedrawsNothing)
+{
+    Fixture f;
+    EXPECT_FALSE(f.model.didShowWelcome());
+    f.model.setDidShowWelcome(true);
+    EXPECT_TRUE(f.store->didShowWelcome());
+    EXPECT_TRUE(f.model.didShowWelcome());
+    EXPECT_TRUE(f.changes.empty());
+    EXPECT_EQ(f.store->writes(StatePart::settings), 0) << "not one of the settings the grid or window use";
+    f.store->setDidShowWelcome(false);
+    EXPECT_FALSE(f.model.didShowWelcome()) << "read from the store each time";
+}
+
 TEST(ArrangementTest, ChangesMadeOnDiskBySomeoneElseAreAdopted)
 {
     Fixture f(withLayout({ Node::app(A), Node::app(B), Node::app(C) }));

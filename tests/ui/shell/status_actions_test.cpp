@@ -146,6 +146,74 @@ TEST_F(StatusActionsTest, EveryChoiceTakesEffectInTheOpenLauncherAndIsStored)
     EXPECT_TRUE(launcher->isShowing());
 }
 
+// Settings in memory that count every write, by key.
+class CountingDefaults final : public DefaultsStore {
+public:
+    std::map<std::string, int> writes;
+    int total() const
+    {
+        int n = 0;
+        for (const auto& [key, count] : writes)
+            n += count;
+        return n;
+    }
+    std::optional<Value> userValue(const std::string& key) const override { return values.userValue(key); }
+    void setUserValue(const std::string& key, const Value& value) override
+    {
+        ++writes[key];
+        values.setUserValue(key, value);
+    }
+
+private:
+    MemoryDefaultsStore values;
+};
+
+// A choice reaches the arrangement once, the settings once, and the window's look at most once.
+TEST_F(StatusActionsTest, EachChoiceReachesTheArrangementOnceAndTheSettingsOnce)
+{
+    auto settings = std::make_shared<CountingDefaults>();
+    Preferences::useStore(settings);
+    Preferences::registerDefaults();
+    make();
+    rescanAndWait();
+    showAndWait();
+    std::vector<Arrangement::Change> changes;
+    const int handle = launcher->arrangement().subscribe(
+        [&](const Arrangement::Change& change) { changes.push_back(change); });
+
+    struct Case {
+        QStringList path;
+        std::string key;
+        Arrangement::Change::Part part;
+        int looks; // times the window's appearance is set
+    };
+    const std::vector<Case> cases = {
+        { { "显示", "外观", "深色" }, Preferences::Keys::appearanceMode, Arrangement::Change::launcher, 1 },
+        { { "显示", "外观", "浅色" }, Preferences::Keys::appearanceMode, Arrangement::Change::launcher, 1 },
+        { { "显示", "在任务栏中显示" }, Preferences::Keys::showInDock, Arrangement::Change::launcher, 1 },
+        { { "显示", "打开位置", "主屏幕" }, Preferences::Keys::screenPlacement, Arrangement::Change::launcher,
+            1 },
+        { { "显示", "宽松" }, Preferences::Keys::gridDensity, Arrangement::Change::settings, 0 },
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.path.join(" > ").toStdString();
+        changes.clear();
+        settings->writes.clear();
+        const int looksBefore = launcher->root().appearanceSettings();
+        choose(c.path);
+        ASSERT_EQ(changes.size(), 1u) << name;
+        EXPECT_EQ(changes[0].parts, unsigned(c.part)) << name;
+        EXPECT_EQ(changes[0].cause, Arrangement::Change::Cause::edit) << name;
+        EXPECT_EQ(settings->writes[c.key], 1) << name;
+        EXPECT_EQ(settings->total(), 1) << name;
+        EXPECT_EQ(launcher->root().appearanceSettings() - looksBefore, c.looks) << name;
+    }
+    EXPECT_EQ(launcher->arrangement().launcherSettings().placement, Preferences::ScreenPlacement::main);
+    EXPECT_FALSE(launcher->window().showsInTaskbar());
+    launcher->arrangement().unsubscribe(handle);
+    Preferences::useStore(std::make_shared<MemoryDefaultsStore>());
+}
+
 TEST_F(StatusActionsTest, TheLauncherItemsToggleRescanAndQuit)
 {
     make();
