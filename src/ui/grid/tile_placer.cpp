@@ -59,9 +59,9 @@ void TilePlacer::setScale(double s)
         group->setScale(scale);
 }
 
-TileLayers* TilePlacer::find(const std::string& key, bool inBand) const
+TileLayers* TilePlacer::find(const std::string& key, TileGroupId group) const
 {
-    const Groups& groups = inBand ? bandGroups : gridGroups;
+    const Groups& groups = group == mainGroup ? gridGroups : bandGroups;
     const auto it = groups.find(key);
     return it == groups.end() ? nullptr : it->second.get();
 }
@@ -91,7 +91,7 @@ void TilePlacer::placeGrid(
     }
     for (auto it = gridGroups.begin(); it != gridGroups.end();) {
         // A held tile stays with the pointer wherever its cell is.
-        if (keys.count(it->first) || (isHeld && isHeld(it->first, false))) {
+        if (keys.count(it->first) || (isHeld && isHeld(it->first, mainGroup))) {
             ++it;
         } else {
             retire(std::move(it->second));
@@ -108,9 +108,9 @@ void TilePlacer::placeGrid(
             slot->root->setParentItem(&strip);
         }
         slot->setTitle(tile.title);
-        if (isHeld && isHeld(tile.key, false))
+        if (isHeld && isHeld(tile.key, mainGroup))
             continue;
-        const Look decor = look ? look(tile, false) : Look {};
+        const Look decor = look ? look(tile, mainGroup) : Look {};
         place(*slot, metrics.cellFrame(static_cast<long>(i)), metrics, animated, decor.ring);
         slot->setBadgeVisible(decor.badge);
         slot->setBusy(decor.busy);
@@ -137,9 +137,9 @@ void TilePlacer::placeBand(const std::vector<Tile>& tiles, const GridMetrics& me
             slot->root->setParentItem(&bandHost);
         }
         slot->setTitle(tile.title);
-        if (isHeld && isHeld(tile.key, true))
+        if (isHeld && isHeld(tile.key, recentsGroup))
             continue;
-        const Look decor = look ? look(tile, true) : Look {};
+        const Look decor = look ? look(tile, recentsGroup) : Look {};
         place(*slot, metrics.cellFrame(static_cast<long>(i)), metrics, animated, decor.ring);
         if (paintBandTile)
             paintBandTile(*slot, tile);

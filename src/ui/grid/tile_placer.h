@@ -10,6 +10,7 @@
 
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_group.h"
 #include "core/launcher/theme.h"
 #include "ui/grid/tile_layers.h"
 
@@ -56,10 +57,10 @@ public:
     TilePlacer(const TilePlacer&) = delete;
     TilePlacer& operator=(const TilePlacer&) = delete;
 
-    // The decoration of a tile of the grid or (`inBand`) of the band; none when empty.
-    std::function<Look(const Tile& tile, bool inBand)> look;
+    // The decoration of a tile of the grid or of the band (by its group); none when empty.
+    std::function<Look(const Tile& tile, TileGroupId group)> look;
     // Tiles that passes leave where they are (a lifted tile follows the pointer).
-    std::function<bool(const std::string& key, bool inBand)> isHeld;
+    std::function<bool(const std::string& key, TileGroupId group)> isHeld;
     // Paints a band tile's icon after it was placed.
     std::function<void(TileLayers& group, const Tile& tile)> paintBandTile;
 
@@ -77,7 +78,7 @@ public:
 
     const Groups& grid() const { return gridGroups; }
     const Groups& band() const { return bandGroups; }
-    TileLayers* find(const std::string& key, bool inBand) const;
+    TileLayers* find(const std::string& key, TileGroupId group) const;
 
     // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
     // than half a point.

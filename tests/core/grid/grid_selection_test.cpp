@@ -21,16 +21,16 @@ const GridMetrics grid = GridMetrics::make({ 1200, 800 }, GridDensity::compact);
 TEST(GridSelection, RingsOnlyTheSelectedTileWhileHighlighted)
 {
     GridSelection s;
-    EXPECT_FALSE(s.rings("a", false));
-    s.select("a", true);
-    EXPECT_TRUE(s.rings("a", true));
-    EXPECT_FALSE(s.rings("a", false)) << "the grid's tile of the same key";
+    EXPECT_FALSE(s.rings("a", mainGroup));
+    s.select("a", recentsGroup);
+    EXPECT_TRUE(s.rings("a", recentsGroup));
+    EXPECT_FALSE(s.rings("a", mainGroup)) << "the grid's tile of the same key";
     s.forget();
     EXPECT_FALSE(s.key());
     EXPECT_TRUE(s.highlighted()) << "forgetting keeps the ring for the next tile";
     s.select("b");
     s.setHighlighted(false);
-    EXPECT_FALSE(s.rings("b", false));
+    EXPECT_FALSE(s.rings("b", mainGroup));
     s.clear();
     EXPECT_FALSE(s.key());
     EXPECT_FALSE(s.highlighted());
@@ -66,11 +66,11 @@ TEST(GridSelection, ArrowsStartFromTheHighlightedTileOnly)
 {
     const std::vector<Tile> tiles = apps(20);
     GridSelection s;
-    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 0, false }));
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, 0, 0), (GridNavigation::Target { 0, mainGroup }));
     s.select(tiles[3].key);
-    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 4, false }));
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, 0, 0), (GridNavigation::Target { 4, mainGroup }));
     s.setHighlighted(false);
-    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, grid, 0, 0), (GridNavigation::Target { 0, false }))
+    EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, 0, 0), (GridNavigation::Target { 0, mainGroup }))
         << "a selection without its ring starts over";
 }
 
