@@ -1,5 +1,7 @@
 #include "core/grid/grid_selection.h"
 
+#include "core/grid/grid_chrome.h"
+
 #include <gtest/gtest.h>
 
 using namespace veyra;
@@ -72,6 +74,31 @@ TEST(GridSelection, ArrowsStartFromTheHighlightedTileOnly)
     s.setHighlighted(false);
     EXPECT_EQ(s.arrow(Move::right, tiles, {}, grid, 0, 0), (GridNavigation::Target { 0, mainGroup }))
         << "a selection without its ring starts over";
+}
+
+// The selection finds its tile in whichever row of its group it is, and only there: a tile of a second
+// row above the band (a group no code knows of) moves like the band's.
+TEST(GridSelection, ArrowsStartFromTheRowOfTheSelectedGroup)
+{
+    const std::vector<Tile> tiles = apps(20);
+    const GridMetrics bandMetrics = GridChrome::recentMetrics(3, 1200, grid);
+    GridMetrics topMetrics = bandMetrics;
+    topMetrics.insetTop -= bandMetrics.cellSize.height;
+    const TileGroupId top { 7 };
+    // The same three apps in both rows, as the band and a favourites row could show them.
+    const std::vector<Tile> three(tiles.begin(), tiles.begin() + 3);
+    const TileGroup rows[] = { { top, three, topMetrics }, { recentsGroup, three, bandMetrics } };
+    GridSelection s;
+    s.select(tiles[1].key, top);
+    EXPECT_EQ(s.arrow(Move::right, tiles, rows, grid, 0, 0), (GridNavigation::Target { 2, top }));
+    EXPECT_EQ(s.arrow(Move::down, tiles, rows, grid, 0, 0), (GridNavigation::Target { 1, recentsGroup }));
+    s.select(tiles[1].key, recentsGroup);
+    EXPECT_EQ(s.arrow(Move::up, tiles, rows, grid, 0, 0), (GridNavigation::Target { 1, top }));
+    EXPECT_EQ(s.indexIn(rows[0]), -1) << "the other row's tile of the same key";
+    s.select(tiles[1].key, top);
+    const TileGroup onlyBand[] = { { recentsGroup, three, bandMetrics } };
+    EXPECT_EQ(s.arrow(Move::right, tiles, onlyBand, grid, 0, 0), (GridNavigation::Target { 2, mainGroup }))
+        << "its row gone: from the grid's tile of the same key";
 }
 
 } // namespace
