@@ -76,7 +76,7 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         return look;
     };
     placer->isHeld = [this](const std::string& key, TileGroupId group) { return lift->isLifted(key, group); };
-    placer->paintBandTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
+    placer->paintRowTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
     lift = std::make_unique<TileLift>(*this, *placer);
     icons = std::make_unique<IconPresenter>(*raster, *placer);
 
@@ -411,7 +411,7 @@ std::optional<ShownTile> GridView::drawnTile(const std::string& key, TileGroupId
 std::vector<std::string> GridView::drawnKeys(TileGroupId in) const
 {
     std::vector<std::string> keys;
-    for (const auto& [key, group] : in == mainGroup ? placer->grid() : placer->band())
+    for (const auto& [key, group] : in == mainGroup ? placer->grid() : placer->row(in))
         keys.push_back(key);
     return keys;
 }
@@ -422,7 +422,7 @@ void GridView::layoutRecents(bool animated, std::vector<Tile> recents)
     band.tiles = std::move(recents);
     if (band.isShown())
         band.metrics = GridChrome::recentMetrics(band.count(), viewport()->width(), gridMetrics);
-    placer->placeBand(band.tiles, band.metrics, animated);
+    placer->placeRow(band, animated);
 }
 
 void GridView::updateDots()

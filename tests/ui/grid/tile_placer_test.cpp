@@ -56,6 +56,38 @@ TEST_F(TilePlacerTest, MovesUnderHalfAPointAreNotAnimated)
     EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
 }
 
+// A second row above the grid (a group no code knows of) is hosted, placed, decorated and found by its
+// group like the band, apart from it: the same app in both rows has a group in each.
+TEST_F(TilePlacerTest, EachRowAboveTheGridHasItsOwnTiles)
+{
+    ContainerItem* other = new ContainerItem;
+    scene.addItem(other);
+    const TileGroupId top { 7 };
+    placer.hostRow(top, *other);
+    std::vector<TileGroupId> looked;
+    placer.look = [&](const Tile&, TileGroupId group) {
+        looked.push_back(group);
+        return TilePlacer::Look {};
+    };
+    const std::vector<Tile> tiles = apps(3);
+    const GridMetrics cells = GridMetrics::make({ 1200, 150 }, GridDensity::compact);
+    placer.placeRow({ recentsGroup, { tiles[0], tiles[1] }, cells }, false);
+    placer.placeRow({ top, { tiles[1], tiles[2] }, cells }, false);
+    EXPECT_EQ(looked, (std::vector<TileGroupId> { recentsGroup, recentsGroup, top, top }));
+    ASSERT_TRUE(placer.find(tiles[1].key, top));
+    ASSERT_TRUE(placer.find(tiles[1].key, recentsGroup));
+    EXPECT_NE(placer.find(tiles[1].key, top), placer.find(tiles[1].key, recentsGroup));
+    EXPECT_EQ(placer.find(tiles[1].key, top)->root->parentItem(), other);
+    EXPECT_EQ(placer.find(tiles[1].key, recentsGroup)->root->parentItem(), band);
+    EXPECT_FALSE(placer.find(tiles[0].key, top));
+    EXPECT_FALSE(placer.find(tiles[1].key, mainGroup));
+    EXPECT_EQ(placer.row(top).size(), 2u);
+    placer.placeRow({ top, { tiles[2] }, cells }, false);
+    EXPECT_FALSE(placer.find(tiles[1].key, top)) << "a key that left its row goes";
+    EXPECT_TRUE(placer.find(tiles[1].key, recentsGroup)) << "and stays in the band";
+    EXPECT_TRUE(placer.row(TileGroupId { 9 }).empty()) << "a row never hosted";
+}
+
 TEST_F(TilePlacerTest, TilesThatLeaveAreRetiredAndComeBackWithTheirItems)
 {
     const std::vector<Tile> tiles = apps(3);
