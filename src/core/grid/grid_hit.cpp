@@ -35,17 +35,16 @@ GridHit hitTest(const GridHitScene& scene, Point p, double dotSlop)
                 continue;
             const Rect icon = scene.metrics.iconFrame(scene.metrics.cellFrame(i));
             if (GridChrome::badgeFrame(icon).contains(onStrip))
-                return { Area::badge, i };
+                return { Area::badge, i, mainGroup };
         }
     }
-    if (scene.band) {
-        for (long i = 0; i < scene.bandCount; ++i)
-            if (GridChrome::hitsTile(*scene.band, scene.band->cellFrame(i), p))
-                return { Area::band, i };
-    }
+    for (const GridHitScene::Row& row : scene.rows)
+        for (long i = 0; i < row.count; ++i)
+            if (GridChrome::hitsTile(row.metrics, row.metrics.cellFrame(i), p))
+                return { Area::row, i, row.group };
     for (long i = first; i < end; ++i)
         if (GridChrome::hitsTile(scene.metrics, scene.metrics.cellFrame(i), onStrip))
-            return { Area::grid, i };
+            return { Area::grid, i, mainGroup };
     if (scene.folderTitle && !scene.panel.isEmpty() && GridChrome::folderTitleFrame(scene.panel).contains(p))
         return { Area::title, -1 };
     for (std::size_t i = 0; i < scene.dots.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include "core/geometry/grid_metrics.h"
 #include "core/geometry/rect.h"
+#include "core/grid/tile_group.h"
 
 #include <functional>
 #include <optional>
@@ -19,7 +20,7 @@ inline constexpr double liftDistance = 6;
 struct GridHit {
     enum class Area {
         none, // empty space outside any panel
-        band, // a tile of the recents band; `index` in the band
+        row, // a tile of a row above the grid (the recents band); `index` in the row of `group`
         grid, // a tile of the main grid (or of the open folder); `index` in the shown tiles
         badge, // the delete badge of the grid tile at `index`
         title, // the open folder's title
@@ -28,6 +29,7 @@ struct GridHit {
     };
     Area area = Area::none;
     long index = -1;
+    TileGroupId group = mainGroup; // the group of a tile hit
 
     bool operator==(const GridHit&) const = default;
 };
@@ -37,9 +39,14 @@ struct GridHitScene {
     GridMetrics metrics; // the main grid's (or the open folder's) cells, on the strip
     double scrollX = 0; // the strip's offset: the shown page's left edge
     long tileCount = 0;
-    // The recents band's cells in view coordinates, when it shows.
-    std::optional<GridMetrics> band;
-    long bandCount = 0;
+    // A row of tiles above the grid (the recents band): its group, its cells in view coordinates and
+    // how many tiles it shows.
+    struct Row {
+        TileGroupId group;
+        GridMetrics metrics;
+        long count = 0;
+    };
+    std::vector<Row> rows; // the rows that show, top to bottom
     std::vector<Rect> dots; // page dots, left to right
     Rect panel; // the open folder's panel; empty when none is open
     bool folderTitle = false; // the panel has a title that renames the folder
@@ -47,7 +54,7 @@ struct GridHitScene {
     std::function<bool(long index)> badge;
 };
 
-// Badges first (they overlap their icons), then band tiles, grid tiles (on the page under the point),
+// Badges first (they overlap their icons), then the rows' tiles, grid tiles (on the page under the point),
 // the folder title, the page dots (grown by `dotSlop`) and the panel.
 GridHit hitTest(const GridHitScene& scene, Point point, double dotSlop = 6);
 

@@ -55,42 +55,85 @@ long move(long current, Move direction, long count, int columns, int rows, long 
     return current;
 }
 
-Target moveWithBand(long current, bool inBand, Move direction, const GridMetrics& grid, long count,
-    const GridMetrics& band, long bandCount, long page, double scrollX)
+namespace {
+
+constexpr double tieSlop = 1e-6; // points: two cells this close to a column are equally near
+
+// The tile of a row nearest to `x` (view coordinates); ties go right when `tiesRight`.
+long nearestIn(const TileGroup& row, double x, bool tiesRight)
 {
-    constexpr double tieSlop = 1e-6; // points: two cells this close to a column are equally near
+    long nearest = 0;
+    for (long i = 1; i < row.count(); ++i) {
+        const double d = std::abs(row.metrics.cellFrame(i).midX() - x);
+        const double best = std::abs(row.metrics.cellFrame(nearest).midX() - x);
+        if (tiesRight ? d <= best + tieSlop : d < best - tieSlop)
+            nearest = i;
+    }
+    return nearest;
+}
+
+// The shown row after (`step` 1) or before (−1) the row at `from`; −1 when there is none.
+long nextShown(std::span<const TileGroup> rows, long from, long step)
+{
+    for (long r = from + step; r >= 0 && r < static_cast<long>(rows.size()); r += step)
+        if (rows[static_cast<std::size_t>(r)].isShown())
+            return r;
+    return -1;
+}
+
+// The tile of the shown page's first row nearest to `x` (view coordinates), ties left; −1 for none.
+long nearestOnFirstRow(const GridMetrics& grid, long count, long page, double scrollX, double x)
+{
+    const long first = page * std::max(grid.slotsPerPage(), 1L);
+    const long end = std::min<long>(first + grid.columns, count);
+    long nearest = -1;
+    for (long i = first; i < end; ++i)
+        if (nearest < 0
+            || std::abs(grid.cellFrame(i).midX() - scrollX - x)
+                < std::abs(grid.cellFrame(nearest).midX() - scrollX - x) - tieSlop)
+            nearest = i;
+    return nearest;
+}
+
+} // namespace
+
+Target moveAmongGroups(Target current, Move direction, const GridMetrics& grid, long count,
+    std::span<const TileGroup> rows, long page, double scrollX)
+{
     const long slots = std::max(grid.slotsPerPage(), 1L);
-    if (inBand && current >= 0 && current < bandCount) {
+    long at = -1;
+    if (current.group != mainGroup)
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].id == current.group)
+                at = static_cast<long>(r);
+    if (at >= 0 && current.index >= 0 && current.index < rows[static_cast<std::size_t>(at)].count()) {
+        const TileGroup& row = rows[static_cast<std::size_t>(at)];
         if (direction == Move::left || direction == Move::right)
-            return { std::clamp(current + (direction == Move::right ? 1 : -1), 0L, bandCount - 1), true };
-        if (direction != Move::down)
+            return { std::clamp(current.index + (direction == Move::right ? 1 : -1), 0L, row.count() - 1),
+                row.id };
+        if (direction != Move::down && direction != Move::up)
             return {};
-        const double x = band.cellFrame(current).midX();
-        const long first = page * slots;
-        const long end = std::min<long>(first + grid.columns, count);
-        long nearest = -1;
-        for (long i = first; i < end; ++i)
-            if (nearest < 0
-                || std::abs(grid.cellFrame(i).midX() - scrollX - x)
-                    < std::abs(grid.cellFrame(nearest).midX() - scrollX - x) - tieSlop)
-                nearest = i;
-        return { nearest, false };
+        const double x = row.metrics.cellFrame(current.index).midX();
+        const bool down = direction == Move::down;
+        const long next = nextShown(rows, at, down ? 1 : -1);
+        if (next >= 0) {
+            const TileGroup& to = rows[static_cast<std::size_t>(next)];
+            return { nearestIn(to, x, !down), to.id };
+        }
+        if (!down)
+            return {};
+        return { nearestOnFirstRow(grid, count, page, scrollX, x), mainGroup };
     }
-    if (inBand)
-        current = -1; // a band tile that is not there any more
+    long index = current.group == mainGroup ? current.index : -1; // a row's tile that is not there any more
     // A selection left behind on another page restarts on the page shown.
-    if (current >= 0 && pageOf(current, grid.columns, grid.rows) != page)
-        current = -1;
-    if (direction == Move::up && current >= 0 && bandCount > 0 && (current % slots) < grid.columns) {
-        const double x = grid.cellFrame(current).midX() - scrollX;
-        long nearest = 0;
-        for (long i = 1; i < bandCount; ++i)
-            if (std::abs(band.cellFrame(i).midX() - x)
-                <= std::abs(band.cellFrame(nearest).midX() - x) + tieSlop)
-                nearest = i;
-        return { nearest, true };
+    if (index >= 0 && pageOf(index, grid.columns, grid.rows) != page)
+        index = -1;
+    const long last = nextShown(rows, static_cast<long>(rows.size()), -1);
+    if (direction == Move::up && index >= 0 && last >= 0 && (index % slots) < grid.columns) {
+        const TileGroup& to = rows[static_cast<std::size_t>(last)];
+        return { nearestIn(to, grid.cellFrame(index).midX() - scrollX, true), to.id };
     }
-    return { move(current, direction, count, grid.columns, grid.rows, page), false };
+    return { move(index, direction, count, grid.columns, grid.rows, page), mainGroup };
 }
 
 } // namespace veyra::GridNavigation

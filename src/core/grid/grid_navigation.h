@@ -3,8 +3,15 @@
 // holds the indices p × slots … (p + 1) × slots − 1, in rows of `columns`. Pure; any thread.
 
 #include "core/geometry/grid_metrics.h"
+#include "core/grid/tile_group.h"
+
+#include <span>
 
 namespace veyra::GridNavigation {
+
+using veyra::mainGroup;
+using veyra::TileGroup;
+using veyra::TileGroupId;
 
 enum class Move { left, right, up, down, pageBack, pageForward };
 
@@ -23,19 +30,21 @@ long move(long current, Move direction, long count, int columns, int rows, long 
 // The page an index lies on.
 long pageOf(long index, int columns, int rows);
 
-// Keyboard movement between the recents band and the grid below it. `band` holds `bandCount` tiles
-// in its row of cells; the grid's cells are on a strip scrolled by `scrollX`, `page` shown.
+// Keyboard movement between the rows of tiles above the grid (the recents band) and the grid below
+// them. `rows` are the groups shown above the grid, top to bottom, each in its own row of cells (view
+// coordinates); a row without tiles is not shown and is passed over. The grid's cells are on a strip
+// scrolled by `scrollX`, `page` shown.
 struct Target {
     long index = -1;
-    bool inBand = false;
+    TileGroupId group = mainGroup;
     friend bool operator==(const Target&, const Target&) = default;
 };
-// From `current` (in the band when `inBand`, negative: nothing selected): left and right go along
-// the band; down from the band goes to the nearest tile of the shown page's first row; up from that
-// row goes to the band's nearest tile. Ties go right on the way up and left on the way down, so down
-// and up again come back to the same tiles. Every other move is `move` on the grid. An index of −1
-// means nowhere to go.
-Target moveWithBand(long current, bool inBand, Move direction, const GridMetrics& grid, long count,
-    const GridMetrics& band, long bandCount, long page, double scrollX);
+// From `current` (an index in its group, negative: nothing selected): left and right go along a row;
+// down from a row goes to the nearest tile of the next row, after the last row to the nearest tile of
+// the shown page's first row; up goes back the same way, and from the top row nowhere. Ties go right
+// on the way up and left on the way down, so down and up again come back to the same tiles. Every
+// other move is `move` on the grid. An index of −1 means nowhere to go.
+Target moveAmongGroups(Target current, Move direction, const GridMetrics& grid, long count,
+    std::span<const TileGroup> rows, long page, double scrollX);
 
 } // namespace veyra::GridNavigation

@@ -23,13 +23,13 @@ void GridSelection::clear()
 void GridSelection::forget()
 {
     selected.reset();
-    band = false;
+    selectedGroup = mainGroup;
 }
 
-void GridSelection::select(const std::string& tileKey, bool inBand)
+void GridSelection::select(const std::string& tileKey, TileGroupId inGroup)
 {
     selected = tileKey;
-    band = inBand;
+    selectedGroup = inGroup;
     highlight = true;
 }
 
@@ -38,21 +38,23 @@ long GridSelection::gridIndex(const std::vector<Tile>& tiles) const
     return selected ? find(tiles, *selected) : -1;
 }
 
-long GridSelection::bandIndex(const std::vector<Tile>& bandTiles) const
+long GridSelection::indexIn(const TileGroup& row) const
 {
-    return selected && band ? find(bandTiles, *selected) : -1;
+    return selected && selectedGroup == row.id ? find(row.tiles, *selected) : -1;
 }
 
 GridNavigation::Target GridSelection::arrow(GridNavigation::Move move, const std::vector<Tile>& tiles,
-    const std::vector<Tile>& bandTiles, const GridMetrics& grid, const GridMetrics& bandMetrics, long page,
-    double scrollX) const
+    std::span<const TileGroup> rows, const GridMetrics& grid, long page, double scrollX) const
 {
-    long current = highlight ? bandIndex(bandTiles) : -1;
-    const bool fromBand = current >= 0;
-    if (!fromBand && highlight)
-        current = gridIndex(tiles);
-    return GridNavigation::moveWithBand(current, fromBand, move, grid, static_cast<long>(tiles.size()),
-        bandMetrics, static_cast<long>(bandTiles.size()), page, scrollX);
+    GridNavigation::Target current;
+    if (highlight) {
+        current = { gridIndex(tiles), mainGroup };
+        for (const TileGroup& row : rows)
+            if (const long i = indexIn(row); i >= 0)
+                current = { i, row.id };
+    }
+    return GridNavigation::moveAmongGroups(
+        current, move, grid, static_cast<long>(tiles.size()), rows, page, scrollX);
 }
 
 GridSelection::PageStep GridSelection::pageKey(

@@ -7,12 +7,11 @@
 namespace veyra {
 
 GridHitFrames::GridHitFrames(const SharedTiles& tiles, const GridMetrics& metrics,
-    const std::vector<Tile>& bandTiles, const GridMetrics& bandMetrics, const PageScroller& pages,
-    const PageDots& dots, const FolderPresenter& folders)
+    const std::vector<TileGroup>& rows, const PageScroller& pages, const PageDots& dots,
+    const FolderPresenter& folders)
     : tiles(tiles)
     , metrics(metrics)
-    , bandTiles(bandTiles)
-    , bandMetrics(bandMetrics)
+    , rows(rows)
     , pages(pages)
     , dots(dots)
     , folders(folders)
@@ -27,10 +26,9 @@ GridHit GridHitFrames::at(QPointF point) const
     scene.metrics = metrics;
     scene.scrollX = pages.scroll();
     scene.tileCount = static_cast<long>(tiles.size());
-    if (!bandTiles.empty()) {
-        scene.band = bandMetrics;
-        scene.bandCount = static_cast<long>(bandTiles.size());
-    }
+    for (const TileGroup& row : rows)
+        if (row.isShown())
+            scene.rows.push_back({ row.id, row.metrics, row.count() });
     scene.dots = dots.frames();
     scene.panel = folders.panel();
     scene.folderTitle = folders.isShown();
@@ -47,8 +45,11 @@ const Tile* GridHitFrames::tileAt(const GridHit& hit) const
             : nullptr;
     };
     switch (hit.area) {
-    case GridHit::Area::band:
-        return at(bandTiles);
+    case GridHit::Area::row:
+        for (const TileGroup& row : rows)
+            if (row.id == hit.group)
+                return at(row.tiles);
+        return nullptr;
     case GridHit::Area::grid:
     case GridHit::Area::badge:
         return at(tiles);

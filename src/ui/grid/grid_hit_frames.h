@@ -9,6 +9,7 @@
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/grid_hit.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_group.h"
 #include "core/grid/tile_source.h"
 
 #include <QtCore/QPointF>
@@ -26,10 +27,9 @@ class PageScroller;
 
 class GridHitFrames {
 public:
-    // The grid's tiles and cells, the band's tiles (empty while it does not show) and cells.
-    GridHitFrames(const SharedTiles& tiles, const GridMetrics& metrics, const std::vector<Tile>& bandTiles,
-        const GridMetrics& bandMetrics, const PageScroller& pages, const PageDots& dots,
-        const FolderPresenter& folders);
+    // The grid's tiles and cells, and the rows above it (the recents band), top to bottom.
+    GridHitFrames(const SharedTiles& tiles, const GridMetrics& metrics, const std::vector<TileGroup>& rows,
+        const PageScroller& pages, const PageDots& dots, const FolderPresenter& folders);
 
     // Whether the tiles are covered (the loading overlay): nothing is hit then.
     std::function<bool()> covered;
@@ -39,7 +39,7 @@ public:
 
     // What a point of the view is over.
     GridHit at(QPointF point) const;
-    // The tile of a band, grid or badge hit; null for any other.
+    // The tile of a row, grid or badge hit; null for any other.
     const Tile* tileAt(const GridHit& hit) const;
     // The tile (main grid or recents band) under a point, if any; a badge counts as its tile's.
     std::optional<std::string> tileKeyAt(QPointF point) const;
@@ -47,8 +47,7 @@ public:
 private:
     const SharedTiles& tiles;
     const GridMetrics& metrics;
-    const std::vector<Tile>& bandTiles;
-    const GridMetrics& bandMetrics;
+    const std::vector<TileGroup>& rows;
     const PageScroller& pages;
     const PageDots& dots;
     const FolderPresenter& folders;

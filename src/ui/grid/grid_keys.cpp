@@ -76,12 +76,12 @@ bool GridKeys::handle(const QKeyEvent& event)
 
 void GridKeys::move(GridNavigation::Move move)
 {
-    const GridNavigation::Target target = selection.arrow(
-        move, shown.tiles, shown.bandTiles, shown.metrics, shown.bandMetrics, pages.page(), pages.scroll());
-    if (target.inBand)
-        selectInBand(target.index);
-    else
+    const GridNavigation::Target target
+        = selection.arrow(move, shown.tiles, shown.rows, shown.metrics, pages.page(), pages.scroll());
+    if (target.group == mainGroup)
         select(target.index);
+    else
+        selectInRow(target);
 }
 
 void GridKeys::select(long index)
@@ -95,19 +95,23 @@ void GridKeys::select(long index)
     grid.restyle();
 }
 
-void GridKeys::selectInBand(long index)
+void GridKeys::selectInRow(const GridNavigation::Target& target)
 {
-    if (index < 0 || index >= static_cast<long>(shown.bandTiles.size()))
+    for (const TileGroup& row : shown.rows) {
+        if (row.id != target.group || target.index < 0 || target.index >= row.count())
+            continue;
+        selection.select(row.tiles[static_cast<std::size_t>(target.index)].key, row.id);
+        grid.restyle();
         return;
-    selection.select(shown.bandTiles[static_cast<std::size_t>(index)].key, true);
-    grid.restyle();
+    }
 }
 
 bool GridKeys::isShown(const std::string& key) const
 {
     const auto has = [&](const Tile& tile) { return tile.key == key; };
     return std::any_of(shown.tiles.begin(), shown.tiles.end(), has)
-        || std::any_of(shown.bandTiles.begin(), shown.bandTiles.end(), has);
+        || std::any_of(shown.rows.begin(), shown.rows.end(),
+            [&](const TileGroup& row) { return std::any_of(row.tiles.begin(), row.tiles.end(), has); });
 }
 
 } // namespace veyra

@@ -11,6 +11,7 @@
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/grid_navigation.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_group.h"
 #include "core/grid/tile_source.h"
 
 #include <string>
@@ -47,13 +48,12 @@ public:
         ~Surface() = default;
     };
 
-    // What the grid's last pass showed: its tiles and cells, the band's tiles (empty while it does not
-    // show) and cells.
+    // What the grid's last pass showed: its tiles and cells, and the rows above it (the recents band),
+    // top to bottom, each empty while it does not show.
     struct Shown {
         const SharedTiles& tiles;
         const GridMetrics& metrics;
-        const std::vector<Tile>& bandTiles;
-        const GridMetrics& bandMetrics;
+        const std::vector<TileGroup>& rows;
     };
 
     GridKeys(Surface& grid, GridSelection& selection, FolderPresenter& folders, const PageScroller& pages,
@@ -65,7 +65,7 @@ public:
 private:
     void move(GridNavigation::Move move);
     void select(long index);
-    void selectInBand(long index);
+    void selectInRow(const GridNavigation::Target& target);
     bool isShown(const std::string& key) const;
 
     Surface& grid;

@@ -60,11 +60,11 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     indicator = &chrome->dots();
     strip = &chrome->strip();
     placer = std::make_unique<TilePlacer>(*this, *strip, chrome->band());
-    placer->look = [this](const Tile& tile, bool inBand) {
+    placer->look = [this](const Tile& tile, TileGroupId group) {
         TilePlacer::Look look;
-        if (selection.rings(tile.key, inBand))
+        if (selection.rings(tile.key, group))
             look.ring = RingStyle::selected;
-        if (inBand)
+        if (group != mainGroup)
             return look;
         if (!arranging)
             return look;
@@ -75,8 +75,8 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
         look.busy = arranging->isRemoving(tile);
         return look;
     };
-    placer->isHeld = [this](const std::string& key, bool inBand) { return lift->isLifted(key, inBand); };
-    placer->paintBandTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
+    placer->isHeld = [this](const std::string& key, TileGroupId group) { return lift->isLifted(key, group); };
+    placer->paintRowTile = [this](TileLayers& group, const Tile& tile) { icons->paint(group, tile); };
     lift = std::make_unique<TileLift>(*this, *placer);
     icons = std::make_unique<IconPresenter>(*raster, *placer);
 
@@ -96,14 +96,13 @@ GridView::GridView(IconRaster::RenderFunction render, QWidget* parent)
     chrome->setScale(scale);
 
     arranging = std::make_unique<TileArranger>(static_cast<TileArranger::Surface&>(*this));
-    hits = std::make_unique<GridHitFrames>(
-        shownTiles, gridMetrics, shownRecents, bandMetrics, *pages, *indicator, *folders);
+    hits = std::make_unique<GridHitFrames>(shownTiles, gridMetrics, rows, *pages, *indicator, *folders);
     hits->covered = [this] { return loadingIcons; };
     hits->badgesShown = [this] { return arranging && arranging->isEditing(); };
     hits->badge = [this](const Tile& tile) { return arranging->showsBadge(tile); };
     pointer = std::make_unique<GridPointer>(static_cast<GridPointer::Surface&>(*this), *indicator, *pages);
     keys = std::make_unique<GridKeys>(static_cast<GridKeys::Surface&>(*this), selection, *folders, *pages,
-        GridKeys::Shown { shownTiles, gridMetrics, shownRecents, bandMetrics });
+        GridKeys::Shown { shownTiles, gridMetrics, rows });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -236,7 +235,7 @@ void GridView::selectBestMatch()
         return;
     selection.select(shownTiles.front().key);
     // Only its ring changes: a whole pass would stop the moves under way.
-    if (TileLayers* group = placer->find(shownTiles.front().key, false))
+    if (TileLayers* group = placer->find(shownTiles.front().key, mainGroup))
         group->style(currentTheme, RingStyle::selected);
 }
 
@@ -289,10 +288,10 @@ const Tile* GridView::shownTile(const std::string& key) const
         if (tile.key == key)
             return &tile;
     }
-    for (const Tile& tile : shownRecents) {
-        if (tile.key == key)
-            return &tile;
-    }
+    for (const TileGroup& row : rows)
+        for (const Tile& tile : row.tiles)
+            if (tile.key == key)
+                return &tile;
     return nullptr;
 }
 
@@ -394,15 +393,14 @@ void GridView::layoutTiles(SharedTiles tiles, bool animated)
     placer->placeGrid(shownTiles, gridMetrics, shownPages(), animated);
     paintVisibleIcons();
 
-    shownRecents = recentTiles();
-    layoutRecents(animated, shownRecents);
+    layoutRecents(animated, recentTiles());
 
-    chrome->show(loadingIcons, bandShown, shownTiles.empty(), !state.query.empty());
+    chrome->show(loadingIcons, recentsRow().isShown(), shownTiles.empty(), !state.query.empty());
 }
 
-std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand) const
+std::optional<ShownTile> GridView::drawnTile(const std::string& key, TileGroupId in) const
 {
-    const TileLayers* group = placer->find(key, inBand);
+    const TileLayers* group = placer->find(key, in);
     if (!group)
         return std::nullopt;
     ShownTile shown = group->shown();
@@ -410,21 +408,21 @@ std::optional<ShownTile> GridView::drawnTile(const std::string& key, bool inBand
     return shown;
 }
 
-std::vector<std::string> GridView::drawnKeys(bool inBand) const
+std::vector<std::string> GridView::drawnKeys(TileGroupId in) const
 {
     std::vector<std::string> keys;
-    for (const auto& [key, group] : inBand ? placer->band() : placer->grid())
+    for (const auto& [key, group] : in == mainGroup ? placer->grid() : placer->row(in))
         keys.push_back(key);
     return keys;
 }
 
-void GridView::layoutRecents(bool animated, const std::vector<Tile>& recents)
+void GridView::layoutRecents(bool animated, std::vector<Tile> recents)
 {
-    bandShown = !recents.empty();
-    if (bandShown)
-        bandMetrics
-            = GridChrome::recentMetrics(static_cast<long>(recents.size()), viewport()->width(), gridMetrics);
-    placer->placeBand(recents, bandMetrics, animated);
+    TileGroup& band = recentsRow();
+    band.tiles = std::move(recents);
+    if (band.isShown())
+        band.metrics = GridChrome::recentMetrics(band.count(), viewport()->width(), gridMetrics);
+    placer->placeRow(band, animated);
 }
 
 void GridView::updateDots()
@@ -460,10 +458,10 @@ void GridView::prepareForShow()
     layoutPass();
     std::vector<std::string> paths = IconPresenter::pathsAround(
         shownTiles, gridMetrics.slotsPerPage(), pages->page(), preparePagesAround);
-    for (const Tile& tile : shownRecents) {
-        if (tile.path)
-            paths.push_back(*tile.path);
-    }
+    for (const TileGroup& row : rows)
+        for (const Tile& tile : row.tiles)
+            if (tile.path)
+                paths.push_back(*tile.path);
     // Cached icons are ready at once: no overlay then.
     if (icons->prepare(paths, [this] { finishIconPresentation(); })) {
         finishIconPresentation();
@@ -485,7 +483,7 @@ void GridView::showIconLoading(bool on)
         return;
     loadingIcons = on;
     chrome->loading().setShown(on);
-    chrome->show(on, bandShown, shownTiles.empty(), !state.query.empty());
+    chrome->show(on, recentsRow().isShown(), shownTiles.empty(), !state.query.empty());
     layoutChrome();
     if (onIconLoadChange)
         onIconLoadChange(on);

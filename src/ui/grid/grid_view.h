@@ -156,7 +156,7 @@ public:
     const std::optional<std::string>& openFolderKey() const override { return folders->key(); }
     const std::optional<std::string>& selectedKey() const { return selection.key(); }
     // Whether the selection is a tile of the recents band (its key may also be a grid tile's).
-    bool isSelectionInBand() const { return selection.inBand(); }
+    TileGroupId selectionGroup() const { return selection.group(); }
     bool keyboardHighlight() const { return selection.highlighted(); }
     bool isLoadingIcons() const { return loadingIcons; }
     bool isTurningPage() const { return pages->isTurning(); }
@@ -165,23 +165,23 @@ public:
     const Rect& folderPanel() const override { return folders->panel(); }
     // The open folder's panel and title, and the bar under it while one of its apps is dragged.
     const FolderChrome& folderChrome() const { return chrome->folder(); }
-    // What the user sees of the tile of `key` (the recents band's tile when `inBand`); absent while it
+    // What the user sees of the tile of `key` in a group (the grid or the recents band); absent while it
     // has no items in the scene: not shown, or on a page away from the ones on screen and around them.
-    std::optional<ShownTile> drawnTile(const std::string& key, bool inBand = false) const;
+    std::optional<ShownTile> drawnTile(const std::string& key, TileGroupId in = mainGroup) const;
     // The keys of the tiles that have items in the scene, in no particular order.
-    std::vector<std::string> drawnKeys(bool inBand = false) const;
+    std::vector<std::string> drawnKeys(TileGroupId in = mainGroup) const;
     // The page dots, left to right; each is named "page-dot-N" after the page it turns to. With more
     // pages than fit, they are the pages around the current one, and dotCounter() says where it is.
     std::vector<PlateItem*> dots() const { return indicator->dots(); }
     const TextItem* dotCounter() const { return indicator->counter(); }
     const TextItem& emptyLabel() const { return chrome->emptyLine(); }
-    bool isRecentBandShown() const { return bandShown; }
+    bool isRecentBandShown() const { return recentsRow().isShown(); }
     // How many tile position animations are running now.
     int runningMoves() const { return placer->runningMoves(); }
     // The tile (main grid or recents band) under a point of the view, if any.
     std::optional<std::string> tileKeyAt(QPointF point) const override { return hits->tileKeyAt(point); }
     // The recents band's row of cells as last laid out.
-    const GridMetrics& recentBandMetrics() const override { return bandMetrics; }
+    const GridMetrics& recentBandMetrics() const override { return recentsRow().metrics; }
     // Drag and drop, edit mode, the tile menu and undo.
     TileArranger& arranger() { return *arranging; }
 
@@ -216,7 +216,7 @@ private:
     std::string titleOf(const std::string& path) const override;
     Size viewSize() const override;
     double now() const override;
-    void liftTile(const std::string& key, bool inBand) override { lift->lift(key, inBand); }
+    void liftTile(const std::string& key, TileGroupId group) override { lift->lift(key, group); }
     void dropTile() override { lift->drop(); }
     void moveLiftedTile(QPointF centre) override { lift->moveTo(mapToScene(centre.toPoint())); }
     void setWiggling(bool on) override { lift->setWiggling(on); }
@@ -247,7 +247,7 @@ private:
     void layoutTiles(SharedTiles tiles, bool animated);
     void relayout(bool animated);
     void layoutChrome();
-    void layoutRecents(bool animated, const std::vector<Tile>& recents);
+    void layoutRecents(bool animated, std::vector<Tile> recents);
     void applyScroll();
     TilePlacer::ShownPages shownPages() const;
     void paintVisibleIcons();
@@ -274,12 +274,14 @@ private:
     Theme currentTheme { true };
     GridSettings settingsShown;
     bool loadingIcons = false;
-    bool bandShown = false;
     long passes = 0;
     long pageBeforeSearch = 0;
     SharedTiles shownTiles; // the main grid's tiles of the last pass
-    std::vector<Tile> shownRecents;
-    GridMetrics bandMetrics;
+    // The rows of tiles above the grid, top to bottom, as the last pass left them: the recents band.
+    // The keys, the hit test and the selection go over these; a row without tiles does not show.
+    std::vector<TileGroup> rows { TileGroup { recentsGroup, {}, {} } };
+    TileGroup& recentsRow() { return rows.front(); }
+    const TileGroup& recentsRow() const { return rows.front(); }
 
     IconRaster* raster = nullptr; // a child object of the view
     std::unique_ptr<GridScene> chrome; // the scene and the items around the tiles

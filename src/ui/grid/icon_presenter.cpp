@@ -112,7 +112,7 @@ void IconPresenter::paintPage(const std::vector<Tile>& tiles, long slots, long p
         const long end = std::min<long>(first + slots, static_cast<long>(tiles.size()));
         for (long i = first; i < end; ++i) {
             const Tile& tile = tiles[static_cast<std::size_t>(i)];
-            if (TileLayers* group = placer.find(tile.key, false))
+            if (TileLayers* group = placer.find(tile.key, mainGroup))
                 paint(*group, tile);
         }
     }
@@ -122,11 +122,11 @@ void IconPresenter::arrived(
     const std::string& path, const QImage& image, const std::vector<std::pair<std::string, QImage>>& folders)
 {
     const std::string key = appKey(path);
-    for (const bool inBand : { false, true })
-        if (TileLayers* group = placer.find(key, inBand))
+    for (const TileGroupId in : { mainGroup, recentsGroup })
+        if (TileLayers* group = placer.find(key, in))
             group->setImage(image);
     for (const auto& [id, composite] : folders) {
-        if (TileLayers* group = placer.find(folderKey(id), false))
+        if (TileLayers* group = placer.find(folderKey(id), mainGroup))
             group->setImage(composite);
     }
 }

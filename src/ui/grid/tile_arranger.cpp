@@ -119,7 +119,7 @@ bool TileArranger::mousePress(QMouseEvent* event)
             removals->start(*tile->path, QString::fromStdString(tile->title));
         return true;
     }
-    if (hit.area == Area::band)
+    if (hit.area == Area::row && hit.group == recentsGroup)
         return pressBand(hit.index, at);
     if (grid.isSearching())
         return false;
@@ -153,7 +153,7 @@ bool TileArranger::mouseMove(QMouseEvent* event)
         const bool wasLifted = pinned.isLifted();
         const bool changed = pinned.move(toPoint(at));
         if (pinned.isLifted() && !wasLifted)
-            grid.liftTile(appKey(pinned.draggingPath()), true);
+            grid.liftTile(appKey(pinned.draggingPath()), recentsGroup);
         if (changed)
             grid.layoutTiles(true);
         followPointer();
@@ -398,7 +398,7 @@ void TileArranger::handle(const DragUpdate& update)
     if (update.enterEditMode)
         enterEditMode();
     if (update.lifted) {
-        grid.liftTile(session.draggingKey(), false);
+        grid.liftTile(session.draggingKey(), mainGroup);
     }
     if (update.turnToPage)
         grid.turnTo(*update.turnToPage);

@@ -18,6 +18,7 @@
 #include "core/geometry/rect.h"
 #include "core/grid/grid_hit.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_group.h"
 #include "ui/grid/app_removal_flow.h"
 #include "ui/grid/arrange_dialogs.h"
 
@@ -78,9 +79,9 @@ public:
         virtual double now() const = 0;
 
         // What the arranger changes on screen.
-        // Lifts the tile of `key` (the band's when `inBand`) above the others; drops it back; centres
+        // Lifts the tile of `key` in `group` (the grid or the band) above the others; drops it back; centres
         // the lifted tile on a point of the view.
-        virtual void liftTile(const std::string& key, bool inBand) = 0;
+        virtual void liftTile(const std::string& key, TileGroupId group) = 0;
         virtual void dropTile() = 0;
         virtual void moveLiftedTile(QPointF centre) = 0;
         virtual void setWiggling(bool on) = 0;

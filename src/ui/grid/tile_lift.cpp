@@ -17,21 +17,21 @@ TileLift::TileLift(QObject& owner, const TilePlacer& placer)
 {
 }
 
-bool TileLift::isLifted(const std::string& key, bool inBand) const
+bool TileLift::isLifted(const std::string& key, TileGroupId group) const
 {
-    return !liftedKey.empty() && key == liftedKey && inBand == liftedInBand;
+    return !liftedKey.empty() && key == liftedKey && group == liftedGroup;
 }
 
 TileLayers* TileLift::lifted() const
 {
-    return liftedKey.empty() ? nullptr : placer.find(liftedKey, liftedInBand);
+    return liftedKey.empty() ? nullptr : placer.find(liftedKey, liftedGroup);
 }
 
-void TileLift::lift(const std::string& key, bool inBand)
+void TileLift::lift(const std::string& key, TileGroupId in)
 {
     drop();
     liftedKey = key;
-    liftedInBand = inBand;
+    liftedGroup = in;
     TileLayers* group = lifted();
     if (!group)
         return;
@@ -115,7 +115,7 @@ void TileLift::applyWiggle(double phase)
     // Tiles swing out of step (half of them in the opposite phase), so the grid shivers rather than
     // sways. The split follows the key, so a tile keeps its phase when others move.
     for (const auto& [key, group] : placer.grid()) {
-        if (isLifted(key, false))
+        if (isLifted(key, mainGroup))
             continue;
         const double offset = std::hash<std::string> {}(key) % 2 ? std::numbers::pi : 0.0;
         group->root->setRotation(wiggleDegrees * std::sin(phase + offset));

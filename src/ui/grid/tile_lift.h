@@ -5,6 +5,8 @@
 //
 // Main thread. The lift works on the placer's groups; the wiggle's animation is a child of `owner`.
 
+#include "core/grid/tile_group.h"
+
 #include <QtCore/QPointF>
 
 #include <string>
@@ -29,14 +31,14 @@ public:
 
     TileLift(QObject& owner, const TilePlacer& placer);
 
-    // Lifts the group of `key` (the band's when `inBand`); one at a time, lifting another drops the
-    // first. The key counts as lifted even while it has no group.
-    void lift(const std::string& key, bool inBand);
+    // Lifts the layers of the tile of `key` in `group` (the grid or the band); one at a time, lifting
+    // another drops the first. The key counts as lifted even while it has no layers.
+    void lift(const std::string& key, TileGroupId group);
     // Puts the lifted group back among the others, where the next pass places it.
     void drop();
     // Centres the lifted group on a point of the scene.
     void moveTo(QPointF scenePoint);
-    bool isLifted(const std::string& key, bool inBand) const;
+    bool isLifted(const std::string& key, TileGroupId group) const;
 
     void setWiggling(bool on);
     bool isWiggling() const;
@@ -48,7 +50,7 @@ private:
     QObject& owner;
     const TilePlacer& placer;
     std::string liftedKey; // empty when none
-    bool liftedInBand = false;
+    TileGroupId liftedGroup = mainGroup;
     QGraphicsItem* liftedHome = nullptr; // the lifted root's parent before the lift
     QVariantAnimation* wiggle = nullptr;
 };

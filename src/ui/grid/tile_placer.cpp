@@ -4,6 +4,7 @@
 
 #include <QtCore/QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -38,15 +39,15 @@ void stopMotion(TileLayers& group)
 TilePlacer::TilePlacer(QObject& owner, ContainerItem& strip, ContainerItem& band)
     : owner(owner)
     , strip(strip)
-    , bandHost(band)
 {
+    hostRow(recentsGroup, band);
 }
 
 TilePlacer::~TilePlacer()
 {
     // Groups delete their items; do it while the scene is still there.
     gridGroups.clear();
-    bandGroups.clear();
+    rows.clear();
     retired.clear();
 }
 
@@ -55,13 +56,28 @@ void TilePlacer::setScale(double s)
     scale = s;
     for (auto& [key, group] : gridGroups)
         group->setScale(scale);
-    for (auto& [key, group] : bandGroups)
-        group->setScale(scale);
+    for (Row& hosted : rows)
+        for (auto& [key, group] : hosted.groups)
+            group->setScale(scale);
 }
 
-TileLayers* TilePlacer::find(const std::string& key, bool inBand) const
+void TilePlacer::hostRow(TileGroupId id, ContainerItem& host)
 {
-    const Groups& groups = inBand ? bandGroups : gridGroups;
+    rows.push_back({ id, &host, {} });
+}
+
+const TilePlacer::Groups& TilePlacer::row(TileGroupId id) const
+{
+    static const Groups none;
+    for (const Row& hosted : rows)
+        if (hosted.id == id)
+            return hosted.groups;
+    return none;
+}
+
+TileLayers* TilePlacer::find(const std::string& key, TileGroupId group) const
+{
+    const Groups& groups = group == mainGroup ? gridGroups : row(group);
     const auto it = groups.find(key);
     return it == groups.end() ? nullptr : it->second.get();
 }
@@ -91,7 +107,7 @@ void TilePlacer::placeGrid(
     }
     for (auto it = gridGroups.begin(); it != gridGroups.end();) {
         // A held tile stays with the pointer wherever its cell is.
-        if (keys.count(it->first) || (isHeld && isHeld(it->first, false))) {
+        if (keys.count(it->first) || (isHeld && isHeld(it->first, mainGroup))) {
             ++it;
         } else {
             retire(std::move(it->second));
@@ -108,41 +124,46 @@ void TilePlacer::placeGrid(
             slot->root->setParentItem(&strip);
         }
         slot->setTitle(tile.title);
-        if (isHeld && isHeld(tile.key, false))
+        if (isHeld && isHeld(tile.key, mainGroup))
             continue;
-        const Look decor = look ? look(tile, false) : Look {};
+        const Look decor = look ? look(tile, mainGroup) : Look {};
         place(*slot, metrics.cellFrame(static_cast<long>(i)), metrics, animated, decor.ring);
         slot->setBadgeVisible(decor.badge);
         slot->setBusy(decor.busy);
     }
 }
 
-void TilePlacer::placeBand(const std::vector<Tile>& tiles, const GridMetrics& metrics, bool animated)
+void TilePlacer::placeRow(const TileGroup& shown, bool animated)
 {
+    const auto at
+        = std::find_if(rows.begin(), rows.end(), [&](const Row& hosted) { return hosted.id == shown.id; });
+    if (at == rows.end())
+        return;
+    Groups& groups = at->groups;
     std::unordered_set<std::string> keys;
-    for (const Tile& tile : tiles)
+    for (const Tile& tile : shown.tiles)
         keys.insert(tile.key);
-    for (auto it = bandGroups.begin(); it != bandGroups.end();) {
+    for (auto it = groups.begin(); it != groups.end();) {
         if (keys.count(it->first))
             ++it;
         else
-            it = bandGroups.erase(it);
+            it = groups.erase(it);
     }
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        const Tile& tile = tiles[i];
-        auto& slot = bandGroups[tile.key];
+    for (std::size_t i = 0; i < shown.tiles.size(); ++i) {
+        const Tile& tile = shown.tiles[i];
+        auto& slot = groups[tile.key];
         if (!slot) {
             slot = std::make_unique<TileLayers>(tile.key);
             slot->setScale(scale);
-            slot->root->setParentItem(&bandHost);
+            slot->root->setParentItem(at->host);
         }
         slot->setTitle(tile.title);
-        if (isHeld && isHeld(tile.key, true))
+        if (isHeld && isHeld(tile.key, shown.id))
             continue;
-        const Look decor = look ? look(tile, true) : Look {};
-        place(*slot, metrics.cellFrame(static_cast<long>(i)), metrics, animated, decor.ring);
-        if (paintBandTile)
-            paintBandTile(*slot, tile);
+        const Look decor = look ? look(tile, shown.id) : Look {};
+        place(*slot, shown.metrics.cellFrame(static_cast<long>(i)), shown.metrics, animated, decor.ring);
+        if (paintRowTile)
+            paintRowTile(*slot, tile);
     }
 }
 
@@ -242,22 +263,29 @@ std::unique_ptr<TileLayers> TilePlacer::revive(const std::string& key)
 int TilePlacer::runningMoves() const
 {
     int running = 0;
-    for (const Groups* groups : { &gridGroups, &bandGroups })
-        for (const auto& [key, group] : *groups)
+    const auto count = [&](const Groups& groups) {
+        for (const auto& [key, group] : groups)
             running += group->motion && group->motion->state() == QAbstractAnimation::Running;
+    };
+    count(gridGroups);
+    for (const Row& hosted : rows)
+        count(hosted.groups);
     return running;
 }
 
 void TilePlacer::settleMoves()
 {
-    for (Groups* groups : { &gridGroups, &bandGroups }) {
-        for (auto& [key, group] : *groups) {
+    const auto settle = [](Groups& groups) {
+        for (auto& [key, group] : groups) {
             if (group->motion) {
                 stopMotion(*group);
                 group->root->setPos(group->target);
             }
         }
-    }
+    };
+    settle(gridGroups);
+    for (Row& hosted : rows)
+        settle(hosted.groups);
 }
 
 } // namespace veyra

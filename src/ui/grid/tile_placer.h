@@ -10,6 +10,7 @@
 
 #include "core/geometry/grid_metrics.h"
 #include "core/grid/tile.h"
+#include "core/grid/tile_group.h"
 #include "core/launcher/theme.h"
 #include "ui/grid/tile_layers.h"
 
@@ -51,17 +52,18 @@ public:
         bool busy = false;
     };
 
+    // The grid's tiles go on `strip`, the recents band's in `band`.
     TilePlacer(QObject& owner, ContainerItem& strip, ContainerItem& band);
     ~TilePlacer();
     TilePlacer(const TilePlacer&) = delete;
     TilePlacer& operator=(const TilePlacer&) = delete;
 
-    // The decoration of a tile of the grid or (`inBand`) of the band; none when empty.
-    std::function<Look(const Tile& tile, bool inBand)> look;
+    // The decoration of a tile of the grid or of the band (by its group); none when empty.
+    std::function<Look(const Tile& tile, TileGroupId group)> look;
     // Tiles that passes leave where they are (a lifted tile follows the pointer).
-    std::function<bool(const std::string& key, bool inBand)> isHeld;
-    // Paints a band tile's icon after it was placed.
-    std::function<void(TileLayers& group, const Tile& tile)> paintBandTile;
+    std::function<bool(const std::string& key, TileGroupId group)> isHeld;
+    // Paints the icon of a row's tile (the band's) after it was placed.
+    std::function<void(TileLayers& group, const Tile& tile)> paintRowTile;
 
     void setTheme(const Theme& theme) { currentTheme = theme; }
     // The backing scale of every group, now and when made.
@@ -72,12 +74,15 @@ public:
     // Builds and places the groups of `tiles` on the built pages around `pages`, retiring the others.
     void placeGrid(
         const std::vector<Tile>& tiles, const GridMetrics& metrics, const ShownPages& pages, bool animated);
-    // Places the band's tiles in `metrics`' cells; groups of keys no longer there go.
-    void placeBand(const std::vector<Tile>& tiles, const GridMetrics& metrics, bool animated);
+    // Puts the tiles of another row above the grid in `host` (the band's is there from the start).
+    void hostRow(TileGroupId id, ContainerItem& host);
+    // Places a row's tiles in its cells, in its host; groups of keys no longer there go.
+    void placeRow(const TileGroup& row, bool animated);
 
     const Groups& grid() const { return gridGroups; }
-    const Groups& band() const { return bandGroups; }
-    TileLayers* find(const std::string& key, bool inBand) const;
+    // The groups of a row's tiles; none for a row not hosted.
+    const Groups& row(TileGroupId id) const;
+    TileLayers* find(const std::string& key, TileGroupId group) const;
 
     // Moves a tile's root to `target`, animated from where it is shown now unless that is closer
     // than half a point.
@@ -96,11 +101,15 @@ private:
 
     QObject& owner;
     ContainerItem& strip;
-    ContainerItem& bandHost;
     Theme currentTheme { true };
     double scale = 2;
     Groups gridGroups; // of the built pages only
-    Groups bandGroups;
+    struct Row {
+        TileGroupId id;
+        ContainerItem* host;
+        Groups groups;
+    };
+    std::vector<Row> rows; // the rows above the grid, in the order they were hosted
     ShownPages builtFor { 0, 0, 0 };
     Groups retired;
     // Each retirement, oldest first, with its stamp; an entry whose stamp is no longer its key's

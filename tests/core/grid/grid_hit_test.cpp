@@ -20,8 +20,7 @@ GridHitScene scene()
     GridHitScene s;
     s.metrics = GridMetrics::make({ 1200, 800 }, GridDensity::compact, GridChrome::recentBand);
     s.tileCount = 40;
-    s.band = GridChrome::recentMetrics(3, 1200, s.metrics);
-    s.bandCount = 3;
+    s.rows = { { recentsGroup, GridChrome::recentMetrics(3, 1200, s.metrics), 3 } };
     s.dots = GridChrome::pageDots(2, { 1200, 800 });
     return s;
 }
@@ -33,6 +32,7 @@ TEST(GridHitTest, EachAreaOfTheView)
     const Rect icon0 = s.metrics.iconFrame(s.metrics.cellFrame(0));
     const Rect label0 = s.metrics.labelFrame(s.metrics.cellFrame(0));
     const Rect cell0 = s.metrics.cellFrame(0);
+    const GridMetrics& band = s.rows.front().metrics;
     const struct {
         const char* name;
         Point at;
@@ -42,7 +42,7 @@ TEST(GridHitTest, EachAreaOfTheView)
         { "within 4 points of it", { icon0.midX(), icon0.minY() - 3 }, { Area::grid, 0 } },
         { "a title", centre(label0), { Area::grid, 0 } },
         { "the empty margin of a cell", { cell0.midX() + 12, cell0.maxY() - 4 }, { Area::none, -1 } },
-        { "a band tile", centre(s.band->iconFrame(s.band->cellFrame(2))), { Area::band, 2 } },
+        { "a band tile", centre(band.iconFrame(band.cellFrame(2))), { Area::row, 2, recentsGroup } },
         { "a dot", centre(s.dots[1]), { Area::dot, 1 } },
         { "just beside a dot", { s.dots[0].minX() - 5, s.dots[0].midY() }, { Area::dot, 0 } },
         { "nothing", { 3, 3 }, { Area::none, -1 } },
@@ -82,6 +82,25 @@ TEST(GridHitTest, BadgesComeFirstAndOnlyWhereTheyShow)
     EXPECT_EQ(hitTest(s, centre(badge3)), (GridHit { Area::badge, 3 }));
     const Rect badge4 = GridChrome::badgeFrame(s.metrics.iconFrame(s.metrics.cellFrame(4)));
     EXPECT_NE(hitTest(s, centre(badge4)).area, Area::badge) << "tile 4 has no badge";
+}
+
+// The hit test goes over the rows it is given: a second row (a group no code knows of) names its own
+// group and index, the band keeps its own.
+TEST(GridHitTest, EachRowAboveTheGridNamesItsGroup)
+{
+    GridHitScene s = scene();
+    GridMetrics topMetrics = GridChrome::recentMetrics(5, 1200, s.metrics);
+    const GridMetrics band = s.rows.front().metrics;
+    topMetrics.insetTop = band.insetTop - band.cellSize.height; // just above the band
+    const TileGroupId top { 7 };
+    s.rows.insert(s.rows.begin(), { top, topMetrics, 5 });
+    ASSERT_LE(topMetrics.cellFrame(0).maxY(), band.cellFrame(0).minY()) << "the rows do not overlap";
+    EXPECT_EQ(
+        hitTest(s, centre(topMetrics.iconFrame(topMetrics.cellFrame(4)))), (GridHit { Area::row, 4, top }));
+    EXPECT_EQ(
+        hitTest(s, centre(band.iconFrame(band.cellFrame(1)))), (GridHit { Area::row, 1, recentsGroup }));
+    s.rows.front().count = 4; // its last tile gone
+    EXPECT_EQ(hitTest(s, centre(topMetrics.iconFrame(topMetrics.cellFrame(4)))).area, Area::none);
 }
 
 TEST(GridHitTest, AnOpenFolderHasItsTitleAndPanel)

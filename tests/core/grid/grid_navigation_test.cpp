@@ -58,6 +58,19 @@ TEST(GridNavigation, NoTilesNoSelection)
     EXPECT_EQ(pageOf(-3, 4, 2), 0);
 }
 
+namespace {
+
+// `count` rows of tiles of `group` in the cells of `metrics`.
+veyra::TileGroup row(veyra::TileGroupId group, long count, const veyra::GridMetrics& metrics)
+{
+    return { group, std::vector<veyra::Tile>(static_cast<std::size_t>(count)), metrics };
+}
+
+const veyra::TileGroupId recents = veyra::recentsGroup;
+const veyra::TileGroupId grid0 = veyra::mainGroup;
+
+} // namespace
+
 // A compact 1200 × 800 grid (8 × 4, pages 1200 apart) under a band of three tiles.
 TEST(GridNavigation, MovesBetweenTheBandAndTheFirstRow)
 {
@@ -74,34 +87,78 @@ TEST(GridNavigation, MovesBetweenTheBandAndTheFirstRow)
     };
     struct Case {
         long from;
-        bool inBand;
+        veyra::TileGroupId group;
         Move move;
         long page;
         long bandCount;
         Target expected;
     };
     const Case cases[] = {
-        { 0, true, Move::left, 0, 3, { 0, true } }, // the band's start stays
-        { 0, true, Move::right, 0, 3, { 1, true } },
-        { 2, true, Move::right, 0, 3, { 2, true } }, // and its end
-        { 1, true, Move::up, 0, 3, { -1, false } }, // nothing above the band
-        { 1, true, Move::down, 0, 3, { nearestBelow(1, 0), false } },
-        { 1, true, Move::down, 1, 3, { nearestBelow(1, 1), false } }, // the shown page's first row
-        { 0, false, Move::up, 0, 3, { 0, true } },
-        { 0, false, Move::up, 0, 0, { 0, false } }, // no band: stays on the top row
-        { 9, false, Move::up, 0, 3, { 1, false } }, // the second row goes up within the grid
-        { 40, false, Move::up, 0, 3, { 0, false } }, // left behind on another page: restarts
-        { 7, true, Move::right, 0, 3, { 0, false } }, // a band tile that is gone: as nothing selected
+        { 0, recents, Move::left, 0, 3, { 0, recents } }, // the band's start stays
+        { 0, recents, Move::right, 0, 3, { 1, recents } },
+        { 2, recents, Move::right, 0, 3, { 2, recents } }, // and its end
+        { 1, recents, Move::up, 0, 3, { -1, grid0 } }, // nothing above the band
+        { 1, recents, Move::down, 0, 3, { nearestBelow(1, 0), grid0 } },
+        { 1, recents, Move::down, 1, 3, { nearestBelow(1, 1), grid0 } }, // the shown page's first row
+        { 0, grid0, Move::up, 0, 3, { 0, recents } },
+        { 0, grid0, Move::up, 0, 0, { 0, grid0 } }, // no band: stays on the top row
+        { 9, grid0, Move::up, 0, 3, { 1, grid0 } }, // the second row goes up within the grid
+        { 40, grid0, Move::up, 0, 3, { 0, grid0 } }, // left behind on another page: restarts
+        { 7, recents, Move::right, 0, 3, { 0, grid0 } }, // a band tile that is gone: as nothing selected
     };
     for (const Case& c : cases) {
-        const Target target = moveWithBand(c.from, c.inBand, c.move, grid, 50, band, c.bandCount, c.page,
-            static_cast<double>(c.page) * 1200);
-        EXPECT_EQ(target, c.expected) << "from " << c.from << (c.inBand ? " in the band" : "") << " move "
-                                      << static_cast<int>(c.move) << " on page " << c.page;
+        const veyra::TileGroup rows[] = { row(recents, c.bandCount, band) };
+        const Target target = moveAmongGroups(
+            { c.from, c.group }, c.move, grid, 50, rows, c.page, static_cast<double>(c.page) * 1200);
+        EXPECT_EQ(target, c.expected) << "from " << c.from << (c.group == recents ? " in the band" : "")
+                                      << " move " << static_cast<int>(c.move) << " on page " << c.page;
     }
     // Down and up again come back to the same band tile.
+    const veyra::TileGroup rows[] = { row(recents, 3, band) };
     for (long i = 0; i < 3; ++i) {
-        const Target down = moveWithBand(i, true, Move::down, grid, 50, band, 3, 0, 0);
-        EXPECT_EQ(moveWithBand(down.index, false, Move::up, grid, 50, band, 3, 0, 0), (Target { i, true }));
+        const Target down = moveAmongGroups({ i, recents }, Move::down, grid, 50, rows, 0, 0);
+        EXPECT_EQ(moveAmongGroups(down, Move::up, grid, 50, rows, 0, 0), (Target { i, recents }));
     }
+}
+
+// Navigation goes over the rows it is given: a second row above the band (a group no code knows of)
+// is reached and left by the same moves as the band, and passed over while it has no tiles.
+TEST(GridNavigation, AnotherRowAboveTheBandIsNavigatedLikeIt)
+{
+    const veyra::GridMetrics grid
+        = veyra::GridMetrics::make({ 1200, 800 }, veyra::GridDensity::compact, veyra::GridChrome::recentBand);
+    const veyra::GridMetrics band = veyra::GridChrome::recentMetrics(3, 1200, grid);
+    // Five tiles centred like the band's three: its tiles 1 to 3 stand above the band's 0 to 2.
+    veyra::GridMetrics topMetrics = veyra::GridChrome::recentMetrics(5, 1200, grid);
+    topMetrics.insetTop = band.insetTop - band.cellSize.height;
+    const veyra::TileGroupId top { 7 };
+    struct Case {
+        const char* name;
+        Target from;
+        Move move;
+        long topCount;
+        Target expected;
+    };
+    const Case cases[] = {
+        { "along the row", { 1, top }, Move::right, 5, { 2, top } },
+        { "its end stays", { 4, top }, Move::right, 5, { 4, top } },
+        { "nothing above the top row", { 2, top }, Move::up, 5, { -1, grid0 } },
+        { "down into the band below", { 2, top }, Move::down, 5, { 1, recents } },
+        { "down past the band's end: its nearest", { 4, top }, Move::down, 5, { 2, recents } },
+        { "down before the band's start: its nearest", { 0, top }, Move::down, 5, { 0, recents } },
+        { "up from the band into the row", { 2, recents }, Move::up, 5, { 3, top } },
+        { "up from the band's start", { 0, recents }, Move::up, 5, { 1, top } },
+        { "up from the grid into the band", { 0, grid0 }, Move::up, 5, { 0, recents } },
+        { "an empty row is passed over", { 1, recents }, Move::up, 0, { -1, grid0 } },
+        { "a tile of the row that is gone", { 6, top }, Move::right, 5, { 0, grid0 } },
+        { "page keys do not leave a row", { 1, top }, Move::pageForward, 5, { -1, grid0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const veyra::TileGroup rows[] = { row(top, c.topCount, topMetrics), row(recents, 3, band) };
+        EXPECT_EQ(moveAmongGroups(c.from, c.move, grid, 50, rows, 0, 0), c.expected);
+    }
+    // With no band, the grid's first row goes up into the row directly.
+    const veyra::TileGroup onlyTop[] = { row(top, 5, topMetrics), row(recents, 0, band) };
+    EXPECT_EQ(moveAmongGroups({ 0, grid0 }, Move::up, grid, 50, onlyTop, 0, 0).group, top);
 }

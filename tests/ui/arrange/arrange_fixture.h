@@ -156,13 +156,13 @@ protected:
     std::unique_ptr<GridView> makeGrid();
     TileArranger& arranger() { return view->arranger(); }
     // What the tile of `key` shows; throws (failing the test) when it is not drawn.
-    ShownTile drawn(const std::string& key, bool inBand = false) const
+    ShownTile drawn(const std::string& key, TileGroupId in = mainGroup) const
     {
-        return view->drawnTile(key, inBand).value();
+        return view->drawnTile(key, in).value();
     }
-    bool isDrawn(const std::string& key, bool inBand = false) const
+    bool isDrawn(const std::string& key, TileGroupId in = mainGroup) const
     {
-        return view->drawnTile(key, inBand).has_value();
+        return view->drawnTile(key, in).has_value();
     }
 
     void setLayout(const Layout& nodes)

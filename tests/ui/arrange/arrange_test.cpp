@@ -473,7 +473,7 @@ TEST_F(ArrangeTest, PinnedTilesReorderInTheBand)
     EXPECT_EQ(saved().pinned, (std::vector<std::string> { B, C, A }));
     expectLayout(numberedApps(4));
     // Both tiles of A are back where they belong: the band's in the band, the grid's in the grid.
-    const ShownTile inBand = drawn(appKey(A), true);
+    const ShownTile inBand = drawn(appKey(A), recentsGroup);
     const ShownTile inGrid = drawn(appKey(A));
     EXPECT_FALSE(inBand.lifted);
     EXPECT_FALSE(inBand.onStrip) << "in the band";

@@ -84,13 +84,13 @@ protected:
     }
     void click(QPointF at) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.toPoint()); }
     // What the tile of `key` shows; throws (failing the test) when it is not drawn.
-    ShownTile drawn(const std::string& key, bool inBand = false) const
+    ShownTile drawn(const std::string& key, TileGroupId in = mainGroup) const
     {
-        return view->drawnTile(key, inBand).value();
+        return view->drawnTile(key, in).value();
     }
-    bool isDrawn(const std::string& key, bool inBand = false) const
+    bool isDrawn(const std::string& key, TileGroupId in = mainGroup) const
     {
-        return view->drawnTile(key, inBand).has_value();
+        return view->drawnTile(key, in).has_value();
     }
     // The centre of the tile's cell in the view.
     QPointF centreOf(const std::string& key) const { return drawn(key).centre; }

@@ -511,13 +511,13 @@ TEST_F(GridTest, RecentsBandHoldsOneRowUpToTheLimit)
         view->setGridSettings({ true, c.maxCount, GridDensity::compact });
         ASSERT_EQ(view->metrics().columns, 7);
         EXPECT_TRUE(view->isRecentBandShown());
-        EXPECT_EQ(view->drawnKeys(true).size(), c.expected) << c.maxCount;
+        EXPECT_EQ(view->drawnKeys(recentsGroup).size(), c.expected) << c.maxCount;
         EXPECT_EQ(view->metrics().insetTop, 152 + 24);
     }
     // Recent tiles launch like the others.
     std::vector<std::string> launched;
     view->onLaunch = [&](const std::string& path) { launched.push_back(path); };
-    const QPointF at = drawn(appKey(appPath(2)), true).centre;
+    const QPointF at = drawn(appKey(appPath(2)), recentsGroup).centre;
     EXPECT_LT(at.y(), 152);
     click(at);
     EXPECT_EQ(launched, std::vector<std::string> { appPath(2) });
@@ -613,9 +613,9 @@ TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
     key(Qt::Key_Right); // the first tile
     ASSERT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(0))));
     EXPECT_TRUE(key(Qt::Key_Up));
-    EXPECT_TRUE(view->isSelectionInBand()) << "up from the first row";
+    EXPECT_EQ(view->selectionGroup(), recentsGroup) << "up from the first row";
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15)))) << "the nearest above";
-    EXPECT_TRUE(drawn(appKey(appPath(15)), true).ringVisible);
+    EXPECT_TRUE(drawn(appKey(appPath(15)), recentsGroup).ringVisible);
     key(Qt::Key_Up); // the top: stays
     key(Qt::Key_Left); // the band's start: stays
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(15))));
@@ -625,14 +625,14 @@ TEST_F(GridTest, ArrowsMoveIntoTheRecentsBandAndBack)
     EXPECT_EQ(launched, std::vector<std::string> { appPath(16) });
 
     key(Qt::Key_Down);
-    EXPECT_FALSE(view->isSelectionInBand());
+    EXPECT_EQ(view->selectionGroup(), mainGroup);
     long index = -1;
     for (int i = 0; i < 20; ++i)
         if (view->selectedKey() == appKey(appPath(i)))
             index = i;
     EXPECT_GE(index, 0);
     EXPECT_LT(index, view->metrics().columns) << "back on the first row";
-    EXPECT_FALSE(drawn(appKey(appPath(16)), true).ringVisible);
+    EXPECT_FALSE(drawn(appKey(appPath(16)), recentsGroup).ringVisible);
     key(Qt::Key_Up);
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(16))))
         << "and up again above it";
@@ -643,7 +643,7 @@ TEST_F(GridTest, UpFromTheFirstRowStaysWithoutABand)
     view->setNodes(numberedApps(20));
     key(Qt::Key_Right);
     key(Qt::Key_Up);
-    EXPECT_FALSE(view->isSelectionInBand());
+    EXPECT_EQ(view->selectionGroup(), mainGroup);
     EXPECT_EQ(view->selectedKey(), std::optional<std::string>(appKey(appPath(0))));
 }
 

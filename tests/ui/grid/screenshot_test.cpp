@@ -97,7 +97,7 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     view.prepareForShow();
     VEYRA_WAIT_UNTIL(!view.isLoadingIcons());
     VEYRA_WAIT_UNTIL(!view.drawnTile("folder:work").value().image.isNull());
-    VEYRA_WAIT_UNTIL(!view.drawnTile(appKey(pathOf("Xcode")), true).value().image.isNull());
+    VEYRA_WAIT_UNTIL(!view.drawnTile(appKey(pathOf("Xcode")), recentsGroup).value().image.isNull());
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     view.handleKey(&right);
     view.handleKey(&right);
@@ -115,7 +115,7 @@ TEST_P(GridScreenshot, PopulatedGridRendersIconsLabelsRecentsAndDots)
     const QImage plain = backdrop(size, dark);
     const auto differs = [&](QPointF at) { return shot.pixel(at.toPoint()) != plain.pixel(at.toPoint()); };
     EXPECT_TRUE(differs(view.drawnTile(appKey(pathOf("Safari"))).value().iconFrame.center()));
-    EXPECT_TRUE(differs(view.drawnTile(appKey(pathOf("微信")), true).value().iconFrame.center()));
+    EXPECT_TRUE(differs(view.drawnTile(appKey(pathOf("微信")), recentsGroup).value().iconFrame.center()));
     EXPECT_TRUE(view.isRecentBandShown());
     EXPECT_EQ(view.dots().size(), 2u);
     EXPECT_TRUE(differs(view.dots()[0]->frame().center()));

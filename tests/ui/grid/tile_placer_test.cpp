@@ -43,7 +43,7 @@ TEST_F(TilePlacerTest, MovesUnderHalfAPointAreNotAnimated)
 {
     const std::vector<Tile> tiles = apps(2);
     placer.placeGrid(tiles, metrics, { 0, 0, 0 }, false);
-    TileLayers& group = *placer.find(tiles[0].key, false);
+    TileLayers& group = *placer.find(tiles[0].key, mainGroup);
     const QPointF start = group.root->pos();
     placer.animatePosition(group, start + QPointF(0.3, 0.3));
     EXPECT_EQ(placer.runningMoves(), 0);
@@ -56,16 +56,48 @@ TEST_F(TilePlacerTest, MovesUnderHalfAPointAreNotAnimated)
     EXPECT_EQ(group.root->pos(), start + QPointF(80, 0));
 }
 
+// A second row above the grid (a group no code knows of) is hosted, placed, decorated and found by its
+// group like the band, apart from it: the same app in both rows has a group in each.
+TEST_F(TilePlacerTest, EachRowAboveTheGridHasItsOwnTiles)
+{
+    ContainerItem* other = new ContainerItem;
+    scene.addItem(other);
+    const TileGroupId top { 7 };
+    placer.hostRow(top, *other);
+    std::vector<TileGroupId> looked;
+    placer.look = [&](const Tile&, TileGroupId group) {
+        looked.push_back(group);
+        return TilePlacer::Look {};
+    };
+    const std::vector<Tile> tiles = apps(3);
+    const GridMetrics cells = GridMetrics::make({ 1200, 150 }, GridDensity::compact);
+    placer.placeRow({ recentsGroup, { tiles[0], tiles[1] }, cells }, false);
+    placer.placeRow({ top, { tiles[1], tiles[2] }, cells }, false);
+    EXPECT_EQ(looked, (std::vector<TileGroupId> { recentsGroup, recentsGroup, top, top }));
+    ASSERT_TRUE(placer.find(tiles[1].key, top));
+    ASSERT_TRUE(placer.find(tiles[1].key, recentsGroup));
+    EXPECT_NE(placer.find(tiles[1].key, top), placer.find(tiles[1].key, recentsGroup));
+    EXPECT_EQ(placer.find(tiles[1].key, top)->root->parentItem(), other);
+    EXPECT_EQ(placer.find(tiles[1].key, recentsGroup)->root->parentItem(), band);
+    EXPECT_FALSE(placer.find(tiles[0].key, top));
+    EXPECT_FALSE(placer.find(tiles[1].key, mainGroup));
+    EXPECT_EQ(placer.row(top).size(), 2u);
+    placer.placeRow({ top, { tiles[2] }, cells }, false);
+    EXPECT_FALSE(placer.find(tiles[1].key, top)) << "a key that left its row goes";
+    EXPECT_TRUE(placer.find(tiles[1].key, recentsGroup)) << "and stays in the band";
+    EXPECT_TRUE(placer.row(TileGroupId { 9 }).empty()) << "a row never hosted";
+}
+
 TEST_F(TilePlacerTest, TilesThatLeaveAreRetiredAndComeBackWithTheirItems)
 {
     const std::vector<Tile> tiles = apps(3);
     placer.placeGrid(tiles, metrics, { 0, 0, 0 }, false);
-    const std::uint64_t serial = placer.find(tiles[1].key, false)->serial;
+    const std::uint64_t serial = placer.find(tiles[1].key, mainGroup)->serial;
     placer.placeGrid({ tiles[0] }, metrics, { 0, 0, 0 }, false);
-    EXPECT_FALSE(placer.find(tiles[1].key, false));
+    EXPECT_FALSE(placer.find(tiles[1].key, mainGroup));
     placer.placeGrid(tiles, metrics, { 0, 0, 0 }, true);
-    ASSERT_TRUE(placer.find(tiles[1].key, false));
-    const ShownTile back = placer.find(tiles[1].key, false)->shown();
+    ASSERT_TRUE(placer.find(tiles[1].key, mainGroup));
+    const ShownTile back = placer.find(tiles[1].key, mainGroup)->shown();
     EXPECT_EQ(back.serial, serial);
     EXPECT_TRUE(back.visible);
     EXPECT_FALSE(back.moving) << "a revived tile appears in its cell";
@@ -82,7 +114,7 @@ TEST_F(TilePlacerTest, AGroupThatKeepsComingBackOutlivesOlderRetiredOnes)
     std::vector<std::uint64_t> serials;
     std::uint64_t firstSerial = 0;
     for (const Tile& tile : home)
-        serials.push_back(placer.find(tile.key, false)->serial);
+        serials.push_back(placer.find(tile.key, mainGroup)->serial);
     const int searches = 3 * static_cast<int>(TilePlacer::retiredCap) / 20;
     for (int search = 0; search < searches; ++search) {
         std::vector<Tile> results;
@@ -92,21 +124,21 @@ TEST_F(TilePlacerTest, AGroupThatKeepsComingBackOutlivesOlderRetiredOnes)
                 nullptr));
         placer.placeGrid(results, metrics, { 0, 0, 0 }, false);
         if (search == 0)
-            firstSerial = placer.find(results[0].key, false)->serial;
+            firstSerial = placer.find(results[0].key, mainGroup)->serial;
         placer.placeGrid(home, metrics, { 0, 0, 0 }, false);
         for (std::size_t i = 0; i < home.size(); ++i)
-            ASSERT_EQ(placer.find(home[i].key, false)->serial, serials[i]) << "after search " << search;
+            ASSERT_EQ(placer.find(home[i].key, mainGroup)->serial, serials[i]) << "after search " << search;
     }
     // The oldest results were let go, the latest are still kept.
     const std::vector<Tile> first { TileList::appTile("/Applications/Result 0-0.app", nullptr) };
     const std::vector<Tile> last { TileList::appTile(
         "/Applications/Result " + std::to_string(searches - 1) + "-0.app", nullptr) };
     placer.placeGrid(last, metrics, { 0, 0, 0 }, false);
-    const std::uint64_t kept = placer.find(last[0].key, false)->serial;
+    const std::uint64_t kept = placer.find(last[0].key, mainGroup)->serial;
     placer.placeGrid(first, metrics, { 0, 0, 0 }, false);
-    EXPECT_NE(placer.find(first[0].key, false)->serial, firstSerial);
+    EXPECT_NE(placer.find(first[0].key, mainGroup)->serial, firstSerial);
     placer.placeGrid(last, metrics, { 0, 0, 0 }, false);
-    EXPECT_EQ(placer.find(last[0].key, false)->serial, kept);
+    EXPECT_EQ(placer.find(last[0].key, mainGroup)->serial, kept);
 }
 
 } // namespace
