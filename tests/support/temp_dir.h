@@ -2,11 +2,13 @@
 // A fresh folder for one test, removed afterwards, and helpers to point the data and config folders
 // into it.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace veyra::testing {
 
@@ -71,6 +73,16 @@ inline std::string makeExecutable(const std::filesystem::path& file)
     writeText(file, "#!/bin/sh\n");
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     return file.string();
+}
+
+// The names in `folder`, sorted: what a test expects to find there, or to be gone.
+inline std::vector<std::string> entryNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace veyra::testing

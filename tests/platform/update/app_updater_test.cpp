@@ -135,15 +135,6 @@ public:
     std::optional<bool> takeover;
 };
 
-std::vector<std::string> names(const fs::path& folder)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST_F(AppUpdaterTest, FirstAddressFailingFallsThroughToTheSecond)
 {
     server.answer("/downloads/latest.json", 200, R"({"version":"1.10"})");
@@ -319,7 +310,7 @@ TEST_F(AppUpdaterTest, DownloadInstallRelaunchAndQuit)
     EXPECT_EQ(events, (std::vector<std::string> { "relaunch " + installed.string(), "quit" }));
     EXPECT_TRUE(replacingSelf);
     EXPECT_EQ(runBundle(installed), "2.0");
-    EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
     EXPECT_TRUE(noWorkDirectoryLeft());
 }
 
@@ -341,7 +332,7 @@ TEST_F(AppUpdaterTest, ABundleUnderALinkedHomeUpdatesItself)
     u->checkForUpdates(false);
     VEYRA_WAIT_UNTIL(events.size() >= 2) << informatives().back();
     EXPECT_EQ(runBundle(installed), "2.0");
-    EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(installed.parent_path()), std::vector<std::string> { "Veyra.app" });
 }
 
 TEST_F(AppUpdaterTest, TheNewCopyTakingOverOrNot)
@@ -382,7 +373,8 @@ TEST_F(AppUpdaterTest, TheNewCopyTakingOverOrNot)
             EXPECT_FALSE(replacingSelf);
         }
         // Either way no copy is left beside the bundle, and no work folder.
-        EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" }) << c.takesOver;
+        EXPECT_EQ(entryNames(installed.parent_path()), std::vector<std::string> { "Veyra.app" })
+            << c.takesOver;
         EXPECT_TRUE(noWorkDirectoryLeft()) << c.takesOver;
     }
 }

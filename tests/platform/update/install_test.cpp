@@ -15,15 +15,6 @@ namespace {
 using namespace veyra::testing;
 namespace fs = std::filesystem;
 
-std::vector<std::string> names(const fs::path& dir)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST(WorkDirectoryTest, FreshPrivateAndNeverReused)
 {
     TempDir dir;
@@ -69,7 +60,7 @@ TEST_F(BundleSwapTest, SwapsInTheNewVersionAndRemovesTheOld)
     EXPECT_TRUE(outcome.replaced) << outcome.error;
     EXPECT_EQ(outcome.leftover, "");
     EXPECT_EQ(runBundle(installed), "2.0");
-    EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
     EXPECT_EQ(fs::read_symlink(installed / "Contents/Resources/current"), "../Info.plist");
 }
 
@@ -87,7 +78,7 @@ TEST_F(BundleSwapTest, AFailureBeforeTheExchangeLeavesTheOldBundleAsItWas)
         EXPECT_EQ(seen.back(), failing);
         // The old copy still runs, and nothing is left beside it.
         EXPECT_EQ(runBundle(installed), "1.0");
-        EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+        EXPECT_EQ(entryNames(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
     }
 }
 
@@ -107,11 +98,11 @@ TEST_F(BundleSwapTest, RealFailuresLeaveTheOldBundle)
     auto outcome = BundleSwap::replace(installed.string(), (dir / "nowhere/Veyra.app").string());
     EXPECT_FALSE(outcome.replaced);
     EXPECT_EQ(runBundle(installed), "1.0");
-    EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
     // Nothing installed to exchange with.
     outcome = BundleSwap::replace((dir / "Applications/Missing.app").string(), incoming.string());
     EXPECT_FALSE(outcome.replaced);
-    EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
 }
 
 class UpdateInstallerTest : public ::testing::Test {
@@ -288,7 +279,8 @@ TEST_F(UpdateInstallerTest, OnlyTheAnnouncedNewerVersionThatAnswersIsSwappedIn)
             EXPECT_EQ(error->description, *c.refused) << c.what;
             EXPECT_EQ(runBundle(installed), "1.0") << c.what;
             EXPECT_TRUE(flags.empty()) << c.what;
-            EXPECT_EQ(names(installed.parent_path()), std::vector<std::string> { "Veyra.app" }) << c.what;
+            EXPECT_EQ(entryNames(installed.parent_path()), std::vector<std::string> { "Veyra.app" })
+                << c.what;
         } else {
             EXPECT_EQ(error, std::nullopt) << c.what << ": " << (error ? error->description : "");
             EXPECT_EQ(runBundle(installed), "2.0") << c.what;
@@ -309,7 +301,7 @@ TEST_F(BundleSwapTest, AKeptOldVersionCanBePutBack)
     EXPECT_TRUE(BundleSwap::isStagingName(fs::path(outcome.leftover).filename().string(), "Veyra.app"));
     EXPECT_EQ(BundleSwap::restore(installed.string(), outcome.leftover), "");
     EXPECT_EQ(runBundle(installed), "1.0");
-    EXPECT_EQ(names(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
+    EXPECT_EQ(entryNames(dir / "Applications"), std::vector<std::string> { "Veyra.app" });
     EXPECT_FALSE(BundleSwap::restore(installed.string(), outcome.leftover).empty());
 }
 

@@ -18,15 +18,6 @@ using Clock = std::chrono::system_clock;
 
 constexpr const char* uuid = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
 
-std::vector<std::string> names(const fs::path& dir)
-{
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The bundle that runs from a home folder whose path, or whose "Applications", or whose bundle is a
 // link, as the kernel reports its executable (resolved) against the home the account is given.
 TEST(RunsFromApplicationsFolderTest, ResolvedPathsOnBothSides)
@@ -127,7 +118,7 @@ TEST(UpdateLeftoversTest, OnlyStaleFoldersOfOursWithOurExactNamesGo)
     // Measured from a later "now", the ones in use are stale too.
     UpdateLeftovers::removeStale(temp.string(), (apps / "Veyra.app").string(), now + std::chrono::hours(1));
     EXPECT_FALSE(fs::exists(temp / "veyra-update-00000000-0000-4000-8000-000000000000"));
-    EXPECT_EQ(names(apps),
+    EXPECT_EQ(entryNames(apps),
         (std::vector<std::string> { (std::string(".Other.app.update-") + uuid), "Veyra.app",
             (std::string("Veyra.app.update-") + uuid) }));
 }
