@@ -288,23 +288,6 @@ bool FileStateStore::keepsPreviousLayout() const
     return !Store::keptFiles(fileOf(StatePart::layout)).empty();
 }
 
-std::vector<StateStore::Kept> FileStateStore::keptLayouts()
-{
-    // A write still queued may be the one that changes them.
-    flush();
-    std::vector<std::pair<Store::KeptFile, Store::Reading>> read;
-    std::vector<Kept> all;
-    for (const Store::KeptFile& file : Store::keptFiles(fileOf(StatePart::layout))) {
-        const auto cached = std::find_if(keptCache.begin(), keptCache.end(), [&](const auto& entry) {
-            return entry.first.path == file.path && entry.first.identity == file.identity;
-        });
-        read.emplace_back(file, cached != keptCache.end() ? cached->second : Store::read(file.path));
-        all.push_back({ file.slot, file.time, read.back().second });
-    }
-    keptCache = std::move(read);
-    return all;
-}
-
 std::vector<StateStore::KeptStamp> FileStateStore::keptStamps()
 {
     // A write still queued may be the one that changes them.

@@ -45,7 +45,6 @@ public:
     StateParts refresh(UserState& state) override;
     // The data folder and the settings folder.
     std::vector<std::string> watchedFolders() const override;
-    std::vector<Kept> keptLayouts() override;
     std::vector<KeptStamp> keptStamps() override;
     Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override;

@@ -62,10 +62,19 @@ void MemoryStateStore::save(StateParts parts, const UserState& state)
     changed &= ~parts;
 }
 
+std::vector<StateStore::Kept> StateStore::keptLayouts()
+{
+    std::vector<Kept> all;
+    for (const KeptStamp& stamp : keptStamps())
+        all.push_back({ stamp.slot, stamp.time, keptReading(stamp) });
+    return all;
+}
+
 Store::Reading StateStore::previousLayout()
 {
-    const std::vector<Kept> all = keptLayouts();
-    return all.empty() ? Store::Reading {} : all.front().reading;
+    // Only the newest is read.
+    const std::vector<KeptStamp> all = keptStamps();
+    return all.empty() ? Store::Reading {} : keptReading(all.front());
 }
 
 void MemoryStateStore::setPrevious(Store::Reading newest)

@@ -59,14 +59,14 @@ public:
 
     // The arrangements kept before the saves that dropped something, the imports and the restores
     // ("layout.json.previous", then ".1" … ".9"), newest first, read once every write asked for is
-    // done. Each names its slot and when it was kept.
+    // done. Each names its slot and when it was kept. Made of keptStamps and keptReading.
     struct Kept {
         int slot = 0;
         std::int64_t time = 0; // nanoseconds since the epoch
         Store::Reading reading;
         bool operator==(const Kept&) const = default;
     };
-    virtual std::vector<Kept> keptLayouts() = 0;
+    std::vector<Kept> keptLayouts();
     // The same list without what each one holds: `identity` changes whenever that may have changed (a
     // file's device, inode, size and time), so a caller that keeps what it worked out of each one
     // reads again (keptReading) only those whose identity is new. An empty identity proves nothing.
@@ -108,7 +108,6 @@ public:
     void save(StateParts parts, const UserState& state) override;
     void flush() override { }
     StateParts refresh(UserState& state) override;
-    std::vector<Kept> keptLayouts() override { return kept; }
     std::vector<KeptStamp> keptStamps() override;
     Store::Reading keptReading(const KeptStamp& stamp) override;
     bool keepsPreviousLayout() const override { return !kept.empty(); }
