@@ -297,10 +297,9 @@ AppMain::AppMain(const CommandLine& line, SingleInstance& single, InstanceLock* 
         if (lock)
             lock->tryTake();
     };
-    auto made = alongside
-        ? nullptr
-        : SelfInstall::makeUpdater(
-            giveUp, *opener, [this](bool on) { isReplacingSelf = on; }, {}, std::move(hooks));
+    auto made = alongside ? nullptr
+                          : SelfInstall::makeUpdater(
+                              giveUp, *opener, [this](bool on) { isReplacingSelf = on; }, std::move(hooks));
     if (made && made->isEnabled()) {
         appUpdater = std::move(made);
         AppUpdater::shared() = appUpdater.get();

@@ -36,15 +36,13 @@ void removeUpdateLeftovers()
 }
 
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert,
-    UpdaterHooks hooks)
+    std::function<void(bool)> setReplacingSelf, UpdaterHooks hooks)
 {
     auto settings = UpdateConfig::settingsFor(SystemAppSources::executablePath(), homeFolder().string(),
         UpdateConfig::website(), UpdateConfig::publicKeys());
     if (settings.installer)
         settings.installer->setReplacingSelf = std::move(setReplacingSelf);
     AppUpdater::Services services;
-    services.runAlert = runAlert ? std::move(runAlert) : UpdateAlerts::run;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.relaunch = [giveUp = std::move(giveUpInstance), &opener](const std::string& bundle) {
         // The new copy starts like any bundle the launcher opens: without this process's Qt variables.
@@ -52,8 +50,14 @@ std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, Ap
             giveUp, bundle, [&opener, bundle](const std::string&) { return opener.open(bundle); });
     };
     services.quit = [] { QCoreApplication::quit(); };
-    services.ask = std::move(hooks.ask);
-    services.inform = std::move(hooks.inform);
+    if (hooks.ask)
+        services.ask = std::move(hooks.ask);
+    else
+        services.ask = UpdateAlerts::show;
+    if (hooks.inform)
+        services.inform = std::move(hooks.inform);
+    else
+        services.inform = [](const UpdateAlert& alert) { UpdateAlerts::inform(alert); };
     services.tookOver = std::move(hooks.tookOver);
     services.reclaim = std::move(hooks.reclaim);
     return std::make_unique<AppUpdater>(std::move(settings), std::move(services));

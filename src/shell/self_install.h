@@ -42,12 +42,12 @@ struct UpdaterHooks {
     std::function<void()> reclaim;
 };
 
-// The updater of this copy: its dialogs through `runAlert` (empty: the update alerts' own), pages
-// opened by the desktop, the relaunch calling `giveUpInstance` (the bus name, the lock) before it
-// starts the new copy, `setReplacingSelf` told before the running bundle is replaced.
+// The updater of this copy: its alerts through `hooks` (the update alerts' own, shown without a wait,
+// where a hook is empty), pages opened by the desktop, the relaunch calling `giveUpInstance` (the bus
+// name, the lock) before it starts the new copy, `setReplacingSelf` told before the running bundle is
+// replaced.
 std::unique_ptr<AppUpdater> makeUpdater(std::function<void()> giveUpInstance, AppOpener& opener,
-    std::function<void(bool)> setReplacingSelf, std::function<int(const UpdateAlert&)> runAlert = {},
-    UpdaterHooks hooks = {});
+    std::function<void(bool)> setReplacingSelf, UpdaterHooks hooks = {});
 
 } // namespace SelfInstall
 } // namespace veyra

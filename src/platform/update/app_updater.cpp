@@ -74,8 +74,6 @@ void AppUpdater::tell(const UpdateAlert& alert)
 {
     if (services.inform)
         services.inform(alert);
-    else if (services.runAlert)
-        services.runAlert(alert);
 }
 
 void AppUpdater::fail(const std::string& informative)
@@ -136,8 +134,6 @@ void AppUpdater::handleLatest(const QByteArray& data, bool interactive)
             if (self)
                 self->act(d, response);
         });
-    } else if (services.runAlert) {
-        act(d, services.runAlert(*alert));
     }
 }
 

@@ -74,10 +74,8 @@ public:
         // button, 1001 for the second, 1002 for the third) comes through the callback. The check's
         // answer arrives in a network event, where no dialog may wait.
         std::function<void(const UpdateAlert&, std::function<void(int)>)> ask;
-        // Runs one modal alert and answers as above; used where `ask` (or `inform`) is not given.
-        std::function<int(const UpdateAlert&)> runAlert;
         // Shows an alert that only informs (the download under way, a failure) and returns at once: the
-        // work goes on while it is up, and no event handler waits for it. Empty: runAlert shows them.
+        // work goes on while it is up, and no event handler waits for it.
         std::function<void(const UpdateAlert&)> inform;
         std::function<void(const QUrl&)> openUrl;
         // Starts the newly installed bundle. It first gives up what makes this process the running
